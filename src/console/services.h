@@ -1,0 +1,45 @@
+// The text, list and file services of one run, held together.
+//
+// A test creates a fresh `Services` for every run, so no state passes from
+// one run to the next.
+#pragma once
+
+#include "console/code_page.h"
+#include "console/dos_files.h"
+#include "console/environment.h"
+#include "console/failure.h"
+#include "console/short_string.h"
+#include "console/string_list.h"
+#include "console/text_file.h"
+
+namespace tolvex {
+
+class HostFileSystem;
+
+struct Services {
+  Services(HostFileSystem& host, Environment environment, HostEncoding encoding)
+      : environment(std::move(environment)),
+        encoding(encoding),
+        text(failures),
+        lists(failures),
+        files(host, this->environment, this->encoding, failures),
+        textFiles(files, failures) {}
+
+  Services(const Services&) = delete;
+  Services& operator=(const Services&) = delete;
+
+  /// The value of an environment variable by DOS rules.
+  ShortString environmentValue(const ShortString& name) const {
+    return environment.environmentValue(name, encoding);
+  }
+
+  Failures failures;
+  Environment environment;
+  HostEncoding encoding;
+  TextServices text;
+  StringLists lists;
+  DosFiles files;
+  TextFiles textFiles;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,116 @@
+// Program: one run of tolvex, with its program-wide variables and phases.
+//
+// Every phase is a procedure without arguments that works on the variables
+// below; each either returns or ends the run through `fatalExit`. The driver
+// runs them in a fixed order. A test creates a fresh Program (with its own
+// services, console and outputs) for every run, so runs never share state.
+// The end of a run travels to `run` as a `ProgramExit`, and `run` hands the
+// exit code to main.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/dos_files.h"
+#include "console/services.h"
+#include "console/short_string.h"
+#include "console/string_list.h"
+#include "gecho/area_layout.h"
+
+namespace tolvex {
+
+class TextOutput;
+
+/// The byte column 1 of a display line holds for a tagged area (the check
+/// mark of code page 437).
+inline constexpr unsigned char kTagMark = 0xFB;
+
+/// The version text; its last character is the code page 437 byte 0xE1 (ß).
+inline constexpr char kVersionText[] = "1.11 \xE1";
+
+/// The program-wide variables, all zero at start.
+struct ProgramVariables {
+  ShortString jamBasePath;
+  ShortString gechoPath;
+  bool setupFileOpen = false;
+  FileHandle setupFileHandle = 0;
+  bool areaFileOpen = false;
+  FileHandle areaFileHandle = 0;
+  AreaHeader areaHeader;
+  // 32-bit: a large connection count must not wrap the block arithmetic.
+  std::uint32_t connectionBytes = 0;
+  std::uint32_t areaStride = 0;
+  std::uint16_t highestBoard = 0;
+  /// The length of AREAFILE.GE when it was read, to see later that it is
+  /// still the file that was read.
+  std::int64_t areaFileLength = 0;
+  ListHandle areaDisplayList = 0;
+  ListHandle areaInfoList = 0;
+  ListHandle uniqueNameList = 0;
+  ListHandle batchLineList = 0;
+  /// The JAM base paths that AREAFILE.GE already names (JAM areas not
+  /// ignored), upper case: they count as handed out.
+  std::vector<ShortString> existingJamPaths;
+  std::int16_t currentAreaIndex = 0;
+  std::int16_t pickListTop = 1;
+  std::uint16_t batchWritten = 0;
+};
+
+class Program {
+ public:
+  Program(Services& services, Console& console, TextOutput& standardError);
+
+  /// Runs the main sequence on the program's arguments (host text) and
+  /// returns the exit code; every end of the run comes back here.
+  int run(const std::vector<std::string>& arguments);
+
+  // The phases, in the order the driver runs them.
+  void checkGechoSetup();
+  void readHudsonAreas();
+  void runSelectionScreen();
+  void updateAreaFile();
+  void writeBatchFile();
+
+  // The driver's operations for every phase.
+  /// Closes the GEcho files, gives the terminal back, writes CR LF and the
+  /// message to standard error and ends the run with the exit code.
+  [[noreturn]] void fatalExit(const ShortString& message, int exitCode);
+  /// The services' failure handler: ends the run with the failure's text and
+  /// exit code 254.
+  [[noreturn]] void failureHandler(const Failure& failure);
+  /// Writes the text centred in 79 columns on a row.
+  void sayCentred(int row, const ShortString& text);
+  /// Shows the message and ", press any key" on row 24, waits for one key and
+  /// puts the row back.
+  void promptAnyKey(const ShortString& message);
+
+  // The GEcho files' operations used by more than one phase.
+  /// A JAM base path for an area: derived from its tag or chosen by the file
+  /// system; ends the run when none can be made.
+  ShortString makeUniqueJamBaseName(const ShortString& directory, const ShortString& tag);
+  /// Whether a path may be handed out; when it may, it is recorded as handed out.
+  bool claimJamBaseName(const ShortString& path);
+
+  // The selection's list control.
+  void runPickList(ListHandle list, std::int16_t topRow, std::int16_t leftColumn,
+                   std::int16_t bottomRow, std::int16_t rightColumn, std::int16_t& currentIndex,
+                   bool showOnly, bool resume);
+  /// The prompt that changes the current area's JAM base path (F3).
+  void promptJamBasePath();
+
+  ProgramVariables vars;
+  Services& services;
+  Console& console;
+
+ private:
+  void mainSequence(const std::vector<std::string>& arguments);
+  void commonExit();
+  void releaseLists();
+  void closeGechoFiles();
+
+  TextOutput& standardError_;
+};
+
+}  // namespace tolvex
