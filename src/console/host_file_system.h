@@ -51,6 +51,12 @@ class HostFileSystem {
 /// The real host file system.
 class PosixFileSystem : public HostFileSystem {
  public:
+  /// With a working directory, `currentDirectory` reports it instead of the
+  /// process's own, so tests need not change the process's directory.
+  PosixFileSystem() = default;
+  explicit PosixFileSystem(std::string workingDirectory)
+      : workingDirectory_(std::move(workingDirectory)) {}
+
   int open(const std::string& path, int flags, mode_t mode) override;
   int close(int fd) override;
   ssize_t read(int fd, void* buffer, std::size_t count) override;
@@ -62,6 +68,9 @@ class PosixFileSystem : public HostFileSystem {
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   std::string currentDirectory() override;
+
+ private:
+  std::string workingDirectory_;
 };
 
 /// The DOS error code for a host errno, by one complete table; `writing`

@@ -1,0 +1,19 @@
+#include "support/test_world.h"
+
+namespace tolvex::test {
+
+TestWorld::TestWorld(WorldOptions options) {
+  if (!options.currentDirectory.empty()) root.makeDirectory(options.currentDirectory);
+  currentDirectoryPath = root.at(options.currentDirectory);
+  realHost = std::make_unique<PosixFileSystem>(currentDirectoryPath);
+  host = options.host != nullptr ? options.host : realHost.get();
+  std::vector<std::string> environment = {"TOLVEX_DRIVE_C=" + root.path()};
+  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
+  services = std::make_unique<Services>(*host, Environment(environment), HostEncoding(true));
+  console = std::make_unique<Console>(services->failures, terminal, standardOutput);
+  program = std::make_unique<Program>(*services, *console, standardError);
+}
+
+int TestWorld::run(const std::vector<std::string>& arguments) { return program->run(arguments); }
+
+}  // namespace tolvex::test

@@ -1,0 +1,51 @@
+// A whole run of the program in the test process, on a temporary directory.
+//
+// The temporary directory is drive C: (TOLVEX_DRIVE_C), the current directory
+// is a directory inside it, keys come from a ScriptedTerminal, and standard
+// output and error are captured. Every TestWorld is fresh: runs share nothing.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/host_file_system.h"
+#include "console/services.h"
+#include "console/text_output.h"
+#include "driver/program.h"
+#include "support/scripted_terminal.h"
+#include "support/temp_dir.h"
+
+namespace tolvex::test {
+
+struct WorldOptions {
+  /// The current directory, relative to the root of drive C: ("" = the root).
+  std::string currentDirectory;
+  /// Further environment entries (NAME=value).
+  std::vector<std::string> environment;
+  /// The host file system to use instead of the real one (it must forward to
+  /// the real one for the files to exist), e.g. a FaultyFileSystem.
+  HostFileSystem* host = nullptr;
+};
+
+class TestWorld {
+ public:
+  explicit TestWorld(WorldOptions options = {});
+
+  /// Runs the program with its arguments (host text) and returns the exit code.
+  int run(const std::vector<std::string>& arguments);
+
+  TempDir root;  // drive C:
+  std::string currentDirectoryPath;  // host path of the current directory
+  std::unique_ptr<PosixFileSystem> realHost;
+  HostFileSystem* host;
+  ScriptedTerminal terminal;
+  CapturedOutput standardOutput;
+  CapturedOutput standardError;
+  std::unique_ptr<Services> services;
+  std::unique_ptr<Console> console;
+  std::unique_ptr<Program> program;
+};
+
+}  // namespace tolvex::test
