@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/key_code.h"
@@ -103,10 +104,15 @@ class Console {
   Terminal& terminal() { return terminal_; }
 
  private:
+  void writeOut(std::string_view text);
   void putDirect(unsigned char c);
   void putCell(unsigned char c);
+  void followStandardOutput(unsigned char c);
+  void advanceFollowingCursor();
   void scrollScreenUp();
   KeyCode readKey();
+  KeyCode readTerminalKey();
+  KeyCode takeQueuedKey();
 
   Failures& failures_;
   Terminal& terminal_;
