@@ -106,6 +106,10 @@ class Program {
 
  private:
   void mainSequence(const std::vector<std::string>& arguments);
+  void showHelpOrVersion(const ShortString& tail);
+  /// Ends the run after an exception no service reported (memory exhausted)
+  /// as a service failure with the given text; the exit code.
+  int endAfterUnexpected(const ShortString& message);
   void commonExit();
   void releaseLists();
   void closeGechoFiles();
