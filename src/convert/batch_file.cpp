@@ -17,6 +17,7 @@
 #include "convert/area_update.h"
 #include "convert/safe_replace.h"
 #include "driver/program.h"
+#include "driver/texts.h"
 
 namespace tolvex {
 
@@ -30,7 +31,6 @@ constexpr char kAreaBackupName[] = "AREAFILE.BAK";
 
 constexpr char kEchoOff[] = "@ECHO OFF";
 constexpr char kCreatedBy[] = "REM Batch created by TOLVEX version ";
-constexpr char kCopyright[] = "REM Copyright (C) 2026 the tolvex authors";
 constexpr char kEndComment[] = "REM eof - ZUDAZORO.BAT";
 
 [[noreturn]] void endUnableToCreate(Program& program) {
@@ -94,7 +94,8 @@ bool writeBatchContent(TextFiles& textFiles, TextServices& text, StringLists& li
   }
   textFiles.textFileWrite(file, kEchoOff);
   textFiles.textFileWriteLine(file, text.concatenate(kCreatedBy, kVersionText));
-  textFiles.textFileWriteLine(file, kCopyright);
+  // The copyright notice is the banner's.
+  textFiles.textFileWriteLine(file, text.concatenate("REM ", bannerLine2()));
   textFiles.textFileWriteLine(file, "");
   for (unsigned i = 1; i <= lists.listCount(batchLines); ++i) {
     textFiles.textFileWriteLine(file, lists.listGet(batchLines, i));
