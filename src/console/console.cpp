@@ -20,7 +20,6 @@ namespace {
 constexpr int kLastRow = ScreenBuffer::kRows - 1;
 constexpr int kLastColumn = ScreenBuffer::kColumns - 1;
 constexpr unsigned kMaxWidth = 255;
-constexpr std::size_t kMaxLineInput = 254;
 constexpr int kTabStop = 8;
 
 constexpr unsigned char kBell = 0x07;
