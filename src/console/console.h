@@ -61,7 +61,9 @@ class Console {
   void newLine();
   void writeBlank();
   /// Text from a file: exactly as writeText with a width, but each byte goes
-  /// into one cell as its glyph, with no control meaning (direct screen only).
+  /// into one cell as its glyph, with no control meaning. Cells past column
+  /// 79 are cut and the screen never scrolls; it writes the screen whatever
+  /// the output mode.
   void writeGlyphs(int width, const ShortString& text);
 
   // The screen.
