@@ -13,7 +13,7 @@ namespace {
 class SelectionScreen : public SelectionWorld {
  public:
   void select(std::initializer_list<KeyCode> keys) {
-    world.terminal.pushKeys(keys);
+    press(keys);
     program().runSelectionScreen();
   }
 
@@ -85,7 +85,7 @@ TEST_F(SelectionScreenTest, LayoutOfEveryRow) {
 TEST_F(SelectionScreenTest, TheCursorIsHiddenWhileTheScreenWaits) {
   addAreas(2);
   select({key::kEnter});
-  EXPECT_EQ(world.terminal.lastScreen().cursorShape, CursorShape::hidden);
+  EXPECT_EQ(terminal.screens.back().cursorShape, CursorShape::hidden);
 }
 
 TEST_F(SelectionScreenTest, CountOfFiveDigitsIsWrittenWhole) {
@@ -114,7 +114,7 @@ TEST_F(SelectionScreenTest, SpaceTagsTheCurrentLineAndMovesOn) {
     SCOPED_TRACE(c.what);
     SelectionScreen fresh;
     fresh.addAreas(c.areas);
-    for (KeyCode k : c.keys) fresh.world.terminal.pushKey(k);
+    for (KeyCode k : c.keys) fresh.press({k});
     fresh.select({key::kEnter});
     EXPECT_EQ(fresh.taggedNumbers(), c.tagged);
     EXPECT_EQ(fresh.vars().currentAreaIndex, c.current);
@@ -189,7 +189,7 @@ TEST_F(SelectionScreenTest, ATagWithControlBytesLeavesTheFrameWhole) {
     EXPECT_EQ(row(r)[73], '\xB3') << "row " << r;
   }
   EXPECT_EQ(row(22), padded(std::string(7, ' ') + "   3  HMB area's found"));
-  EXPECT_EQ(world.terminal.bells(), 0);
+  EXPECT_EQ(terminal.bells(), 0);
 }
 
 }  // namespace
