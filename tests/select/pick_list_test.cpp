@@ -39,9 +39,11 @@ TEST_F(PickListTest, FortyItemsPageAsTheWindowsArithmeticSays) {
     int current, first, highlightRow;
   };
   const Step steps[] = {
-      {key::kEnter, 1, 1, 0},  {key::kPgDn, 17, 17, 0}, {key::kPgDn, 33, 25, 8},
-      {key::kEnd, 40, 25, 15}, {key::kPgUp, 24, 9, 15}, {key::kHome, 1, 1, 0},
+      {key::kPgDn, 17, 17, 0}, {key::kPgDn, 33, 25, 8}, {key::kEnd, 40, 25, 15},
+      {key::kPgUp, 24, 9, 15}, {key::kHome, 1, 1, 0},
   };
+  pick({key::kEnter});
+  expectWindow(1, 40, 0);
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << "key " << std::hex << step.key);
     pick({step.key, key::kEnter});

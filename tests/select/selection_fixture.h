@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver/program.h"
+#include "gecho/jam_base_names.h"
 #include "support/test_world.h"
 
 namespace tolvex::test {
@@ -60,8 +61,9 @@ class SelectionWorld {
 
   /// Appends an area whose path is handed out, as the reader does.
   void addArea(const std::string& tag, const std::string& path) {
-    lists().listAppend(vars().areaDisplayList, displayLine(tag, path));
-    lists().listAppend(vars().uniqueNameList, path);
+    lists().listAppend(vars().areaDisplayList, ShortString(displayLine(tag, path)));
+    lists().listAppend(vars().uniqueNameList, ShortString(path));
+    vars().takenJamPaths.insert(takenPathKey(ShortString(path)));
   }
 
   /// Areas AREA001, AREA002, ... with paths C:\JAM\AREA001, ...

@@ -89,9 +89,15 @@ TEST_F(SelectionScreenTest, TheCursorIsHiddenWhileTheScreenWaits) {
 }
 
 TEST_F(SelectionScreenTest, CountOfFiveDigitsIsWrittenWhole) {
-  for (int i = 0; i < 10000; ++i) lists().listAppend(vars().areaDisplayList, displayLine("A", "B"));
+  for (int i = 0; i < 10000; ++i)
+    lists().listAppend(vars().areaDisplayList, ShortString(displayLine("A", "B")));
   select({key::kEnter});
   EXPECT_EQ(row(22), padded(std::string(7, ' ') + "10000  HMB area's found"));
+}
+
+std::vector<KeyCode> withSpace(std::vector<KeyCode> keys) {
+  keys.push_back(key::kSpace);
+  return keys;
 }
 
 TEST_F(SelectionScreenTest, SpaceTagsTheCurrentLineAndMovesOn) {
@@ -106,7 +112,7 @@ TEST_F(SelectionScreenTest, SpaceTagsTheCurrentLineAndMovesOn) {
   const Case cases[] = {
       {"line 3 of 10", 10, {key::kDown, key::kDown, key::kSpace}, {3}, 4, 1},
       {"the last line wraps to the first", 10, {key::kEnd, key::kSpace}, {10}, 1, 1},
-      {"the window's last row", 20, {key::kPgDn, key::kUp, key::kSpace}, {16}, 17, 17},
+      {"the window's last row", 20, withSpace(std::vector<KeyCode>(15, key::kDown)), {16}, 17, 17},
       {"a tagged line is untagged", 10, {key::kSpace, key::kUp, key::kSpace}, {}, 2, 1},
       {"every line in turn", 3, {key::kSpace, key::kSpace, key::kSpace}, {1, 2, 3}, 1, 1},
   };
