@@ -1,10 +1,12 @@
 // The JAM base path prompt (F3), run from the selection screen.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "select/selection_fixture.h"
+#include "support/gecho_fixture.h"
 
 namespace tolvex::test {
 namespace {
@@ -249,6 +251,32 @@ TEST_F(PathPromptTest, OnlyTheCurrentLineChanges) {
   EXPECT_EQ(lines[2], before[2]);
   EXPECT_EQ(windowRow(1), shown(lines[1]));
   expectPromptGone();
+}
+
+// The prompt on the lines and names the area reader made from a real
+// AREAFILE.GE: a lower-case tag, and a JAM base the file already names.
+TEST(PathPromptAfterTheReader, ReaderPathsAndTheFilesJamBasesAreRespected) {
+  TestWorld world(gechoWorldOptions());
+  AreaFileBuilder areas;
+  areas.add(hudsonArea("fido.sysop", 1))
+      .add(hudsonArea("NETMAIL", 2))
+      .add(jamArea("OLD.AREA", 3, "C:\\JAM\\OLDBASE"));
+  installGecho(world, areas);
+  ASSERT_EQ(readAreas(world), -1);
+  const std::vector<std::string> read = listItems(world, world.program->vars.areaDisplayList);
+  ASSERT_EQ(read.size(), 2u);
+  ASSERT_EQ(read[0].substr(32), "C:\\JAM\\fidosys");
+
+  world.terminal.pushKeys({key::kF3, key::kEnter, key::kDown, key::kF3});
+  for (int i = 0; i < 72; ++i) world.terminal.pushKey(key::kDel);
+  world.terminal.pushText("c:\\jam\\oldbase");
+  world.terminal.pushKeys({key::kEnter, KeyCode{'x'}, key::kEsc, key::kEnter});
+  world.program->runSelectionScreen();
+
+  const std::vector<std::string> lines = listItems(world, world.program->vars.areaDisplayList);
+  EXPECT_EQ(lines[0], read[0].substr(0, 32) + "C:\\JAM\\FIDOSYS");
+  EXPECT_EQ(lines[1], read[1]);
+  EXPECT_EQ(directoryNames(world, kJamDirectory), std::set<std::string>{});
 }
 
 }  // namespace
