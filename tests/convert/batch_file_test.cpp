@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "convert/conversion_fixture.h"
+#include "convert/unprivileged_run.h"
 #include "driver/texts.h"
 
 namespace tolvex::test {
@@ -86,6 +89,43 @@ TEST(BatchFile, EscWritesNothing) {
   EXPECT_FALSE(conversion.exists(kBatchFile));
   EXPECT_FALSE(conversion.exists("GECHO/AREAFILE.BAK"));
   EXPECT_EQ(conversion.world.standardOutput.text().find("RIDARUZU"), std::string::npos);
+}
+
+// Real permissions, as DOS would refuse the files: each refusal ends the run
+// before anything changed on disk.
+TEST(AsUnprivilegedUser, ARefusedFileEndsTheRunWithNothingChanged) {
+  struct Case {
+    const char* what;
+    const char* readOnly;  // made read-only before the run
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"area file", "GECHO/AREAFILE.GE", 8, "Unable to open \\GECHO\\AREAFILE.GE"},
+      {"current directory", "GECHO", 9, "Unable to create ZUDAZORO.BAT"},
+      {"batch file", "GECHO/RIDARUZU.BAT", 9, "Unable to create ZUDAZORO.BAT"},
+      {"area file backup", "GECHO/AREAFILE.BAK", 8,
+       "Unable to back up AREAFILE.GE, nothing converted"},
+  };
+  for (const Case& c : cases) {
+    ConversionWorld conversion;
+    conversion.writeSetup(numberedHudsonAreas(2));
+    const std::string earlierBatch = "@ECHO OFF";
+    conversion.world.root.writeFile(kBatchFile, earlierBatch);
+    conversion.world.root.writeFile("GECHO/AREAFILE.BAK", "old backup");
+    const bool directory = std::string(c.readOnly) == "GECHO";
+    ASSERT_EQ(::chmod(conversion.world.root.at(c.readOnly).c_str(), directory ? 0555 : 0444), 0);
+
+    const auto result = runUnprivileged(conversion, {kF2, kEnter});
+    if (!result) GTEST_SKIP() << "no unprivileged user 65534 can be had here";
+    EXPECT_EQ(result->exitCode, c.exitCode) << c.what;
+    EXPECT_EQ(result->standardError, std::string("\r\n") + c.message) << c.what;
+    EXPECT_EQ(conversion.areaFile(), conversion.original) << c.what;
+    EXPECT_EQ(conversion.batchFile(), earlierBatch) << c.what;
+    EXPECT_EQ(conversion.world.root.readFile("GECHO/AREAFILE.BAK"), "old backup") << c.what;
+    EXPECT_FALSE(conversion.exists("GECHO/RIDARUZU.$$$")) << c.what;
+    EXPECT_FALSE(conversion.exists("GECHO/RIDARUZU.BAK")) << c.what;
+  }
 }
 
 }  // namespace
