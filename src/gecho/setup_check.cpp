@@ -50,13 +50,14 @@ void Program::checkGechoSetup() {
     const unsigned blank = findFirst(" ", gecho);
     if (blank != 0) gecho = leftPart(gecho, blank - 1);
   }
-  if (!endsWithBackslash(text, gecho)) gecho = text.concatenate(gecho, "\\");
-  vars.gechoPath = leftPart(gecho, kMaxGechoPathLength);
-  const ShortString setupName = text.concatenate(vars.gechoPath, "SETUP.GE");
+  bool nameable = textLength(gecho) <= kMaxGechoPathLength;
+  if (nameable && !endsWithBackslash(text, gecho)) gecho = text.concatenate(gecho, "\\");
   // A directory name without a code page 437 form reads as "?", which no
   // DOS name holds: such a directory cannot be named.
-  if (textLength(gecho) > kMaxGechoPathLength || findFirst("?", gecho) != 0 ||
-      !files.fileOpen(setupName, readOnly, vars.setupFileHandle)) {
+  nameable = nameable && textLength(gecho) <= kMaxGechoPathLength && findFirst("?", gecho) == 0;
+  vars.gechoPath = leftPart(gecho, kMaxGechoPathLength);
+  const ShortString setupName = text.concatenate(vars.gechoPath, "SETUP.GE");
+  if (!nameable || !files.fileOpen(setupName, readOnly, vars.setupFileHandle)) {
     fatalExit(text.concatenate("Path to GEcho not found or unable to open ", setupName), 2);
   }
   vars.setupFileOpen = true;

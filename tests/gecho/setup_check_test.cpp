@@ -161,8 +161,11 @@ TEST(SetupCheck, LongCurrentDirectoryIsKeptWholeUpTo192Characters) {
         << world.standardError.text();
     EXPECT_EQ(world.program->vars.gechoPath.length(), 187u);
   }
-  {
-    const std::string beyond = within + "/" + component;
+  // 7 levels: 216 characters; 9 levels: more than a text holds.
+  for (const int extraLevels : {1, 3}) {
+    std::string beyond = within;
+    for (int level = 0; level < extraLevels; ++level) beyond += "/" + component;
+    SCOPED_TRACE(beyond.size());
     WorldOptions options = gechoWorldOptions();
     options.currentDirectory = beyond;
     TestWorld world(options);
@@ -172,7 +175,8 @@ TEST(SetupCheck, LongCurrentDirectoryIsKeptWholeUpTo192Characters) {
     EXPECT_EQ(world.run({"C:\\JAM"}), 2);
     EXPECT_EQ(
         world.standardError.text().rfind("\r\nPath to GEcho not found or unable to open \\GGG", 0),
-        0u);
+        0u)
+        << world.standardError.text();
   }
 }
 
