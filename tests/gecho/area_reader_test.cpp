@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -217,6 +218,32 @@ TEST(AreaReader, AWholeRunLeftWithEscChangesNothingOnDisk) {
   EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
   EXPECT_EQ(directoryNames(world, kGechoDirectory),
             (std::set<std::string>{"AREAFILE.GE", "SETUP.GE"}));
+}
+
+TEST(AreaReader, ArbitraryBytesEndTheReadingEveryTime) {
+  std::mt19937 random(20261222);
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    // Headers with record sizes around the limit and small connection counts,
+    // so that whole files and damaged ones both occur, then random records.
+    std::string bytes(6, '\0');
+    const unsigned recordSize = 240 + random() % 40;
+    const unsigned connections = random() % 4;
+    bytes[2] = static_cast<char>(recordSize & 0xFF);
+    bytes[3] = static_cast<char>(recordSize >> 8);
+    bytes[4] = static_cast<char>(connections);
+    const unsigned blocks = random() % 4;
+    const std::size_t length =
+        blocks * (recordSize + 9 * connections) + (random() % 3 == 0 ? random() % 300 : 0);
+    for (std::size_t i = 0; i < length; ++i) bytes += static_cast<char>(random() % 256);
+    TestWorld world(gechoWorldOptions());
+    installGecho(world, AreaFileBuilder());
+    world.root.writeFile("FIDO/AREAFILE.GE", bytes);
+    const int exitCode = readAreas(world);
+    EXPECT_TRUE(exitCode == -1 || exitCode == 0 || exitCode == 7 || exitCode == 254) << exitCode;
+    EXPECT_FALSE(world.program->vars.areaFileOpen);
+    EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
+  }
 }
 
 }  // namespace
