@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "console/console.h"
@@ -53,6 +54,9 @@ struct ProgramVariables {
   /// The JAM base paths that AREAFILE.GE already names (JAM areas not
   /// ignored), upper case: they count as handed out.
   std::vector<ShortString> existingJamPaths;
+  /// The case-blind forms (`takenPathKey`) of every path in uniqueNameList
+  /// and existingJamPaths: whether a path is taken, without a pass over them.
+  std::unordered_set<std::string> takenJamPaths;
   std::int16_t currentAreaIndex = 0;
   std::int16_t pickListTop = 1;
   std::uint16_t batchWritten = 0;
@@ -106,6 +110,10 @@ class Program {
 
  private:
   void mainSequence(const std::vector<std::string>& arguments);
+  void showHelpOrVersion(const ShortString& tail);
+  /// Ends the run after an exception no service reported (memory exhausted)
+  /// as a service failure with the given text; the exit code.
+  int endAfterUnexpected(const ShortString& message);
   void commonExit();
   void releaseLists();
   void closeGechoFiles();

@@ -1,0 +1,220 @@
+// Area file update: the tagged Hudson areas become JAM areas.
+//
+// Nothing reaches the disk here until the batch file that records every
+// converted area's Hudson board is in place: `updateAreaFile` opens
+// AREAFILE.GE for reading and writing, makes sure it is still the file the
+// reader saw (GEcho or its setup may have changed it while the operator sat
+// at the selection screen, and stale offsets would then point into other
+// areas), prepares the progress display and collects one converter line per
+// tagged area. `rewriteTaggedRecords`, called by the batch file writer, then
+// writes exactly three fields per record: 51 bytes at record offset 112,
+// 2 bytes at 224 and the single byte 3 at 242. No other byte changes, and the
+// file is never extended or shortened.
+#include "convert/area_update.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "console/failure.h"
+#include "convert/tagged_area.h"
+#include "driver/program.h"
+
+namespace tolvex {
+
+namespace {
+
+using namespace area_layout;
+
+constexpr char kAreaFileName[] = "AREAFILE.GE";
+constexpr std::uint16_t kLowestNewBoard = 201;
+constexpr char kConverterCall[] = "ZELCONV ";
+constexpr char kProgressLabel[] = "Converting area ";
+constexpr int kSeekError = 25;
+
+// The progress display: rows 2 to 22 below the title and its line; row 23
+// (the lower line) and rows 0 and 1 keep what the selection screen drew.
+constexpr int kProgressTop = 2;
+constexpr int kProgressBottom = 22;
+constexpr int kKeyHelpRow = 24;
+constexpr int kLastColumn = 79;
+constexpr int kProgressStartRow = 1;
+constexpr int kScrollAfterLine = 21;
+
+ShortString areaFilePath(Program& program) {
+  return program.services.text.concatenate(program.vars.gechoPath, kAreaFileName);
+}
+
+[[noreturn]] void endAsChanged(Program& program) {
+  program.fatalExit("AREAFILE.GE has changed since it was read, nothing converted", 8);
+}
+
+bool sameHeader(const AreaHeader& a, const AreaHeader& b) {
+  return a.headerFirstWord == b.headerFirstWord && a.recordSize == b.recordSize &&
+         a.connectionCount == b.connectionCount;
+}
+
+bool headerUnchanged(Program& program) {
+  DosFiles& files = program.services.files;
+  const FileHandle handle = program.vars.areaFileHandle;
+  std::array<unsigned char, kHeaderSize> bytes{};
+  if (files.fileSeek(handle, 0, fromStart) != 0) return false;
+  if (files.fileRead(handle, bytes.data(), bytes.size()) != bytes.size()) return false;
+  return sameHeader(decodeAreaHeader(bytes), program.vars.areaHeader);
+}
+
+// A tagged record is still the area that was listed when it lies whole in
+// the file and holds the same tag, Hudson board and Hudson type, and is not
+// marked removed.
+bool recordUnchanged(Program& program, const TaggedArea& area) {
+  DosFiles& files = program.services.files;
+  const FileHandle handle = program.vars.areaFileHandle;
+  const std::size_t recordSize = program.vars.areaHeader.recordSize;
+  if (area.recordOffset + static_cast<std::int64_t>(recordSize) > program.vars.areaFileLength) {
+    return false;
+  }
+  // Zero-filled beyond the record, so a tag without its NUL ends there.
+  std::vector<unsigned char> record(std::max(recordSize, ShortString::kCapacity), 0);
+  const auto offset = static_cast<std::int32_t>(area.recordOffset);
+  if (files.fileSeek(handle, offset, fromStart) != offset) return false;
+  if (files.fileRead(handle, record.data(), recordSize) != recordSize) return false;
+  return textAt(record, kAreaTagOffset) == area.tag &&
+         wordAt(record, kBoardNumberOffset) == area.hudsonBoard &&
+         wordAt(record, kMessageBaseTypeOffset) == kBaseTypeHudson &&
+         (wordAt(record, kAreaOptionsOffset) & kIgnoredAreaFlag) == 0;
+}
+
+bool stillTheFileThatWasRead(Program& program) {
+  if (program.services.files.fileLength(program.vars.areaFileHandle) !=
+      program.vars.areaFileLength) {
+    return false;
+  }
+  if (!headerUnchanged(program)) return false;
+  for (unsigned i = 1; i <= selectionCount(program); ++i) {
+    const auto area = taggedAreaAt(program, i);
+    if (area && !recordUnchanged(program, *area)) return false;
+  }
+  return true;
+}
+
+void prepareProgressDisplay(Console& console) {
+  console.hideCursor();
+  console.clearRegion(kProgressTop, 0, kProgressBottom, kLastColumn);
+  console.clearRegion(kKeyHelpRow, 0, kKeyHelpRow, kLastColumn);
+  console.moveCursor(kProgressStartRow, 0);
+}
+
+ShortString batchLineFor(Program& program, const TaggedArea& area) {
+  TextServices& text = program.services.text;
+  ShortString line = text.concatenate(kConverterCall, numberToText(area.hudsonBoard));
+  line = text.concatenate(line, " ");
+  return text.concatenate(line, area.jamBasePath);
+}
+
+void showProgressLine(Console& console, const TaggedArea& area, int& progressRow) {
+  console.newLine();
+  console.writeText(kProgressLabel);
+  // The tag and path come from AREAFILE.GE and the operator: shown as glyphs.
+  if (!area.progressText.empty()) {
+    console.writeGlyphs(static_cast<int>(area.progressText.length()), area.progressText);
+  }
+  ++progressRow;
+  if (progressRow > kScrollAfterLine) {
+    console.scrollRegion(kProgressTop, 0, kProgressBottom, kLastColumn, ScrollDirection::up);
+    console.moveCursor(kScrollAfterLine, 0);
+  }
+  console.flush();
+}
+
+// One checked write at a file position; false after the failure was raised.
+bool writeAt(Program& program, std::uint32_t position, const unsigned char* bytes, unsigned count) {
+  DosFiles& files = program.services.files;
+  const FileHandle handle = program.vars.areaFileHandle;
+  const auto target = static_cast<std::int32_t>(position);
+  if (files.fileSeek(handle, target, fromStart) != target) {
+    program.services.failures.raise(kSeekError);
+    return false;
+  }
+  const unsigned written = files.fileWrite(handle, bytes, count);
+  if (written != count) {
+    const bool refused = written == 0 && files.lastError() != 0;
+    program.services.failures.raise(refused ? files.lastError() : dos_error::kWriteFault);
+    return false;
+  }
+  return true;
+}
+
+bool rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBoard) {
+  const auto path = messageBasePathField(area.jamBasePath);
+  const unsigned char board[2] = {static_cast<unsigned char>(newBoard & 0xFF),
+                                  static_cast<unsigned char>(newBoard >> 8)};
+  const unsigned char type = kBaseTypeJam;
+  return writeAt(program, area.recordOffset + kMessageBasePathOffset, path.data(), path.size()) &&
+         writeAt(program, area.recordOffset + kBoardNumberOffset, board, sizeof board) &&
+         writeAt(program, area.recordOffset + kMessageBaseTypeOffset, &type, 1);
+}
+
+bool flushAreaFile(Program& program) {
+  DosFiles& files = program.services.files;
+  if (files.fileFlush(program.vars.areaFileHandle)) return true;
+  program.services.failures.raise(files.lastError() != 0 ? files.lastError()
+                                                         : dos_error::kWriteFault);
+  return false;
+}
+
+void closeAreaFile(Program& program) {
+  program.services.files.fileClose(program.vars.areaFileHandle);
+  program.vars.areaFileOpen = false;
+}
+
+}  // namespace
+
+std::array<unsigned char, kMessageBasePathSize> messageBasePathField(
+    const ShortString& jamBasePath) {
+  // Every JAM base path the program hands out has at most 50 characters, so
+  // its NUL always fits; the cut only guards the field's end.
+  std::array<unsigned char, kMessageBasePathSize> field{};
+  const std::size_t length = std::min(jamBasePath.length(), field.size() - 1);
+  std::copy_n(jamBasePath.data(), length, field.begin());
+  return field;
+}
+
+std::uint16_t firstNewBoard(std::uint16_t highestBoard) {
+  return std::max<std::uint16_t>(kLowestNewBoard, static_cast<std::uint16_t>(highestBoard + 1));
+}
+
+void Program::updateAreaFile() {
+  FileHandle handle = 0;
+  if (!services.files.fileOpen(areaFilePath(*this), readWrite, handle)) {
+    fatalExit(services.text.concatenate(
+                  services.text.concatenate("Unable to open ", vars.gechoPath), kAreaFileName),
+              8);
+  }
+  vars.areaFileHandle = handle;
+  vars.areaFileOpen = true;
+  if (!stillTheFileThatWasRead(*this)) endAsChanged(*this);
+
+  prepareProgressDisplay(console);
+  for (unsigned i = 1; i <= selectionCount(*this); ++i) {
+    if (const auto area = taggedAreaAt(*this, i)) {
+      services.lists.listAppend(vars.batchLineList, batchLineFor(*this, *area));
+    }
+  }
+  // Without a tagged area nothing follows: the file is left as it was.
+  if (services.lists.listCount(vars.batchLineList) == 0) closeAreaFile(*this);
+}
+
+void rewriteTaggedRecords(Program& program) {
+  std::uint16_t nextBoard = firstNewBoard(program.vars.highestBoard);
+  int progressRow = kProgressStartRow;
+  for (unsigned i = 1; i <= selectionCount(program); ++i) {
+    const auto area = taggedAreaAt(program, i);
+    if (!area) continue;
+    showProgressLine(program.console, *area, progressRow);
+    if (!rewriteRecord(program, *area, nextBoard)) return;
+    ++nextBoard;
+  }
+  if (!flushAreaFile(program)) return;
+  closeAreaFile(program);
+}
+
+}  // namespace tolvex

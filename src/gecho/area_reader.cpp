@@ -1,0 +1,113 @@
+// The HMB area reader: one pass over AREAFILE.GE.
+//
+// The pass reads every area block (the record, then a seek over its
+// connection block), keeps the greatest board number of the areas that are
+// not ignored, the Hudson areas in file order and the JAM bases the file
+// already names. Only then does every Hudson area get its JAM base path and
+// its pair of list entries, so that a JAM area late in the file still counts
+// as taken for a Hudson area before it. A file that is damaged (short
+// header, records too small for their fields, an incomplete last block) ends
+// the run before anything is listed.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+#include "gecho/jam_base_names.h"
+#include "gecho/jam_path_rule.h"
+
+namespace tolvex {
+
+namespace {
+
+/// A Hudson area as the pass finds it.
+struct HudsonArea {
+  std::uint32_t recordOffset = 0;
+  std::uint16_t board = 0;
+  ShortString tag;
+};
+
+constexpr unsigned kTagForNames = 51;
+constexpr unsigned kTagColumns = 30;
+
+bool isWholeFile(std::int64_t length, std::uint32_t stride) {
+  const auto header = static_cast<std::int64_t>(area_layout::kHeaderSize);
+  return length >= header && (length - header) % stride == 0;
+}
+
+}  // namespace
+
+void Program::readHudsonAreas() {
+  DosFiles& files = services.files;
+  TextServices& text = services.text;
+  const FileHandle file = vars.areaFileHandle;
+  const ShortString damaged = "AREAFILE.GE is damaged !";
+
+  console.newLine();
+  console.writeText("Reading AREAFILE.GE ...");
+  console.flush();
+
+  unsigned char headerBytes[area_layout::kHeaderSize];
+  if (files.fileRead(file, headerBytes, area_layout::kHeaderSize) < area_layout::kHeaderSize) {
+    fatalExit(damaged, 7);
+  }
+  vars.areaHeader = decodeAreaHeader(headerBytes);
+  vars.connectionBytes = connectionBytesOf(vars.areaHeader);
+  vars.areaStride = areaStrideOf(vars.areaHeader);
+  vars.highestBoard = 0;
+  const unsigned recordSize = vars.areaHeader.recordSize;
+  if (recordSize < area_layout::kMinimumRecordSize) fatalExit(damaged, 7);
+  vars.areaFileLength = files.fileLength(file);
+  if (!isWholeFile(vars.areaFileLength, vars.areaStride)) fatalExit(damaged, 7);
+
+  std::vector<unsigned char> buffer(
+      std::max<std::size_t>(area_layout::kRecordBufferSize, recordSize));
+  const std::span<const unsigned char> record(buffer.data(), recordSize);
+  std::vector<HudsonArea> hudsonAreas;
+  // The position is kept by the pass itself, so the reading ends even when a
+  // seek is refused.
+  for (std::int64_t recordOffset = area_layout::kHeaderSize; recordOffset < vars.areaFileLength;
+       recordOffset += vars.areaStride) {
+    if (files.fileRead(file, buffer.data(), recordSize) < recordSize) fatalExit(damaged, 7);
+    files.fileSeek(file, static_cast<std::int32_t>(vars.connectionBytes), fromCurrent);
+    if ((wordAt(record, area_layout::kAreaOptionsOffset) & area_layout::kIgnoredAreaFlag) != 0) {
+      continue;
+    }
+    const std::uint16_t board = wordAt(record, area_layout::kBoardNumberOffset);
+    vars.highestBoard = std::max(vars.highestBoard, board);
+    const std::uint16_t baseType = wordAt(record, area_layout::kMessageBaseTypeOffset);
+    if (baseType == area_layout::kBaseTypeHudson) {
+      hudsonAreas.push_back({static_cast<std::uint32_t>(recordOffset), board,
+                             textAt(record, area_layout::kAreaTagOffset)});
+    } else if (record[area_layout::kMessageBaseTypeOffset] == area_layout::kBaseTypeJam) {
+      // A JAM area names its base whatever its extra options say.
+      const ShortString named = trimRight(leftPart(
+          textAt(record, area_layout::kMessageBasePathOffset), area_layout::kMessageBasePathSize));
+      if (named.empty()) continue;
+      const ShortString path = completeJamPath(files, named);
+      vars.existingJamPaths.push_back(path);
+      vars.takenJamPaths.insert(takenPathKey(path));
+    }
+  }
+
+  for (const HudsonArea& area : hudsonAreas) {
+    const ShortString numbers(std::to_string(area.recordOffset) + "*" + std::to_string(area.board) +
+                              "|");
+    services.lists.listAppend(vars.areaInfoList, text.concatenate(numbers, area.tag));
+    const ShortString tag51 = leftPart(area.tag, kTagForNames);
+    const ShortString tag30 =
+        leftPart(text.concatenate(leftPart(tag51, kTagColumns), spaces(kTagColumns)), kTagColumns);
+    const ShortString path = makeUniqueJamBaseName(vars.jamBasePath, tag51);
+    services.lists.listAppend(vars.areaDisplayList,
+                              text.concatenate(text.concatenate("  ", tag30), path));
+  }
+
+  files.fileClose(file);
+  vars.areaFileOpen = false;
+  if (services.lists.listCount(vars.areaDisplayList) == 0) {
+    fatalExit("No (more) HMB area's definded !", 0);
+  }
+}
+
+}  // namespace tolvex

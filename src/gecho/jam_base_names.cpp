@@ -1,0 +1,75 @@
+// Unique JAM base names.
+//
+// Every area gets a JAM base of its own: the name derived from its tag when
+// that name obeys the JAM base path rule, is not taken (handed out in this
+// run or named by AREAFILE.GE, compared regardless of case), no JAM base of
+// that name exists in the directory and a file of exactly that name can be
+// created there; otherwise a name the file system chooses, checked the same
+// way. Every file created to try a name is deleted at once, so the JAM base
+// directory holds nothing new afterwards.
+#include "gecho/jam_base_names.h"
+
+#include <algorithm>
+#include <array>
+
+#include "driver/program.h"
+#include "gecho/jam_path_rule.h"
+
+namespace tolvex {
+
+namespace {
+
+constexpr unsigned kStemLength = 8;
+constexpr unsigned kStemLengthBeforeDot = 5;
+constexpr unsigned kStemLengthAfterDot = 3;
+/// How often the file system is asked for a name before the run gives up.
+constexpr int kUniqueFileAttempts = 100;
+constexpr std::array<const char*, 4> kJamBaseExtensions = {".JHR", ".JDT", ".JDX", ".JLR"};
+
+}  // namespace
+
+ShortString jamBaseNameStem(const ShortString& tag) {
+  const unsigned dot = findFirst(".", tag);
+  if (dot == 0) return leftPart(tag, kStemLength);
+  const std::string stem = leftPart(tag, std::min(dot - 1, kStemLengthBeforeDot)).str() +
+                           substring(tag, static_cast<int>(dot) + 1, kStemLengthAfterDot).str();
+  return ShortString(stem);
+}
+
+std::string takenPathKey(const ShortString& path) {
+  return upperCase(trimRight(path)).str();
+}
+
+bool Program::claimJamBaseName(const ShortString& path) {
+  DosFiles& files = services.files;
+  const std::string key = takenPathKey(path);
+  if (vars.takenJamPaths.contains(key) || !isValidJamBasePath(path)) return false;
+  for (const char* extension : kJamBaseExtensions) {
+    if (files.findFirstFile(services.text.concatenate(path, extension), attribute::kAll)) {
+      return false;
+    }
+  }
+  // An entry that already has exactly this name is left as it is.
+  if (files.findFirstFile(path, attribute::kAll)) return false;
+  FileHandle probe = 0;
+  if (!files.fileOpen(path, create, probe)) return false;
+  files.fileClose(probe);
+  files.deleteFile(path);
+  services.lists.listAppend(vars.uniqueNameList, path);
+  vars.takenJamPaths.insert(key);
+  return true;
+}
+
+ShortString Program::makeUniqueJamBaseName(const ShortString& directory, const ShortString& tag) {
+  const ShortString candidate = services.text.concatenate(directory, jamBaseNameStem(tag));
+  if (claimJamBaseName(candidate)) return candidate;
+  for (int attempt = 0; attempt < kUniqueFileAttempts; ++attempt) {
+    ShortString chosen;
+    if (!services.files.createUniqueFile(directory, chosen)) break;
+    services.files.deleteFile(chosen);
+    if (claimJamBaseName(chosen)) return chosen;
+  }
+  fatalExit(services.text.concatenate("Unable to create unique filename in dir ", directory), 6);
+}
+
+}  // namespace tolvex

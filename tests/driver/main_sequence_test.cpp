@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/command_tail.h"
+#include "support/test_world.h"
+
+namespace tolvex::test {
+namespace {
+
+const std::string kBanner =
+    "tolvex - GEcho hudson messagebase to JAM converter  Version 1.11 \xE1\r\n"
+    "Copyright (C) 2026 the tolvex authors. All rights reserved.\r\n";
+
+TEST(MainSequence, BlankArgumentEndsWithTheSyntaxMessage) {
+  const std::vector<std::vector<std::string>> blankTails = {{}, {""}, {"   "}, {" \t ", "\t"}};
+  for (const auto& arguments : blankTails) {
+    TestWorld world;
+    EXPECT_EQ(world.run(arguments), 0);
+    EXPECT_EQ(world.standardOutput.text(), kBanner);
+    // One empty line between banner and message, and no line end after it.
+    EXPECT_EQ(world.standardError.text(), "\r\nSyntax: tolvex <JAM BASE PATH>");
+  }
+}
+
+TEST(MainSequence, HelpAndVersionPrintOnStandardOutputAndEndWithZero) {
+  TestWorld help;
+  EXPECT_EQ(help.run({"--help"}), 0);
+  EXPECT_NE(help.standardOutput.text().find("Usage: tolvex <JAM BASE PATH>\n"), std::string::npos);
+  EXPECT_EQ(help.standardError.text(), "");
+
+  TestWorld version;
+  EXPECT_EQ(version.run({"--version"}), 0);
+  EXPECT_EQ(version.standardOutput.text().rfind("tolvex - GEcho hudson", 0), 0u);
+  EXPECT_NE(version.standardOutput.text().find("1.11 \xE1\n"), std::string::npos);
+}
+
+TEST(MainSequence, FailureOfAServiceEndsWithItsTextAndExitCode254) {
+  TestWorld world;
+  world.services->failures.install(
+      [&](const Failure& failure) { world.program->failureHandler(failure); });
+  EXPECT_THROW(world.services->lists.listGet(12345, 1), ProgramExit);
+  EXPECT_EQ(world.standardError.text(),
+            "\r\nAttempt to access a string list that has not bee initialized.");
+}
+
+TEST(CommandTail, ArgumentsJoinAndConvertToCodePage437) {
+  const HostEncoding utf8(true);
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string tail;
+  };
+  const Case cases[] = {
+      {{"c:\\jam", "base"}, "c:\\jam base"},
+      {{"  c:\\fido\\jam  "}, "  c:\\fido\\jam  "},
+      {{"c:\\m\xC3\xBCll"}, "c:\\m\x81ll"},  // ü is 0x81 in code page 437
+      {{"c:\\\xE2\x82\xAC"}, "c:\\?"},       // the euro sign has no code
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(commandTail(c.arguments, utf8).str(), c.tail);
+  }
+}
+
+TEST(CommandTail, TrimBothKeepsATrailingTab) {
+  EXPECT_EQ(trimBoth(" \t x \t  ").str(), "x \t");
+  EXPECT_TRUE(isBlank(" \t "));
+  EXPECT_FALSE(isBlank(" \t x"));
+}
+
+}  // namespace
+}  // namespace tolvex::test

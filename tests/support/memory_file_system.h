@@ -1,0 +1,62 @@
+// A host file system held in memory, for the fuzzer and for tests that need
+// no real disk: directories and files by absolute path, descriptors with
+// their positions.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/host_file_system.h"
+
+namespace tolvex::test {
+
+class MemoryFileSystem : public HostFileSystem {
+ public:
+  /// Starts with the root directory and the working directory (created with
+  /// its parents).
+  explicit MemoryFileSystem(std::string workingDirectory = "/");
+
+  void addDirectory(const std::string& path);
+  void addFile(const std::string& path, std::string bytes, bool writable = true);
+  /// The bytes of a file, or nothing when there is none.
+  const std::string* fileBytes(const std::string& path) const;
+  /// Every path that holds a file, in order.
+  std::vector<std::string> files() const;
+
+  int open(const std::string& path, int flags, mode_t mode) override;
+  int close(int fd) override;
+  ssize_t read(int fd, void* buffer, std::size_t count) override;
+  ssize_t write(int fd, const void* buffer, std::size_t count) override;
+  std::int64_t seek(int fd, std::int64_t offset, int whence) override;
+  int sync(int fd) override;
+  HostEntryInfo inspect(const std::string& path) override;
+  int listDirectory(const std::string& path, std::vector<std::string>& names) override;
+  int unlink(const std::string& path) override;
+  int rename(const std::string& from, const std::string& to) override;
+  std::string currentDirectory() override { return workingDirectory_; }
+
+ private:
+  struct Node {
+    bool directory = false;
+    bool writable = true;
+    std::shared_ptr<std::string> bytes;
+  };
+  struct Descriptor {
+    std::shared_ptr<std::string> bytes;
+    std::int64_t position = 0;
+    bool readable = false;
+    bool writable = false;
+    bool append = false;
+  };
+  static std::string parentOf(const std::string& path);
+  Descriptor* descriptor(int fd);
+
+  std::string workingDirectory_;
+  std::map<std::string, Node> nodes_;
+  std::map<int, Descriptor> descriptors_;
+  int nextDescriptor_ = 3;
+};
+
+}  // namespace tolvex::test
