@@ -417,9 +417,21 @@ bool DosFiles::findFirstFile(const ShortString& pattern, unsigned attributeMask)
     lastError_ = Impl::listingError(-error);
     return false;
   }
+  std::string foldedPattern = foldDosText(namePattern);
+  auto admittedEntry = [&](const FoldedEntry& entry) {
+    return admitted(impl_->attributesOf(directory->directory, entry.hostName));
+  };
+  if (!hasWildcard(namePattern)) {
+    // A plain name is looked up, not searched for: probing many names in a
+    // directory of thousands must not scan it every time.
+    auto [first, last] = entries->equal_range(foldedPattern);
+    for (auto it = first; it != last; ++it) {
+      if (admittedEntry(it->second)) return true;
+    }
+    return false;
+  }
   for (const auto& [folded, entry] : *entries) {
-    if (!matchesDosPattern(namePattern, entry.dosName)) continue;
-    if (admitted(impl_->attributesOf(directory->directory, entry.hostName))) return true;
+    if (matchesFoldedDosPattern(foldedPattern, folded) && admittedEntry(entry)) return true;
   }
   return false;
 }

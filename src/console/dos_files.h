@@ -98,7 +98,9 @@ class DosFiles {
   /// count, so an existing empty directory is found.
   bool findFirstFile(const ShortString& pattern, unsigned attributeMask);
   /// "\" and the current directory of a drive (0 = the current drive,
-  /// 1 = A:, ...), backslashes, no trailing backslash.
+  /// 1 = A:, ...), upper case, backslashes, no trailing backslash. A host
+  /// directory name without a code page 437 form shows as "?", which no DOS
+  /// name holds.
   ShortString currentDirectory(unsigned drive);
   /// The letter of the current drive ('C' for C:).
   char currentDrive() const;

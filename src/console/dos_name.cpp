@@ -92,8 +92,10 @@ std::string foldDosText(std::string_view text) {
 }
 
 bool matchesDosPattern(std::string_view pattern, std::string_view name) {
-  std::string foldedPattern = foldDosText(pattern);
-  std::string foldedName = foldDosText(name);
+  return matchesFoldedDosPattern(foldDosText(pattern), foldDosText(name));
+}
+
+bool matchesFoldedDosPattern(std::string_view foldedPattern, std::string_view foldedName) {
   NameFields patternFields = splitName(foldedPattern);
   NameFields nameFields = splitName(foldedName);
   return matchesField(patternFields.base, nameFields.base) &&

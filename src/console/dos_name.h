@@ -32,5 +32,7 @@ std::string foldDosText(std::string_view text);
 /// without an extension; "*.*" matches every name. "." and ".." are names
 /// without an extension.
 bool matchesDosPattern(std::string_view pattern, std::string_view name);
+/// The same match for a pattern and a name already folded.
+bool matchesFoldedDosPattern(std::string_view foldedPattern, std::string_view foldedName);
 
 }  // namespace tolvex
