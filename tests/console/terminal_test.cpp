@@ -16,7 +16,7 @@ namespace {
 constexpr int kGlyphTop = 2;
 constexpr int kGlyphLeft = 1;
 constexpr int kColourTop = 2;
-constexpr int kColourLeft = 36;
+constexpr int kColourLeft = 58;
 constexpr char kReady[] = "Ready";
 constexpr int kUnderlineShape = 2;  // VTERM_PROP_CURSORSHAPE_UNDERLINE
 
