@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/key_code.h"
@@ -60,7 +61,9 @@ class Console {
   void newLine();
   void writeBlank();
   /// Text from a file: exactly as writeText with a width, but each byte goes
-  /// into one cell as its glyph, with no control meaning (direct screen only).
+  /// into one cell as its glyph, with no control meaning. Cells past column
+  /// 79 are cut and the screen never scrolls; it writes the screen whatever
+  /// the output mode.
   void writeGlyphs(int width, const ShortString& text);
 
   // The screen.
@@ -103,10 +106,15 @@ class Console {
   Terminal& terminal() { return terminal_; }
 
  private:
+  void writeOut(std::string_view text);
   void putDirect(unsigned char c);
   void putCell(unsigned char c);
+  void followStandardOutput(unsigned char c);
+  void advanceFollowingCursor();
   void scrollScreenUp();
   KeyCode readKey();
+  KeyCode readTerminalKey();
+  KeyCode takeQueuedKey();
 
   Failures& failures_;
   Terminal& terminal_;

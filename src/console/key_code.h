@@ -42,7 +42,8 @@ inline constexpr KeyCode kPgDn = 0x8051;
 inline constexpr KeyCode kIns = 0x8052;
 inline constexpr KeyCode kDel = 0x8053;
 
-/// The code of Alt with a letter (a to z or A to Z), by the letter's scan code.
+/// The code of Alt with a letter (a to z or A to Z), by the letter's scan code;
+/// 0 for any other character.
 KeyCode altLetter(char letter);
 /// Whether a code is an extended key (no character code).
 inline constexpr bool isExtended(KeyCode code) { return (code & kExtended) != 0; }

@@ -22,6 +22,7 @@ class ShortString {
   /// The text up to its first NUL, at most 255 characters of it.
   ShortString(const char* text);  // NOLINT: texts are written as literals
   ShortString(std::string_view text);  // NOLINT
+  ShortString(const std::string& text) : ShortString(std::string_view(text)) {}  // NOLINT
 
   std::size_t length() const { return length_; }
   bool empty() const { return length_ == 0; }

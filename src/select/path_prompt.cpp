@@ -30,6 +30,16 @@ bool endsWithBackslash(const ShortString& path) {
   return !path.empty() && path.at(path.length()) == '\\';
 }
 
+/// The entered value completed to a full path, when it obeys the JAM base
+/// path rule: the rule of a directory part for a directory, otherwise that of
+/// a whole JAM base path.
+std::optional<ShortString> completedByRule(DosFiles& files, const ShortString& entered,
+                                           bool directory) {
+  const ShortString path = completeJamPath(files, entered);
+  if (!(directory ? isValidJamDirectoryPath(path) : isValidJamBasePath(path))) return std::nullopt;
+  return path;
+}
+
 /// The outcome of checking an entered value: the path to store, or the
 /// refusal to show.
 struct PathCheck {
@@ -49,14 +59,14 @@ PathCheck checkEnteredPath(Program& program, const ShortString& entered,
   if (text.textEquals(entered, original)) return {entered};
 
   if (endsWithBackslash(entered)) {
-    const std::optional<ShortString> directory = jamBaseDirectory(files, entered);
+    const std::optional<ShortString> directory = completedByRule(files, entered, true);
     if (directory && (text.textEquals(*directory, original) ||
                       files.findFirstFile(text.concatenate(*directory, "*.*"), attribute::kAll))) {
       return {directory};
     }
     return {std::nullopt, "Pathname not valid !"};
   }
-  const std::optional<ShortString> path = jamBasePath(files, entered);
+  const std::optional<ShortString> path = completedByRule(files, entered, false);
   if (path && (text.textEquals(*path, original) || program.claimJamBaseName(*path))) {
     return {path};
   }

@@ -14,7 +14,7 @@ class PickListTest : public ::testing::Test, public SelectionWorld {
  protected:
   /// Runs the list on the selection screen's window with the keys.
   void pick(std::initializer_list<KeyCode> keys, bool resume = true, bool showOnly = false) {
-    world.terminal.pushKeys(keys);
+    press(keys);
     program().runPickList(vars().areaDisplayList, 5, 8, 20, 72, current, showOnly, resume);
   }
 
@@ -39,9 +39,11 @@ TEST_F(PickListTest, FortyItemsPageAsTheWindowsArithmeticSays) {
     int current, first, highlightRow;
   };
   const Step steps[] = {
-      {key::kEnter, 1, 1, 0},  {key::kPgDn, 17, 17, 0}, {key::kPgDn, 33, 25, 8},
-      {key::kEnd, 40, 25, 15}, {key::kPgUp, 24, 9, 15}, {key::kHome, 1, 1, 0},
+      {key::kPgDn, 17, 17, 0}, {key::kPgDn, 33, 25, 8}, {key::kEnd, 40, 25, 15},
+      {key::kPgUp, 24, 9, 15}, {key::kHome, 1, 1, 0},
   };
+  pick({key::kEnter});
+  expectWindow(1, 40, 0);
   for (const Step& step : steps) {
     SCOPED_TRACE(testing::Message() << "key " << std::hex << step.key);
     pick({step.key, key::kEnter});
@@ -53,13 +55,12 @@ TEST_F(PickListTest, FortyItemsPageAsTheWindowsArithmeticSays) {
 
 TEST_F(PickListTest, DownAndUpScrollTheWindowAtItsEdges) {
   addAreas(40);
-  std::vector<KeyCode> keys(16, key::kDown);  // the 16th leaves the last row
-  for (KeyCode k : keys) world.terminal.pushKey(k);
+  press(key::kDown, 16);  // the 16th leaves the last row
   pick({key::kEnter});
   EXPECT_EQ(current, 17);
   expectWindow(2, 40, 15);
 
-  for (int i = 0; i < 15; ++i) world.terminal.pushKey(key::kUp);
+  press(key::kUp, 15);
   pick({key::kEnter});
   EXPECT_EQ(current, 2);
   expectWindow(2, 40, 0);
@@ -131,7 +132,7 @@ TEST_F(PickListTest, ResumeHandsBackEveryOtherKeyUnhighlighted) {
     EXPECT_EQ(console().lastKey, k);
     EXPECT_EQ(current, 2);
     EXPECT_EQ(highlightedRow(), -1);
-    EXPECT_EQ(world.terminal.keysLeft(), 0u);
+    EXPECT_EQ(terminal.keysLeft(), 0u);
   }
 }
 
@@ -141,6 +142,14 @@ TEST_F(PickListTest, WithoutResumeTheListStartsAtItemOneAndIgnoresOtherKeys) {
   pick({KeyCode{'x'}, key::kF3, key::kDown, key::kEnter}, false);
   EXPECT_EQ(current, 2);
   EXPECT_EQ(console().lastKey, key::kEnter);
+}
+
+TEST_F(PickListTest, AnEmptyListShowsABlankWindow) {
+  pick({key::kDown, key::kEnd, key::kEnter}, false);
+  expectWindow(1, 0, -1);
+  EXPECT_EQ(console().lastKey, key::kEnter);
+  pick({key::kEsc});
+  EXPECT_EQ(current, 0);
 }
 
 TEST_F(PickListTest, ShowOnlyDrawsWithoutReadingAKey) {
@@ -171,7 +180,7 @@ TEST_F(PickListTest, ControlBytesInAnItemAreShownAsGlyphs) {
   addArea(tag, "C:\\JAM\\X");
   pick({key::kEnter});
   EXPECT_EQ(windowRow(0), shown(displayLine(tag, "C:\\JAM\\X")));
-  EXPECT_EQ(world.terminal.bells(), 0);
+  EXPECT_EQ(terminal.bells(), 0);
   EXPECT_EQ(row(4), std::string(80, ' '));
   EXPECT_EQ(row(6), std::string(80, ' '));
 }

@@ -7,10 +7,12 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "driver/program.h"
+#include "gecho/jam_base_names.h"
 #include "support/test_world.h"
 
 namespace tolvex::test {
@@ -21,9 +23,23 @@ inline constexpr int kWindowWidth = 65;
 inline constexpr int kWindowRows = 16;
 inline constexpr char kTagged = '\xFB';
 
+/// A scripted terminal that keeps the screen as it stood at every key read
+/// from it, so that a test sees each step of a run.
+class RecordingTerminal : public ScriptedTerminal {
+ public:
+  KeyCode readKey(const ScreenBuffer& screen) override {
+    screens.push_back(screen);
+    return ScriptedTerminal::readKey(screen);
+  }
+  std::vector<ScreenBuffer> screens;
+};
+
 class SelectionWorld {
  public:
   SelectionWorld() {
+    world.console =
+        std::make_unique<Console>(world.services->failures, terminal, world.standardOutput);
+    world.program = std::make_unique<Program>(*world.services, *world.console, world.standardError);
     world.root.makeDirectory("JAM");
     world.services->text.setExactComparison(true);
     vars().areaDisplayList = lists().listCreate();
@@ -45,8 +61,9 @@ class SelectionWorld {
 
   /// Appends an area whose path is handed out, as the reader does.
   void addArea(const std::string& tag, const std::string& path) {
-    lists().listAppend(vars().areaDisplayList, displayLine(tag, path));
-    lists().listAppend(vars().uniqueNameList, path);
+    lists().listAppend(vars().areaDisplayList, ShortString(displayLine(tag, path)));
+    lists().listAppend(vars().uniqueNameList, ShortString(path));
+    vars().takenJamPaths.insert(takenPathKey(ShortString(path)));
   }
 
   /// Areas AREA001, AREA002, ... with paths C:\JAM\AREA001, ...
@@ -56,6 +73,28 @@ class SelectionWorld {
       std::snprintf(tag, sizeof tag, "AREA%03d", i);
       addArea(tag, std::string("C:\\JAM\\") + tag);
     }
+  }
+
+  /// Queues keys; returns the number of the first of them among all keys
+  /// queued, which is also its index in `terminal.screens` once read.
+  std::size_t press(std::initializer_list<KeyCode> keys) {
+    const std::size_t first = keysQueued_;
+    terminal.pushKeys(keys);
+    keysQueued_ += keys.size();
+    return first;
+  }
+  std::size_t press(KeyCode key, int times) {
+    const std::size_t first = keysQueued_;
+    for (int i = 0; i < times; ++i) terminal.pushKey(key);
+    keysQueued_ += static_cast<std::size_t>(times);
+    return first;
+  }
+  /// Queues one key per character of a code page 437 text.
+  std::size_t type(const std::string& text) {
+    const std::size_t first = keysQueued_;
+    terminal.pushText(text);
+    keysQueued_ += text.size();
+    return first;
   }
 
   std::vector<std::string> displayLines() {
@@ -101,7 +140,11 @@ class SelectionWorld {
     return found;
   }
 
+  RecordingTerminal terminal;
   TestWorld world;
+
+ private:
+  std::size_t keysQueued_ = 0;
 };
 
 }  // namespace tolvex::test

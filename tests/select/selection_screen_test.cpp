@@ -13,7 +13,7 @@ namespace {
 class SelectionScreen : public SelectionWorld {
  public:
   void select(std::initializer_list<KeyCode> keys) {
-    world.terminal.pushKeys(keys);
+    press(keys);
     program().runSelectionScreen();
   }
 
@@ -85,13 +85,19 @@ TEST_F(SelectionScreenTest, LayoutOfEveryRow) {
 TEST_F(SelectionScreenTest, TheCursorIsHiddenWhileTheScreenWaits) {
   addAreas(2);
   select({key::kEnter});
-  EXPECT_EQ(world.terminal.lastScreen().cursorShape, CursorShape::hidden);
+  EXPECT_EQ(terminal.screens.back().cursorShape, CursorShape::hidden);
 }
 
 TEST_F(SelectionScreenTest, CountOfFiveDigitsIsWrittenWhole) {
-  for (int i = 0; i < 10000; ++i) lists().listAppend(vars().areaDisplayList, displayLine("A", "B"));
+  for (int i = 0; i < 10000; ++i)
+    lists().listAppend(vars().areaDisplayList, ShortString(displayLine("A", "B")));
   select({key::kEnter});
   EXPECT_EQ(row(22), padded(std::string(7, ' ') + "10000  HMB area's found"));
+}
+
+std::vector<KeyCode> withSpace(std::vector<KeyCode> keys) {
+  keys.push_back(key::kSpace);
+  return keys;
 }
 
 TEST_F(SelectionScreenTest, SpaceTagsTheCurrentLineAndMovesOn) {
@@ -106,7 +112,7 @@ TEST_F(SelectionScreenTest, SpaceTagsTheCurrentLineAndMovesOn) {
   const Case cases[] = {
       {"line 3 of 10", 10, {key::kDown, key::kDown, key::kSpace}, {3}, 4, 1},
       {"the last line wraps to the first", 10, {key::kEnd, key::kSpace}, {10}, 1, 1},
-      {"the window's last row", 20, {key::kPgDn, key::kUp, key::kSpace}, {16}, 17, 17},
+      {"the window's last row", 20, withSpace(std::vector<KeyCode>(15, key::kDown)), {16}, 17, 17},
       {"a tagged line is untagged", 10, {key::kSpace, key::kUp, key::kSpace}, {}, 2, 1},
       {"every line in turn", 3, {key::kSpace, key::kSpace, key::kSpace}, {1, 2, 3}, 1, 1},
   };
@@ -114,7 +120,7 @@ TEST_F(SelectionScreenTest, SpaceTagsTheCurrentLineAndMovesOn) {
     SCOPED_TRACE(c.what);
     SelectionScreen fresh;
     fresh.addAreas(c.areas);
-    for (KeyCode k : c.keys) fresh.world.terminal.pushKey(k);
+    for (KeyCode k : c.keys) fresh.press({k});
     fresh.select({key::kEnter});
     EXPECT_EQ(fresh.taggedNumbers(), c.tagged);
     EXPECT_EQ(fresh.vars().currentAreaIndex, c.current);
@@ -189,7 +195,7 @@ TEST_F(SelectionScreenTest, ATagWithControlBytesLeavesTheFrameWhole) {
     EXPECT_EQ(row(r)[73], '\xB3') << "row " << r;
   }
   EXPECT_EQ(row(22), padded(std::string(7, ' ') + "   3  HMB area's found"));
-  EXPECT_EQ(world.terminal.bells(), 0);
+  EXPECT_EQ(terminal.bells(), 0);
 }
 
 }  // namespace

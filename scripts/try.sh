@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds tolvex, writes a sample GEcho setup into a scratch directory and runs
+# tolvex on it in this terminal. The scratch directory plays drive C:, so the
+# sample's DOS paths are real: GEcho in C:\GECHO, JAM bases in C:\FIDO\JAM.
+# When tolvex ends, shows what changed: the converted areas before and after,
+# and the RIDARUZU.BAT it wrote.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repository=$(pwd)
+scripts/dependencies.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target tolvex tolvex-areas gecho-sample
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tolvex-sample-XXXXXX")
+build/gecho-sample "$scratch"
+build/tolvex-areas "$scratch/GECHO/AREAFILE.GE" >"$scratch/areas-before.txt"
+echo "Sample GEcho setup written to $scratch (drive C:)."
+echo "Starting tolvex in C:\\GECHO on the JAM base directory C:\\FIDO\\JAM ..."
+echo "(Space tags an area, Enter converts the tagged areas, Esc leaves.)"
+
+status=0
+(cd "$scratch/GECHO" && TOLVEX_DRIVE_C="$scratch" "$repository/build/tolvex" 'C:\FIDO\JAM') ||
+  status=$?
+echo
+echo
+echo "tolvex ended with exit code $status."
+
+build/tolvex-areas "$scratch/GECHO/AREAFILE.GE" >"$scratch/areas-after.txt"
+if cmp -s "$scratch/areas-before.txt" "$scratch/areas-after.txt"; then
+  echo "AREAFILE.GE is unchanged."
+else
+  echo "Converted areas in AREAFILE.GE, before and after:"
+  awk 'NR == FNR { before[FNR] = $0; next }
+       FNR == 1 { print "        " $0; next }
+       before[FNR] != $0 { print "before  " before[FNR]; print "after   " $0 }' \
+    "$scratch/areas-before.txt" "$scratch/areas-after.txt"
+fi
+if [ -f "$scratch/GECHO/RIDARUZU.BAT" ]; then
+  echo
+  echo "RIDARUZU.BAT (in C:\\GECHO):"
+  iconv -f CP437 -t UTF-8 "$scratch/GECHO/RIDARUZU.BAT" | tr -d '\r' | sed 's/^/    /'
+  echo
+fi
+echo
+echo "The sample stays in $scratch; list its areas with:"
+echo "  build/tolvex-areas $scratch/GECHO/AREAFILE.GE"
+exit "$status"

@@ -1,0 +1,118 @@
+// A GEcho setup in a TestWorld, converted by whole runs or phase by phase.
+//
+// GEcho lives in C:\GECHO, which is the current directory, and the JAM bases
+// go to C:\FIDO\JAM. The area file is built with the area file builder, so
+// every byte the conversion must not touch holds real content.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/failure.h"
+#include "gecho/area_file_builder.h"
+#include "support/test_world.h"
+
+namespace tolvex::test {
+
+inline const std::string kJamDirectory = "C:\\FIDO\\JAM";
+inline const std::string kAreaFile = "GECHO/AREAFILE.GE";
+inline const std::string kBatchFile = "GECHO/RIDARUZU.BAT";
+
+/// Hudson areas ALPHA01, ALPHA02, ... on boards first, first + 1, ...
+inline std::vector<AreaSpec> numberedHudsonAreas(int count, std::uint16_t firstBoard = 1) {
+  std::vector<AreaSpec> areas;
+  for (int i = 0; i < count; ++i) {
+    const std::string number = (i < 9 ? "0" : "") + std::to_string(i + 1);
+    areas.push_back(hudsonArea("ALPHA" + number, static_cast<std::uint16_t>(firstBoard + i)));
+  }
+  return areas;
+}
+
+/// The JAM base path the reader derives for a short tag without ".".
+inline std::string jamPathOf(const std::string& tag) {
+  return kJamDirectory + "\\" + tag;
+}
+
+class ConversionWorld {
+ public:
+  explicit ConversionWorld(WorldOptions options = {}) : world(withGechoDirectory(options)) {}
+
+  /// Writes SETUP.GE, the area file and the JAM base directory.
+  void writeSetup(const AreaFileBuilder& builder) {
+    world.root.writeFile("GECHO/SETUP.GE", setupFileImage(2));
+    world.root.writeFile(kAreaFile, builder.bytes());
+    world.root.makeDirectory("FIDO/JAM");
+    original = builder.bytes();
+  }
+  void writeSetup(const std::vector<AreaSpec>& areas, std::uint16_t recordSize = 244) {
+    AreaFileBuilder builder;
+    builder.recordSize(recordSize).connectionCount(3);
+    for (const AreaSpec& area : areas) builder.add(area);
+    offsets.clear();
+    for (std::size_t i = 0; i < areas.size(); ++i) offsets.push_back(builder.recordOffset(i));
+    writeSetup(builder);
+  }
+
+  /// A whole run on the JAM base directory with keys queued before it.
+  int run(std::initializer_list<KeyCode> keys) {
+    world.terminal.pushKeys(keys);
+    return world.run({jamDirectory});
+  }
+
+  /// The phases one by one, as the driver runs them, so that the screen can
+  /// be seen after the conversion; `beforeUpdate` runs after the selection.
+  int runPhases(std::initializer_list<KeyCode> keys,
+                const std::function<void()>& beforeUpdate = {}) {
+    world.terminal.pushKeys(keys);
+    Program& program = *world.program;
+    world.services->failures.install(
+        [&program](const Failure& failure) { program.failureHandler(failure); });
+    try {
+      program.vars.jamBasePath = ShortString(jamDirectory);
+      program.checkGechoSetup();
+      program.readHudsonAreas();
+      program.runSelectionScreen();
+      selectionScreen = world.console->screen();
+      if (beforeUpdate) beforeUpdate();
+      program.updateAreaFile();
+      program.writeBatchFile();
+    } catch (const ProgramExit& exit) {
+      return exit.exitCode;
+    }
+    return 0;
+  }
+
+  std::string areaFile() const { return world.root.readFile(kAreaFile); }
+  std::string batchFile() const { return world.root.readFile(kBatchFile); }
+  bool exists(const std::string& relative) const { return world.root.exists(relative); }
+
+  TestWorld world;
+  /// The JAM base directory of the command line.
+  std::string jamDirectory = kJamDirectory;
+  std::string original;
+  std::vector<std::uint32_t> offsets;
+  ScreenBuffer selectionScreen;
+
+ private:
+  static WorldOptions withGechoDirectory(WorldOptions options) {
+    options.currentDirectory = "GECHO";
+    return options;
+  }
+};
+
+/// The record offsets of the bytes the conversion may change in one record.
+inline bool mayChange(std::size_t offsetInRecord) {
+  return (offsetInRecord >= 112 && offsetInRecord < 163) || offsetInRecord == 224 ||
+         offsetInRecord == 225 || offsetInRecord == 242;
+}
+
+/// The little-endian word at a file offset.
+inline std::uint16_t wordIn(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+}  // namespace tolvex::test

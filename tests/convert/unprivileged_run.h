@@ -1,0 +1,78 @@
+// Runs a conversion as an unprivileged user, so file permissions count.
+//
+// Root ignores permissions, so a test running as root forks, hands the test's
+// files to the user 65534 and runs the program in the child under that user;
+// the child reports its exit code and standard error through a pipe. A test
+// that does not run as root runs the program in its own process.
+#pragma once
+
+#include <grp.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "convert/conversion_fixture.h"
+
+namespace tolvex::test {
+
+inline constexpr uid_t kUnprivilegedUser = 65534;
+
+struct UnprivilegedResult {
+  int exitCode = 0;
+  std::string standardError;
+};
+
+/// The conversion's run with keys as user 65534 (or as the current user when
+/// that is not root); nothing when no unprivileged user can be had.
+inline std::optional<UnprivilegedResult> runUnprivileged(ConversionWorld& conversion,
+                                                         std::initializer_list<KeyCode> keys) {
+  if (geteuid() != 0) {
+    const int code = conversion.run(keys);
+    return UnprivilegedResult{code, conversion.world.standardError.text()};
+  }
+  namespace fs = std::filesystem;
+  const std::string root = conversion.world.root.path();
+  std::error_code error;
+  if (::chown(root.c_str(), kUnprivilegedUser, kUnprivilegedUser) != 0) return std::nullopt;
+  for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
+    if (::lchown(entry.path().c_str(), kUnprivilegedUser, kUnprivilegedUser) != 0) {
+      return std::nullopt;
+    }
+  }
+  int report[2];
+  if (::pipe(report) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child < 0) return std::nullopt;
+  if (child == 0) {
+    ::close(report[0]);
+    // Exit code 255 from the child tells that it could not become the user.
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kUnprivilegedUser) != 0 ||
+        ::setuid(kUnprivilegedUser) != 0 || ::access(root.c_str(), R_OK | W_OK | X_OK) != 0) {
+      ::_exit(255);
+    }
+    const int code = conversion.run(keys);
+    const std::string& text = conversion.world.standardError.text();
+    if (::write(report[1], text.data(), text.size()) < 0) ::_exit(255);
+    ::_exit(code);
+  }
+  ::close(report[1]);
+  UnprivilegedResult result;
+  char buffer[512];
+  for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+    result.standardError.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(report[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+      WEXITSTATUS(status) == 255) {
+    return std::nullopt;
+  }
+  result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+}  // namespace tolvex::test

@@ -1,0 +1,225 @@
+#include "gecho/jam_base_names.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gecho/jam_path_rule.h"
+#include "support/gecho_fixture.h"
+
+namespace tolvex::test {
+namespace {
+
+// The JAM base paths the reader gave the areas, in file order.
+std::vector<std::string> pathsOf(TestWorld& world) {
+  std::vector<std::string> paths;
+  for (const std::string& line : listItems(world, world.program->vars.areaDisplayList)) {
+    paths.push_back(line.substr(32));
+  }
+  return paths;
+}
+
+// The paths given to areas with these tags, read from a fresh installation.
+std::vector<std::string> pathsForTags(const std::vector<std::string>& tags) {
+  TestWorld world(gechoWorldOptions());
+  AreaFileBuilder areas;
+  for (std::size_t i = 0; i < tags.size(); ++i)
+    areas.add(hudsonArea(tags[i], static_cast<std::uint16_t>(i + 1)));
+  installGecho(world, areas);
+  EXPECT_EQ(readAreas(world), -1) << world.standardError.text();
+  EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
+  return pathsOf(world);
+}
+
+// A name the file system chose: eight letters or digits in C:\JAM\.
+bool isChosenByTheFileSystem(const std::string& path) {
+  if (path.size() != 15 || path.rfind("C:\\JAM\\", 0) != 0) return false;
+  for (std::size_t i = 7; i < path.size(); ++i) {
+    if (!std::isupper(static_cast<unsigned char>(path[i])) &&
+        !std::isdigit(static_cast<unsigned char>(path[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(JamBaseNames, StemsFromTags) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"FIDO.SYSOP", "FIDOSYS"},
+      {"NETMAIL", "NETMAIL"},
+      {"LONGAREANAME", "LONGAREA"},
+      {"R34.ADVERTISE", "R34ADV"},
+      {"ABCDEFGHIJ.KLMNO", "ABCDEKLM"},
+      {".ABC", "ABC"},
+      {"ABC.", "ABC"},
+      {"A.B.C", "AB.C"},
+      {"fido.sysop", "fidosys"},
+      {"NET MAIL", "NET MAIL"},
+      {"..\\X", ".\\X"},
+      {"", ""},
+  };
+  for (const auto& [tag, stem] : cases) {
+    EXPECT_EQ(jamBaseNameStem(ShortString(tag)).str(), stem) << tag;
+  }
+}
+
+TEST(JamBaseNames, ASecondAreaWithTheSameStemGetsANameTheFileSystemChooses) {
+  const std::vector<std::vector<std::string>> pairs = {
+      {"FIDO.SYSOP", "FIDO.SYSTEM"},
+      {"NETMAIL1", "NETMAIL10"},
+      {"fido.sysop", "FIDO.SYSOP"},  // one DOS file, whatever the letter case
+  };
+  for (const auto& tags : pairs) {
+    SCOPED_TRACE(tags[1]);
+    const std::vector<std::string> paths = pathsForTags(tags);
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0], "C:\\JAM\\" + jamBaseNameStem(ShortString(tags[0])).str());
+    EXPECT_TRUE(isChosenByTheFileSystem(paths[1])) << paths[1];
+  }
+}
+
+TEST(JamBaseNames, HostileTagsNeverNameAnythingOutsideTheJamBaseDirectory) {
+  const std::vector<std::string> tags = {
+      "..\\X", "A.B.C", "NET MAIL", "C:X",  std::string("\x01\x02\x07", 3),
+      "A*B|C", "",      "A/B",      "NUL%", "LONGAREANAMES.WITH.DOTS"};
+  WorldOptions options = gechoWorldOptions();
+  TestWorld world(options);
+  AreaFileBuilder areas;
+  for (const std::string& tag : tags) areas.add(hudsonArea(tag, 1));
+  installGecho(world, areas);
+  const std::set<std::string> rootBefore = directoryNames(world, "");
+  const std::set<std::string> gechoBefore = directoryNames(world, kGechoDirectory);
+  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+
+  const std::vector<std::string> paths = pathsOf(world);
+  ASSERT_EQ(paths.size(), tags.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_TRUE(isValidJamBasePath(ShortString(paths[i]))) << paths[i];
+    EXPECT_EQ(paths[i].rfind("C:\\JAM\\", 0), 0u) << paths[i];
+  }
+  EXPECT_TRUE(isChosenByTheFileSystem(paths[0])) << paths[0];
+  EXPECT_EQ(paths.back(), "C:\\JAM\\LONGAWIT");
+  EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()).size(), paths.size());
+  EXPECT_EQ(directoryNames(world, ""), rootBefore);
+  EXPECT_EQ(directoryNames(world, kGechoDirectory), gechoBefore);
+  EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
+}
+
+TEST(JamBaseNames, ExistingJamBasesOnDiskAreNotHandedOutAndStayIntact) {
+  for (const std::string existing :
+       {"FIDOSYS.JHR", "fidosys.jdt", "FidoSys.JDX", "FIDOSYS.jlr", "FIDOSYS"}) {
+    SCOPED_TRACE(existing);
+    TestWorld world(gechoWorldOptions());
+    installGecho(world, AreaFileBuilder().add(hudsonArea("FIDO.SYSOP", 1)));
+    world.root.writeFile(std::string(kJamDirectory) + "/" + existing, "JAM base contents");
+    ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+    EXPECT_TRUE(isChosenByTheFileSystem(pathsOf(world).at(0))) << pathsOf(world).at(0);
+    EXPECT_EQ(directoryNames(world, kJamDirectory), std::set<std::string>{existing});
+    EXPECT_EQ(world.root.readFile(std::string(kJamDirectory) + "/" + existing),
+              "JAM base contents");
+  }
+}
+
+TEST(JamBaseNames, JamBasesThatTheAreaFileNamesAreNotHandedOutAgain) {
+  TestWorld world(gechoWorldOptions());
+  AreaFileBuilder areas;
+  areas.add(hudsonArea("FIDO.SYSOP", 1));
+  areas.add(hudsonArea("NETMAIL", 2));
+  // Named later in the file, and in other spellings of the same paths.
+  areas.add(jamArea("FIDO.SYSOP.JAM", 3, "c:\\jam\\fidosys"));
+  areas.add(jamArea("NETMAIL.JAM", 4, "C:/JAM/NETMAIL"));
+  installGecho(world, areas);
+  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+  for (const std::string& path : pathsOf(world)) EXPECT_TRUE(isChosenByTheFileSystem(path)) << path;
+}
+
+TEST(JamBaseNames, ClaimRefusesLongNamesAndPathsHandedOutInAnyCase) {
+  TestWorld world(gechoWorldOptions());
+  installGecho(world, AreaFileBuilder().add(hudsonArea("NETMAIL", 1)));
+  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+  Program& program = *world.program;
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\ABCDEFGHI"));
+  EXPECT_TRUE(program.claimJamBaseName("C:\\JAM\\ABCDEFGH"));
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\ABCDEFGH"));
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\abcdefgh "));
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\netmail"));
+  EXPECT_FALSE(program.claimJamBaseName("C:\\NOWHERE\\X"));
+  EXPECT_EQ(listItems(world, program.vars.uniqueNameList),
+            (std::vector<std::string>{"C:\\JAM\\NETMAIL", "C:\\JAM\\ABCDEFGH"}));
+  EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
+}
+
+// Forwards to the real host file system, refusing the creates it is told to.
+class RefusingCreates : public HostFileSystem {
+ public:
+  explicit RefusingCreates(std::function<bool(int flags)> refuse) : refuse_(std::move(refuse)) {}
+
+  HostFileSystem* target = nullptr;
+  int exclusiveCreates = 0;
+
+  int open(const std::string& path, int flags, mode_t mode) override {
+    if ((flags & O_CREAT) != 0 && path.find("/JAM/") != std::string::npos) {
+      if ((flags & O_EXCL) != 0) ++exclusiveCreates;
+      if (refuse_(flags)) return -EACCES;
+    }
+    return target->open(path, flags, mode);
+  }
+  int close(int fd) override { return target->close(fd); }
+  ssize_t read(int fd, void* buffer, std::size_t count) override {
+    return target->read(fd, buffer, count);
+  }
+  ssize_t write(int fd, const void* buffer, std::size_t count) override {
+    return target->write(fd, buffer, count);
+  }
+  std::int64_t seek(int fd, std::int64_t offset, int whence) override {
+    return target->seek(fd, offset, whence);
+  }
+  int sync(int fd) override { return target->sync(fd); }
+  HostEntryInfo inspect(const std::string& path) override { return target->inspect(path); }
+  int listDirectory(const std::string& path, std::vector<std::string>& names) override {
+    return target->listDirectory(path, names);
+  }
+  int unlink(const std::string& path) override { return target->unlink(path); }
+  int rename(const std::string& from, const std::string& to) override {
+    return target->rename(from, to);
+  }
+  std::string currentDirectory() override { return target->currentDirectory(); }
+
+ private:
+  std::function<bool(int flags)> refuse_;
+};
+
+TEST(JamBaseNames, NoUniqueNameEndsWithExitCode6) {
+  struct Case {
+    const char* name;
+    std::function<bool(int flags)> refuse;
+    int exclusiveCreates;
+  };
+  const Case cases[] = {
+      {"no file can be created", [](int) { return true; }, 1},
+      // Every name the file system chooses fails its own probe: asked 100 times.
+      {"every chosen name fails", [](int flags) { return (flags & O_EXCL) == 0; }, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RefusingCreates host(c.refuse);
+    WorldOptions options = gechoWorldOptions();
+    options.host = &host;
+    TestWorld world(options);
+    host.target = world.realHost.get();
+    installGecho(world, AreaFileBuilder().add(hudsonArea("FIDO.SYSOP", 1)));
+    EXPECT_EQ(world.run({"C:\\JAM"}), 6);
+    EXPECT_EQ(world.standardError.text(), "\r\nUnable to create unique filename in dir C:\\JAM\\");
+    EXPECT_EQ(host.exclusiveCreates, c.exclusiveCreates);
+    EXPECT_FALSE(world.program->vars.areaFileOpen);
+    EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
+  }
+}
+
+}  // namespace
+}  // namespace tolvex::test

@@ -1,0 +1,56 @@
+// The scripted terminal: keys from a queue, screens kept, signals simulated.
+#include "support/scripted_terminal.h"
+
+#include <csignal>
+
+#include "console/failure.h"
+
+namespace tolvex::test {
+
+void ScriptedTerminal::pushKey(KeyCode code) {
+  keys_.push_back(code);
+}
+
+void ScriptedTerminal::pushKeys(std::initializer_list<KeyCode> codes) {
+  keys_.insert(keys_.end(), codes.begin(), codes.end());
+}
+
+void ScriptedTerminal::pushText(std::string_view text) {
+  for (const char c : text) keys_.push_back(static_cast<unsigned char>(c));
+}
+
+void ScriptedTerminal::present(const ScreenBuffer& screen) {
+  ++presents_;
+  lastScreen_ = screen;
+}
+
+KeyCode ScriptedTerminal::readKey(const ScreenBuffer&) {
+  // A script that runs out is a terminal that went away.
+  if (keys_.empty()) endRun(SIGHUP);
+  const KeyCode code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+void ScriptedTerminal::releaseSignals() {
+  held_ = false;
+  if (pendingSignal_ == 0) return;
+  const int signal = pendingSignal_;
+  pendingSignal_ = 0;
+  endRun(signal);
+}
+
+void ScriptedTerminal::deliverSignal(int signal) {
+  if (held_) {
+    pendingSignal_ = signal;
+    return;
+  }
+  endRun(signal);
+}
+
+void ScriptedTerminal::endRun(int signal) {
+  stop();
+  throw ProgramExit{128 + signal};
+}
+
+}  // namespace tolvex::test

@@ -1,0 +1,155 @@
+// tolvex-areas: lists every area of a GEcho area file as a table.
+//
+// What a sysop wants to see before and after a conversion: for each area its
+// tag, board number, message base format, path, and whether GEcho has marked
+// it removed (tolvex ignores such areas). The file is given as a host path;
+// its texts are code page 437 and are shown in the locale's encoding, control
+// bytes as their screen glyphs so that no tag can act on the terminal.
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "console/code_page.h"
+#include "gecho/area_file_builder.h"
+
+namespace {
+
+using namespace tolvex;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+constexpr char kUsage[] =
+    "Usage: tolvex-areas AREAFILE.GE\n"
+    "Lists every area of a GEcho area file: tag, board, format, path and whether\n"
+    "the area is marked removed (tolvex ignores removed areas and offers only\n"
+    "Hudson areas whose extra options are clear).\n";
+
+std::string formatName(const DecodedArea& area) {
+  static const char* const kNames[] = {"passthru", "Hudson", "*.MSG", "JAM", "PCBoard", "Squish"};
+  std::string name = area.format < std::size(kNames) ? kNames[area.format]
+                                                     : "format " + std::to_string(area.format);
+  const unsigned extraOptions = area.messageBaseType >> 8;
+  if (extraOptions != 0) {
+    char extra[16];
+    std::snprintf(extra, sizeof extra, " +%02X", extraOptions);
+    name += extra;
+  }
+  return name;
+}
+
+// Code page 437 text for the host; control bytes become their glyphs.
+std::string hostText(const ShortString& text, const HostEncoding& encoding) {
+  std::string result;
+  for (const char c : text.view()) {
+    const auto code = static_cast<unsigned char>(c);
+    const bool control = code < 0x20 || code == 0x7F;
+    if (!control) {
+      result += encoding.toHost(std::string(1, c));
+    } else if (encoding.utf8()) {
+      // The glyphs of the control bytes lie below U+2700: three UTF-8 bytes at most.
+      const char32_t glyph = glyphOf(code);
+      if (glyph < 0x800) {
+        result += static_cast<char>(0xC0 | (glyph >> 6));
+      } else {
+        result += static_cast<char>(0xE0 | (glyph >> 12));
+        result += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
+      }
+      result += static_cast<char>(0x80 | (glyph & 0x3F));
+    } else {
+      result += asciiStandIn(code);
+    }
+  }
+  return result;
+}
+
+// Columns are as wide as their longest entry, counted in characters.
+std::size_t displayWidth(const std::string& text, const HostEncoding& encoding) {
+  if (!encoding.utf8()) return text.size();
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string padded(const std::string& text, std::size_t width, const HostEncoding& encoding) {
+  const std::size_t shown = displayWidth(text, encoding);
+  return shown >= width ? text : text + std::string(width - shown, ' ');
+}
+
+struct Row {
+  std::string tag, board, format, path, removed;
+};
+
+void printTable(const DecodedAreaFile& file, const HostEncoding& encoding) {
+  std::vector<Row> rows = {{"Tag", "Board", "Format", "Path", "Removed"}};
+  for (const DecodedArea& area : file.areas) {
+    rows.push_back({hostText(area.tag, encoding), std::to_string(area.board), formatName(area),
+                    hostText(area.path, encoding), area.ignored() ? "removed" : ""});
+  }
+  std::size_t tagWidth = 0, formatWidth = 0, pathWidth = 0;
+  for (const Row& row : rows) {
+    tagWidth = std::max(tagWidth, displayWidth(row.tag, encoding));
+    formatWidth = std::max(formatWidth, displayWidth(row.format, encoding));
+    pathWidth = std::max(pathWidth, displayWidth(row.path, encoding));
+  }
+  for (const Row& row : rows) {
+    std::string line = padded(row.tag, tagWidth, encoding) + "  " +
+                       std::string(5 - std::min<std::size_t>(5, row.board.size()), ' ') +
+                       row.board + "  " + padded(row.format, formatWidth, encoding) + "  " +
+                       padded(row.path, pathWidth, encoding) + "  " + row.removed;
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::cout << line << '\n';
+  }
+}
+
+std::string damageReason(const DecodedAreaFile& file, std::size_t length) {
+  if (length < area_layout::kHeaderSize) return "it is shorter than its 6-byte header";
+  if (file.header.recordSize < area_layout::kMinimumRecordSize) {
+    return "its record size " + std::to_string(file.header.recordSize) + " is below 244 bytes";
+  }
+  return "its last area block is incomplete";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc != 2) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  const std::string path = argv[1];
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "tolvex-areas: cannot read " << path << ": " << std::strerror(errno) << '\n';
+    return kExitFailure;
+  }
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) {
+    std::cerr << "tolvex-areas: cannot read " << path << '\n';
+    return kExitFailure;
+  }
+
+  const DecodedAreaFile file = decodeAreaFile(bytes);
+  const bool headerUsable = bytes.size() >= area_layout::kHeaderSize &&
+                            file.header.recordSize >= area_layout::kMinimumRecordSize;
+  if (headerUsable) printTable(file, HostEncoding::fromLocale());
+  if (file.damaged) {
+    std::cout.flush();
+    std::cerr << "tolvex-areas: " << path << " is damaged: " << damageReason(file, bytes.size())
+              << '\n';
+    return kExitFailure;
+  }
+  return 0;
+}
