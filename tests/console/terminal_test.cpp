@@ -94,7 +94,7 @@ TEST(TerminalTest, ShowsAll256CodesAsGlyphsWithoutEffectOnTheTerminal) {
   EXPECT_EQ(t.character(1, 0), U'┌');
   EXPECT_EQ(t.character(10, 33), U'┘');
   EXPECT_NE(t.rowText(0).find("tolvex console demo"), std::string::npos);
-  EXPECT_EQ(t.character(1, 35), U'╔');
+  EXPECT_EQ(t.character(1, kColourLeft - 1), U'╔');
   EXPECT_EQ(t.character(23, 40), U'─');
 }
 
@@ -293,7 +293,7 @@ TEST(TerminalTest, DrawsLinesWithTheTerminalsLineSetOutsideUtf8) {
   ASSERT_TRUE(demo.ready()) << t.screenText();
   EXPECT_EQ(t.character(1, 0), U'┌');
   EXPECT_EQ(t.character(10, 33), U'┘');
-  EXPECT_EQ(t.character(1, 35), U'┌') << "double lines as single ones";
+  EXPECT_EQ(t.character(1, kColourLeft - 1), U'┌') << "double lines as single ones";
   EXPECT_EQ(t.character(23, 40), U'─');
   for (int code = 0; code < 256; ++code) {
     const char32_t shown = t.character(kGlyphTop + code / 32, kGlyphLeft + code % 32);
