@@ -1,7 +1,13 @@
 // The real terminal, end to end: console_demo on a pseudo-terminal, read
 // back through an emulated terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -378,6 +384,34 @@ TEST(TerminalTest, ATerminalThatGoesAwayEndsTheRunAsAHangup) {
     demo.expectExit(129);
     EXPECT_EQ(demo.terminal.standardOutput(), "console demo: started\r\n");
   }
+}
+
+TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
+  // A session of its own with no terminal at all, as from cron.
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  for (int fd = 0; fd <= 2; ++fd) {
+    posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  const std::string program = demoProgram();
+  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &files, &attributes, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&files);
+  posix_spawnattr_destroy(&attributes);
+  const int exited = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  pollfd wait{exited, POLLIN, 0};
+  const bool ended = poll(&wait, 1, 5000) == 1;
+  if (!ended) kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(exited);
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 129);
 }
 
 TEST(TerminalTest, HeldSignalsWaitForTheRelease) {
