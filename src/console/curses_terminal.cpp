@@ -263,6 +263,10 @@ void CursesTerminal::bell() {
 }
 
 void CursesTerminal::stop() {
+  giveBack(true);
+}
+
+void CursesTerminal::giveBack(bool deliverLateSignal) {
   if (!started_) return;
   started_ = false;
   shownShape_.reset();
@@ -280,7 +284,7 @@ void CursesTerminal::stop() {
   // An ending signal that came too late for a safe point is delivered now,
   // with the handlers the program found, so it is not lost. While signals
   // are held the run is ending on its own failure path, which goes on.
-  if (ending != 0 && !held_) raise(ending);
+  if (deliverLateSignal && ending != 0 && !held_) raise(ending);
 }
 
 void CursesTerminal::holdSignals() {
@@ -364,8 +368,8 @@ void CursesTerminal::chooseColours() {
 }
 
 void CursesTerminal::endRun(int exitCode) {
-  heldEnding_ = 0;
-  stop();
+  // Signals that come with this end (SIGHUP with a hang-up) end nothing more.
+  giveBack(false);
   throw ProgramExit{exitCode};
 }
 

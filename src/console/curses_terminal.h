@@ -57,6 +57,9 @@ class CursesTerminal : public Terminal {
   void openTerminal();
   bool setUpScreen();
   void chooseColours();
+  /// Gives the terminal back; an ending signal that arrived too late for a
+  /// safe point is delivered afterwards when asked.
+  void giveBack(bool deliverLateSignal);
   [[noreturn]] void endRun(int exitCode);
   void actOnSignals(const ScreenBuffer& screen);
   void suspend(const ScreenBuffer& screen);

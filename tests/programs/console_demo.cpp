@@ -4,8 +4,8 @@
 // It draws frames, text in colours and all 256 code page 437 codes as
 // glyphs, then shows the code of every key it reads on the status row, until
 // F10. F5 holds the signals that end or suspend the run and F6 releases them;
-// F7 hides the cursor and F8 shows it; F9 ends the run through the service
-// failure path. Every way out leaves the terminal as it found it. The lines
+// F7 hides the cursor and F8 shows it; Alt+F ends the run through the
+// service failure path. Every way out leaves the terminal as it found it. The lines
 // "console demo: started" and "console demo: ended" go to standard output.
 #include <clocale>
 #include <cstdio>
@@ -25,7 +25,7 @@ constexpr int kGlyphTop = 2;
 constexpr int kGlyphLeft = 1;
 constexpr int kGlyphsPerRow = 32;
 constexpr int kColourTop = 2;
-constexpr int kColourLeft = 36;
+constexpr int kColourLeft = 58;
 constexpr int kStatusRow = 24;
 constexpr unsigned char kTitleColour = 0x1F;
 constexpr unsigned char kStatusColour = 0x70;
@@ -88,7 +88,7 @@ void drawScreen(Console& console) {
   console.drawFrame(23, 0, 23, 79, FrameStyle::single);
   console.currentColour = kStatusColour;
   console.moveCursor(kStatusRow, 0);
-  console.writeText(79, "Ready   F5 hold  F6 release  F7 hide  F8 show  F9 fail  F10 end");
+  console.writeText(79, "Ready   F5 hold  F6 release  F7 hide  F8 show  Alt+F fail  F10 end");
   console.currentColour = 0x07;
   console.moveCursor(kStatusRow - 2, 40);
 }
@@ -126,14 +126,12 @@ void runDemo(Console& console, Terminal& terminal, Failures& failures) {
       case key::kF8:
         console.showCursor();
         break;
-      case key::kF9:
-        failures.raise(failure::kNotEnoughMemory);
-        break;
       case key::kF10:
         return;
       default:
         break;
     }
+    if (code == key::altLetter('f')) failures.raise(failure::kNotEnoughMemory);
     console.flush();
   }
 }
