@@ -196,7 +196,9 @@ TEST(NothingLost, BatchFileAndBackupReachTheDiskBeforeAnyRecordChanges) {
 // Every write, flush, rename and delete of a whole conversion fails in turn,
 // refused or short. Whatever the failure, no converted record is left
 // without its converter line: either AREAFILE.GE is as it was, or
-// RIDARUZU.BAT holds every line and AREAFILE.BAK the file as it was.
+// RIDARUZU.BAT holds the line of every converted record and AREAFILE.BAK the
+// file as it was. (A refused probe in the JAM base directory only gives an
+// area a name of the file system's choosing.)
 TEST(NothingLost, AFaultAtEveryCallLeavesEveryConverterLine) {
   struct FaultKind {
     CallKind kind;
@@ -232,13 +234,23 @@ TEST(NothingLost, AFaultAtEveryCallLeavesEveryConverterLine) {
       EXPECT_FALSE(conversion.exists("GECHO/RIDARUZU.$$$")) << what;
       if (after == conversion.original) continue;
 
-      ++recordFaults;
-      EXPECT_EQ(exitCode, 254) << what;
+      // A record whose board or type changed has its path written too (the
+      // path goes first), and needs its converter line: old board, new path.
+      EXPECT_TRUE(exitCode == 0 || exitCode == 254) << what << ": exit " << exitCode;
+      if (exitCode == 254) ++recordFaults;
       const std::string batch = conversion.batchFile();
-      for (const std::string& line : kFaultLines) {
+      const std::string& before = conversion.original;
+      for (std::uint32_t offset : conversion.offsets) {
+        const bool converted = wordIn(after, offset + 224) != wordIn(before, offset + 224) ||
+                               after[offset + 242] != before[offset + 242];
+        if (!converted) continue;
+        const std::string path =
+            after.substr(offset + 112, after.find('\0', offset + 112) - offset - 112);
+        const std::string line =
+            "ZELCONV " + std::to_string(wordIn(before, offset + 224)) + " " + path;
         EXPECT_NE(batch.find("\r\n" + line + "\r\n"), std::string::npos) << what << ": " << line;
       }
-      EXPECT_EQ(conversion.world.root.readFile("GECHO/AREAFILE.BAK"), conversion.original) << what;
+      EXPECT_EQ(conversion.world.root.readFile("GECHO/AREAFILE.BAK"), before) << what;
     }
   }
   // The record writes and the final flush did fail in turn.
