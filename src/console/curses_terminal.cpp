@@ -20,7 +20,6 @@
 // curses.h must come after the standard headers: it defines macros such as
 // `clear` and `erase` that collide with standard member names.
 #include <curses.h>
-#include <term.h>
 
 namespace tolvex {
 namespace {
@@ -88,17 +87,28 @@ constexpr unsigned char kBoxArms[kLastBoxPiece - kFirstBoxPiece + 1] = {
 const cchar_t* lineDrawingOf(unsigned char code) {
   if (code < kFirstBoxPiece || code > kLastBoxPiece) return nullptr;
   switch (kBoxArms[code - kFirstBoxPiece]) {
-    case kUp | kDown: return WACS_VLINE;
-    case kLeft | kRight: return WACS_HLINE;
-    case kDown | kRight: return WACS_ULCORNER;
-    case kDown | kLeft: return WACS_URCORNER;
-    case kUp | kRight: return WACS_LLCORNER;
-    case kUp | kLeft: return WACS_LRCORNER;
-    case kUp | kDown | kRight: return WACS_LTEE;
-    case kUp | kDown | kLeft: return WACS_RTEE;
-    case kDown | kLeft | kRight: return WACS_TTEE;
-    case kUp | kLeft | kRight: return WACS_BTEE;
-    default: return WACS_PLUS;
+    case kUp | kDown:
+      return WACS_VLINE;
+    case kLeft | kRight:
+      return WACS_HLINE;
+    case kDown | kRight:
+      return WACS_ULCORNER;
+    case kDown | kLeft:
+      return WACS_URCORNER;
+    case kUp | kRight:
+      return WACS_LLCORNER;
+    case kUp | kLeft:
+      return WACS_LRCORNER;
+    case kUp | kDown | kRight:
+      return WACS_LTEE;
+    case kUp | kDown | kLeft:
+      return WACS_RTEE;
+    case kDown | kLeft | kRight:
+      return WACS_TTEE;
+    case kUp | kLeft | kRight:
+      return WACS_BTEE;
+    default:
+      return WACS_PLUS;
   }
 }
 
@@ -145,41 +155,62 @@ constexpr KeyCode kCtrlSpace = 0x8003;
 // The function key of a row of twelve (F1 to F12 and its shifted and control
 // forms): the first ten run on, the last two have codes of their own.
 KeyCode functionKey(int index, KeyCode first, KeyCode eleventh) {
-  return index < 10 ? static_cast<KeyCode>(first + index) : static_cast<KeyCode>(eleventh + index - 10);
+  return index < 10 ? static_cast<KeyCode>(first + index)
+                    : static_cast<KeyCode>(eleventh + index - 10);
 }
 
 std::optional<KeyCode> keyOfCursesCode(int code) {
   switch (code) {
-    case KEY_UP: return key::kUp;
-    case KEY_DOWN: return key::kDown;
-    case KEY_LEFT: return key::kLeft;
-    case KEY_RIGHT: return key::kRight;
+    case KEY_UP:
+      return key::kUp;
+    case KEY_DOWN:
+      return key::kDown;
+    case KEY_LEFT:
+      return key::kLeft;
+    case KEY_RIGHT:
+      return key::kRight;
     case KEY_HOME:
     case KEY_FIND:
-    case KEY_A1: return key::kHome;
+    case KEY_A1:
+      return key::kHome;
     case KEY_END:
     case KEY_SELECT:
     case KEY_C1:
-    case KEY_LL: return key::kEnd;
+    case KEY_LL:
+      return key::kEnd;
     case KEY_PPAGE:
-    case KEY_A3: return key::kPgUp;
+    case KEY_A3:
+      return key::kPgUp;
     case KEY_NPAGE:
-    case KEY_C3: return key::kPgDn;
-    case KEY_IC: return key::kIns;
-    case KEY_DC: return key::kDel;
-    case KEY_BACKSPACE: return key::kBackspace;
-    case KEY_ENTER: return key::kEnter;
-    case KEY_B2: return kKeypadCentre;
-    case KEY_BTAB: return kShiftTab;
-    default: break;
+    case KEY_C3:
+      return key::kPgDn;
+    case KEY_IC:
+      return key::kIns;
+    case KEY_DC:
+      return key::kDel;
+    case KEY_BACKSPACE:
+      return key::kBackspace;
+    case KEY_ENTER:
+      return key::kEnter;
+    case KEY_B2:
+      return kKeypadCentre;
+    case KEY_BTAB:
+      return kShiftTab;
+    default:
+      break;
   }
-  if (code >= KEY_F(1) && code <= KEY_F(12)) return functionKey(code - KEY_F(1), key::kF1, key::kF11);
-  if (code >= KEY_F(13) && code <= KEY_F(24)) return functionKey(code - KEY_F(13), kShiftF1, kShiftF11);
-  if (code >= KEY_F(25) && code <= KEY_F(36)) return functionKey(code - KEY_F(25), kCtrlF1, kCtrlF11);
+  if (code >= KEY_F(1) && code <= KEY_F(12))
+    return functionKey(code - KEY_F(1), key::kF1, key::kF11);
+  if (code >= KEY_F(13) && code <= KEY_F(24))
+    return functionKey(code - KEY_F(13), kShiftF1, kShiftF11);
+  if (code >= KEY_F(25) && code <= KEY_F(36))
+    return functionKey(code - KEY_F(25), kCtrlF1, kCtrlF11);
   return std::nullopt;
 }
 
-bool isAsciiLetter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isAsciiLetter(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 std::string tooSmallText(int rows, int columns) {
   return "The terminal has " + std::to_string(columns) + " columns and " + std::to_string(rows) +
@@ -252,7 +283,9 @@ void CursesTerminal::stop() {
   if (ending != 0 && !held_) raise(ending);
 }
 
-void CursesTerminal::holdSignals() { held_ = true; }
+void CursesTerminal::holdSignals() {
+  held_ = true;
+}
 
 void CursesTerminal::releaseSignals() {
   held_ = false;
@@ -513,12 +546,16 @@ std::optional<KeyCode> CursesTerminal::keyOf(const CursesKey& cursesKey) {
   if (cursesKey.keyCode) return keyOfCursesCode(cursesKey.value);
   const int c = cursesKey.value;
   switch (c) {
-    case 0: return kCtrlSpace;
+    case 0:
+      return kCtrlSpace;
     case '\b':
-    case 0x7F: return key::kBackspace;
+    case 0x7F:
+      return key::kBackspace;
     case '\r':
-    case '\n': return key::kEnter;
-    case '\t': return key::kTab;
+    case '\n':
+      return key::kEnter;
+    case '\t':
+      return key::kTab;
     case 0x1B: {
       // Alt with a letter arrives as Esc and the letter together, within the
       // escape delay; anything else after Esc is a key of its own.
@@ -529,7 +566,8 @@ std::optional<KeyCode> CursesTerminal::keyOf(const CursesKey& cursesKey) {
       pendingKey_ = next;
       return key::kEsc;
     }
-    default: break;
+    default:
+      break;
   }
   // Other control characters are the PC's Ctrl+letter codes.
   if (c < 0x20) return static_cast<KeyCode>(c);

@@ -74,6 +74,9 @@ class DosFiles {
   bool fileOpen(const ShortString& name, int mode, FileHandle& handle);
   /// Closes a handle; a refusal is ignored.
   void fileClose(FileHandle handle);
+  /// Closes a handle; false, with `lastError()` set, when the system refused
+  /// (the handle is released either way).
+  bool fileCloseChecked(FileHandle handle);
   /// The count of bytes read; fewer than n at the end, 0 on a refusal.
   unsigned fileRead(FileHandle handle, void* buffer, unsigned n);
   /// The count of bytes written; 0 on a refusal.

@@ -30,16 +30,28 @@ inline constexpr FailureCode kTerminalTooSmall = 0x108;
 
 // DOS error codes the services raise or report most often.
 namespace dos_error {
+inline constexpr FailureCode kInvalidFunction = 1;
 inline constexpr FailureCode kFileNotFound = 2;
 inline constexpr FailureCode kPathNotFound = 3;
 inline constexpr FailureCode kTooManyFilesOpen = 4;
 inline constexpr FailureCode kAccessDenied = 5;
 inline constexpr FailureCode kInvalidHandle = 6;
 inline constexpr FailureCode kInsufficientMemory = 8;
+inline constexpr FailureCode kMemoryBlockAddressInvalid = 9;
+inline constexpr FailureCode kInvalidAccessCode = 12;
+inline constexpr FailureCode kInvalidDrive = 15;
+inline constexpr FailureCode kNotSameDevice = 17;
+inline constexpr FailureCode kNoMoreFiles = 18;
 inline constexpr FailureCode kWriteProtected = 19;
+inline constexpr FailureCode kDriveNotReady = 21;
+inline constexpr FailureCode kInvalidLength = 24;
+inline constexpr FailureCode kSeekError = 25;
+inline constexpr FailureCode kNotMsdosDisk = 26;
 inline constexpr FailureCode kWriteFault = 29;
 inline constexpr FailureCode kReadFault = 30;
 inline constexpr FailureCode kGeneralFailure = 31;
+inline constexpr FailureCode kSharingViolation = 32;
+inline constexpr FailureCode kLockViolation = 33;
 }  // namespace dos_error
 
 /// One raised failure: its code and, for failures whose text is built at the

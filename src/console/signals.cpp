@@ -16,7 +16,8 @@ namespace tolvex {
 namespace {
 
 constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array kWatchedSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH, SIGCONT};
+constexpr std::array kWatchedSignals = {SIGINT,  SIGTERM,  SIGHUP, SIGQUIT,
+                                        SIGTSTP, SIGWINCH, SIGCONT};
 
 volatile std::sig_atomic_t endingArrived = 0;
 volatile std::sig_atomic_t suspendArrived = 0;
@@ -120,6 +121,8 @@ ArrivedSignals SignalWatch::take() {
   return arrived;
 }
 
-void SignalWatch::stopProcess() { raise(SIGSTOP); }
+void SignalWatch::stopProcess() {
+  raise(SIGSTOP);
+}
 
 }  // namespace tolvex

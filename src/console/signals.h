@@ -15,8 +15,8 @@ namespace tolvex {
 struct ArrivedSignals {
   /// The first of SIGINT, SIGTERM, SIGHUP and SIGQUIT to arrive, or 0.
   int ending = 0;
-  bool suspend = false;  // SIGTSTP
-  bool resized = false;  // SIGWINCH
+  bool suspend = false;    // SIGTSTP
+  bool resized = false;    // SIGWINCH
   bool continued = false;  // SIGCONT
 
   bool any() const { return ending != 0 || suspend || resized || continued; }

@@ -16,12 +16,13 @@
 namespace tolvex {
 
 class Failures;
+class TextFiles;
 
 /// Options of `textFileOpen`.
 namespace text_file_option {
 /// Every `textFileWriteLine` writes CR LF before its text.
 inline constexpr unsigned kLineBreakBefore = 0x01;
-/// A refused or short write-out is recorded (see `TextFile::writeFailed`)
+/// A refused or short write-out is recorded (see `TextFile::writeError`)
 /// instead of being raised, for callers that must clean up after it.
 inline constexpr unsigned kReportWriteFailures = 0x02;
 }  // namespace text_file_option
@@ -33,6 +34,14 @@ enum class TextFileMode { create };
 /// recognised by its validity marker.
 struct TextFile {
   static constexpr std::size_t kBufferSize = 1024;
+  TextFile() = default;
+  /// A record that goes away while its file is open (an exception ending the
+  /// run) writes out its buffer and closes the file quietly, so that the
+  /// common exit path never meets a record that no longer exists.
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
   FileHandle handle = 0;
   bool writing = false;
   bool open = false;
@@ -43,6 +52,8 @@ struct TextFile {
   /// Under kReportWriteFailures: the DOS error of the first failed write-out
   /// (29 "Write fault." for a short one), else 0.
   int writeError = 0;
+  /// The service that knows the record while its file is open.
+  TextFiles* owner = nullptr;
 };
 
 class TextFiles {
@@ -50,6 +61,10 @@ class TextFiles {
   static constexpr std::size_t kMaxOpen = 100;
 
   TextFiles(DosFiles& files, Failures& failures) : files_(files), failures_(failures) {}
+  /// Closes, quietly, what is still open.
+  ~TextFiles();
+  TextFiles(const TextFiles&) = delete;
+  TextFiles& operator=(const TextFiles&) = delete;
 
   /// Opens a text file; true when ready, false when the system refuses the
   /// file or no memory is left for its buffer. Raises "Call back table
@@ -66,8 +81,12 @@ class TextFiles {
   void closeAll();
 
  private:
+  friend struct TextFile;
   void writeOut(TextFile& file);
-  void checkValid(const TextFile& file);
+  bool checkValid(const TextFile& file);
+  void release(TextFile& file);
+  /// Writes out and closes without raising anything.
+  void closeQuietly(TextFile& file);
 
   DosFiles& files_;
   Failures& failures_;

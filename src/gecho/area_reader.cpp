@@ -82,10 +82,10 @@ void Program::readHudsonAreas() {
                              textAt(record, area_layout::kAreaTagOffset)});
     } else if (record[area_layout::kMessageBaseTypeOffset] == area_layout::kBaseTypeJam) {
       // A JAM area names its base whatever its extra options say.
-      const ShortString named = leftPart(textAt(record, area_layout::kMessageBasePathOffset),
-                                         area_layout::kMessageBasePathSize);
-      if (trimRight(named).empty()) continue;
-      const ShortString path = trimRight(completeJamPath(files, named));
+      const ShortString named = trimRight(leftPart(
+          textAt(record, area_layout::kMessageBasePathOffset), area_layout::kMessageBasePathSize));
+      if (named.empty()) continue;
+      const ShortString path = completeJamPath(files, named);
       vars.existingJamPaths.push_back(path);
       vars.takenJamPaths.insert(takenPathKey(path));
     }

@@ -53,7 +53,9 @@ void Program::checkGechoSetup() {
   if (!endsWithBackslash(text, gecho)) gecho = text.concatenate(gecho, "\\");
   vars.gechoPath = leftPart(gecho, kMaxGechoPathLength);
   const ShortString setupName = text.concatenate(vars.gechoPath, "SETUP.GE");
-  if (textLength(gecho) > kMaxGechoPathLength ||
+  // A directory name without a code page 437 form reads as "?", which no
+  // DOS name holds: such a directory cannot be named.
+  if (textLength(gecho) > kMaxGechoPathLength || findFirst("?", gecho) != 0 ||
       !files.fileOpen(setupName, readOnly, vars.setupFileHandle)) {
     fatalExit(text.concatenate("Path to GEcho not found or unable to open ", setupName), 2);
   }

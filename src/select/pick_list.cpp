@@ -48,6 +48,8 @@ class PickListDrawing {
 
  private:
   void drawItem(int item, int row) {
+    // An empty list has no current item to draw.
+    if (item < 1 || item > itemCount_) return;
     console_.moveCursor(row, window_.leftColumn);
     console_.writeGlyphs(window_.width(), lists_.listGet(list_, static_cast<unsigned>(item)));
   }

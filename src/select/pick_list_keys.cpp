@@ -69,6 +69,7 @@ int positionPickListOnEntry(PickListPosition& position, int itemCount, int lastR
 
 PickListRedraw applyPickListKey(KeyCode key, int itemCount, int lastRowIndex,
                                 PickListPosition& position) {
+  if (itemCount < 1) return PickListRedraw::notHandled;
   switch (key) {
     case key::kDown:
       return moveDown(itemCount, lastRowIndex, position);

@@ -42,7 +42,8 @@ int positionPickListOnEntry(PickListPosition& position, int itemCount, int lastR
                             bool resume);
 
 /// Moves the position for Up, Down, PgUp, PgDn, Home and End; every other
-/// key (Enter and Esc included) leaves it and gives `notHandled`.
+/// key (Enter and Esc included), and every key on an empty list, leaves it and
+/// gives `notHandled`.
 PickListRedraw applyPickListKey(KeyCode key, int itemCount, int lastRowIndex,
                                 PickListPosition& position);
 

@@ -27,6 +27,19 @@ ShortString toggledTag(const ShortString& line) {
   return replacePart(line, 1, 1, charText(tagged ? kUntaggedMark : kTagMark));
 }
 
+/// A new list of the lines with the tag of the current line, or of every
+/// line, inverted; all other characters stay as they are.
+ListHandle withToggledTags(StringLists& lists, ListHandle lines, int currentLine, bool everyLine) {
+  const ListHandle toggled = lists.listCreate();
+  const unsigned count = lists.listCount(lines);
+  for (unsigned i = 1; i <= count; ++i) {
+    const ShortString line = lists.listGet(lines, i);
+    const bool toggles = everyLine || static_cast<int>(i) == currentLine;
+    lists.listAppend(toggled, toggles ? toggledTag(line) : line);
+  }
+  return toggled;
+}
+
 }  // namespace
 
 void Program::runSelectionScreen() {
@@ -59,12 +72,8 @@ void Program::runSelectionScreen() {
     if (key == key::kEsc || key == key::kEnter) break;
 
     if (key == key::kSpace || key == key::kF2) {
-      const ListHandle tagged = lists.listCreate();
-      for (int i = 1; i <= count; ++i) {
-        const ShortString line = lists.listGet(vars.areaDisplayList, static_cast<unsigned>(i));
-        const bool toggles = i == vars.currentAreaIndex || key == key::kF2;
-        lists.listAppend(tagged, toggles ? toggledTag(line) : line);
-      }
+      const ListHandle tagged =
+          withToggledTags(lists, vars.areaDisplayList, vars.currentAreaIndex, key == key::kF2);
       lists.listRelease(vars.areaDisplayList);
       vars.areaDisplayList = tagged;
       if (key == key::kSpace && ++vars.currentAreaIndex > count) vars.currentAreaIndex = 1;

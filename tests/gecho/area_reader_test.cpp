@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "console/key_code.h"
 #include "support/gecho_fixture.h"
 
 namespace tolvex::test {
@@ -198,6 +200,23 @@ TEST(AreaReader, ThousandsOfAreasReadInOnePass) {
   EXPECT_EQ(world.services->lists.listCount(world.program->vars.areaDisplayList), 6500u);
   EXPECT_EQ(world.program->vars.highestBoard, 6499);
   EXPECT_EQ(directoryNames(world, kJamDirectory).size(), 0u);
+}
+
+TEST(AreaReader, AWholeRunLeftWithEscChangesNothingOnDisk) {
+  TestWorld world(gechoWorldOptions());
+  AreaFileBuilder areas;
+  areas.recordSize(300).connectionCount(3);
+  areas.add(hudsonArea("FIDO.SYSOP", 12))
+      .add(hudsonArea("fido.sysop", 13))
+      .add(hudsonArea("..\\X", 14));
+  installGecho(world, areas);
+  world.terminal.pushKey(key::kEsc);
+  EXPECT_EQ(world.run({"c:/jam"}), 0);
+  EXPECT_EQ(world.standardError.text(), "");
+  EXPECT_EQ(world.root.readFile("FIDO/AREAFILE.GE"), areas.bytes());
+  EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
+  EXPECT_EQ(directoryNames(world, kGechoDirectory),
+            (std::set<std::string>{"AREAFILE.GE", "SETUP.GE"}));
 }
 
 }  // namespace

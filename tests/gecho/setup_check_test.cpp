@@ -176,6 +176,19 @@ TEST(SetupCheck, LongCurrentDirectoryIsKeptWholeUpTo192Characters) {
   }
 }
 
+TEST(SetupCheck, CurrentDirectoryWithoutACodePage437NameCannotBeTheGechoDirectory) {
+  const std::string euro = "FIDO/\xE2\x82\xAC";  // the euro sign has no code
+  WorldOptions options = gechoWorldOptions();
+  options.currentDirectory = euro;
+  TestWorld world(options);
+  writeSetup(world, euro);
+  writeAreaFile(world, oneHudsonArea(), euro);
+  world.root.makeDirectory(kJamDirectory);
+  EXPECT_EQ(world.run({"C:\\JAM"}), 2);
+  EXPECT_EQ(world.standardError.text(),
+            "\r\nPath to GEcho not found or unable to open \\FIDO\\?\\SETUP.GE");
+}
+
 TEST(SetupCheck, SuccessLeavesTheAreaFileOpenAndFourEmptyLists) {
   TestWorld world(gechoWorldOptions());
   installGecho(world, oneHudsonArea());

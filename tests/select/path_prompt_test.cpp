@@ -1,10 +1,12 @@
 // The JAM base path prompt (F3), run from the selection screen.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "select/selection_fixture.h"
+#include "support/gecho_fixture.h"
 
 namespace tolvex::test {
 namespace {
@@ -178,34 +180,50 @@ TEST_F(PathPromptTest, AnExistingDirectoryIsStoredAndNotHandedOut) {
   EXPECT_EQ(handedOut(), 3u);
 }
 
-TEST_F(PathPromptTest, TheFieldScrollsSidewaysAndKeepsSeventyTwoCharacters) {
+TEST_F(PathPromptTest, TrailingBlanksBeyondSeventyTwoCharactersAreDropped) {
   // 80 characters: the name, then blanks that are dropped before the check.
-  const std::string typed = "C:\\JAM\\LONG" + std::string(69, ' ');
-  const std::size_t atEnter = enterPath(typed);
+  enterPath("C:\\JAM\\LONG" + std::string(69, ' '));
   press({key::kEnter});
   runScreen();
   EXPECT_EQ(path(1), "C:\\JAM\\LONG");
-
-  const ScreenBuffer& s = terminal.screens[atEnter];
-  EXPECT_EQ(s.rowText(24).substr(0, 21), kLabel);
-  EXPECT_EQ(s.at(24, 79), (Cell{' ', 0x07}));  // the last cell is never written
-  EXPECT_LE(s.cursorColumn, 78);
-  EXPECT_EQ(s.cursorRow, 24);
 }
 
-TEST_F(PathPromptTest, AnOverlongPathIsRefusedWithItsFirstSeventyTwoCharacters) {
+TEST_F(PathPromptTest, LongInputScrollsSidewaysAndKeepsSeventyTwoCharacters) {
   std::string typed = "C:\\";
   while (typed.size() < 80) typed += "ABCDEFGH\\";
   typed.resize(80);
-  enterPath(typed);
+  const std::size_t atEnter = enterPath(typed);
   press({KeyCode{'x'}});
-  const std::size_t atSecondField = press({key::kEsc});
+  const std::size_t atSecondField = press({key::kEnd});
+  const std::size_t atSecondFieldEnd = press({key::kEsc});
   press({key::kEnter});
   runScreen();
-  // The field starts again with the kept text, the cursor on its first character.
-  const ScreenBuffer& s = terminal.screens[atSecondField];
-  EXPECT_EQ(s.rowText(24).substr(0, 21 + kFieldWidth), kLabel + typed.substr(0, kFieldWidth));
+
+  // While typing, the field shows the end of the text up to the cursor; the
+  // last cell of the screen is never written.
+  const ScreenBuffer& typing = terminal.screens[atEnter];
+  EXPECT_EQ(typing.rowText(24).substr(0, 21), kLabel);
+  EXPECT_EQ(typing.cursorRow, 24);
+  ASSERT_GT(typing.cursorColumn, kFieldColumn);
+  ASSERT_LE(typing.cursorColumn, 78);
+  const std::string beforeCursor =
+      typing.rowText(24).substr(kFieldColumn, typing.cursorColumn - kFieldColumn);
+  EXPECT_EQ(typed.substr(typed.size() - beforeCursor.size()), beforeCursor);
+  EXPECT_EQ(typing.at(24, 79), (Cell{' ', 0x07}));
+
+  // More than 50 characters break the path rule; the field starts again with
+  // the 72 characters kept, the cursor on the first.
+  const ScreenBuffer& again = terminal.screens[atSecondField];
+  EXPECT_EQ(again.rowText(24), kLabel + typed.substr(0, kFieldWidth) + ' ');
+  EXPECT_EQ(again.cursorColumn, kFieldColumn);
+  const ScreenBuffer& atEnd = terminal.screens[atSecondFieldEnd];
+  const std::string kept = typed.substr(0, 72);
+  const std::string keptBeforeCursor =
+      atEnd.rowText(24).substr(kFieldColumn, atEnd.cursorColumn - kFieldColumn);
+  ASSERT_FALSE(keptBeforeCursor.empty());
+  EXPECT_EQ(kept.substr(kept.size() - keptBeforeCursor.size()), keptBeforeCursor);
   EXPECT_EQ(displayLines(), before);
+  EXPECT_EQ(handedOut(), 3u);
 }
 
 TEST_F(PathPromptTest, EscEndsOnlyThePrompt) {
@@ -233,6 +251,32 @@ TEST_F(PathPromptTest, OnlyTheCurrentLineChanges) {
   EXPECT_EQ(lines[2], before[2]);
   EXPECT_EQ(windowRow(1), shown(lines[1]));
   expectPromptGone();
+}
+
+// The prompt on the lines and names the area reader made from a real
+// AREAFILE.GE: a lower-case tag, and a JAM base the file already names.
+TEST(PathPromptAfterTheReader, ReaderPathsAndTheFilesJamBasesAreRespected) {
+  TestWorld world(gechoWorldOptions());
+  AreaFileBuilder areas;
+  areas.add(hudsonArea("fido.sysop", 1))
+      .add(hudsonArea("NETMAIL", 2))
+      .add(jamArea("OLD.AREA", 3, "C:\\JAM\\OLDBASE"));
+  installGecho(world, areas);
+  ASSERT_EQ(readAreas(world), -1);
+  const std::vector<std::string> read = listItems(world, world.program->vars.areaDisplayList);
+  ASSERT_EQ(read.size(), 2u);
+  ASSERT_EQ(read[0].substr(32), "C:\\JAM\\fidosys");
+
+  world.terminal.pushKeys({key::kF3, key::kEnter, key::kDown, key::kF3});
+  for (int i = 0; i < 72; ++i) world.terminal.pushKey(key::kDel);
+  world.terminal.pushText("c:\\jam\\oldbase");
+  world.terminal.pushKeys({key::kEnter, KeyCode{'x'}, key::kEsc, key::kEnter});
+  world.program->runSelectionScreen();
+
+  const std::vector<std::string> lines = listItems(world, world.program->vars.areaDisplayList);
+  EXPECT_EQ(lines[0], read[0].substr(0, 32) + "C:\\JAM\\FIDOSYS");
+  EXPECT_EQ(lines[1], read[1]);
+  EXPECT_EQ(directoryNames(world, kJamDirectory), std::set<std::string>{});
 }
 
 }  // namespace

@@ -144,6 +144,14 @@ TEST_F(PickListTest, WithoutResumeTheListStartsAtItemOneAndIgnoresOtherKeys) {
   EXPECT_EQ(console().lastKey, key::kEnter);
 }
 
+TEST_F(PickListTest, AnEmptyListShowsABlankWindow) {
+  pick({key::kDown, key::kEnd, key::kEnter}, false);
+  expectWindow(1, 0, -1);
+  EXPECT_EQ(console().lastKey, key::kEnter);
+  pick({key::kEsc});
+  EXPECT_EQ(current, 0);
+}
+
 TEST_F(PickListTest, ShowOnlyDrawsWithoutReadingAKey) {
   addAreas(20);
   current = 4;

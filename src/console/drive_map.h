@@ -1,0 +1,48 @@
+// The DOS drives on the host: which host directory each drive letter stands
+// for, and which drive and directory are current.
+//
+// `TOLVEX_DRIVE_<L>` maps drive L to a host directory; every other letter
+// stands for the host root. The current drive is the mapped drive whose host
+// directory most deeply contains the host's current directory, otherwise the
+// first letter from C: on without a mapping. Host directories are held
+// without a trailing "/"; the host root is the empty text.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace tolvex {
+
+class Environment;
+
+class DriveMap {
+ public:
+  DriveMap(const Environment& environment, const std::string& hostCurrentDirectory);
+
+  /// The host directory of a drive letter (A to Z); "" for the host root.
+  const std::string& hostRoot(char drive) const;
+  /// The letter of the current drive.
+  char currentDrive() const { return currentDrive_; }
+  /// The host names of the current directory's components below the current
+  /// drive's root.
+  const std::vector<std::string>& currentComponents() const { return currentComponents_; }
+
+ private:
+  std::array<std::string, 26> roots_;
+  std::array<bool, 26> mapped_{};
+  char currentDrive_ = 'C';
+  std::vector<std::string> currentComponents_;
+};
+
+/// A host path made absolute against a base directory and written plainly:
+/// no "." or ".." components, no doubled or trailing "/"; "" for the root.
+std::string normalizeHostPath(const std::string& path, const std::string& base);
+
+/// The components of a normalized host path.
+std::vector<std::string> hostComponents(const std::string& path);
+
+/// A host directory and a name inside it joined by "/".
+std::string joinHostPath(const std::string& directory, const std::string& name);
+
+}  // namespace tolvex
