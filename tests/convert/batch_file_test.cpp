@@ -193,7 +193,7 @@ TEST(NothingLost, BatchFileAndBackupReachTheDiskBeforeAnyRecordChanges) {
   EXPECT_LT(lastRecordWrite, areaFileSynced);
 }
 
-// Every write, flush, rename and delete of a whole conversion fails in turn,
+// Every write, flush, rename, open, read and seek of a whole conversion fails in turn,
 // refused or short. Whatever the failure, no converted record is left
 // without its converter line: either AREAFILE.GE is as it was, or
 // RIDARUZU.BAT holds the line of every converted record and AREAFILE.BAK the
@@ -204,11 +204,10 @@ TEST(NothingLost, AFaultAtEveryCallLeavesEveryConverterLine) {
     CallKind kind;
     bool shortWrite;
   };
-  const FaultKind kinds[] = {{CallKind::write, false},
-                             {CallKind::write, true},
-                             {CallKind::sync, false},
-                             {CallKind::rename, false},
-                             {CallKind::open, false}};
+  const FaultKind kinds[] = {{CallKind::write, false}, {CallKind::write, true},
+                             {CallKind::sync, false},  {CallKind::rename, false},
+                             {CallKind::open, false},  {CallKind::read, false},
+                             {CallKind::seek, false}};
   ConversionWorld dryRun;
   dryRun.writeSetup(kFaultAreas);
   FaultyFileSystem& counter = dryRun.useFaultyHost();
