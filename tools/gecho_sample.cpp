@@ -99,7 +99,9 @@ std::vector<AreaSpec> sampleAreas() {
   areas.push_back(passthru);
   areas.push_back(hudson("BBS_ADS", 19, "BBS adverts"));
   areas.push_back(hudson("MODEM", 20, "Modems and lines"));
-  areas.push_back(other("GAMES", area_format::kSquish, "Door games", 18));
+  AreaSpec squish = other("GAMES", area_format::kSquish, "Door games", 18);
+  squish.path = "C:\\FIDO\\SQUISH\\GAMES";
+  areas.push_back(squish);
   areas.push_back(hudson("NET301.LOCAL", 21, "Net 301 local chat"));
   AreaSpec noDupes = hudson("R34.TEST", 22, "Region 34 test messages");
   noDupes.extraOptions = kNoDupeCheck;
@@ -152,6 +154,9 @@ void writeSample(const fs::path& root) {
   for (const AreaSpec& area : areas) {
     if (area.format == area_format::kJam) writeJamBase(root, area.path);
     if (area.format == area_format::kMsg) fs::create_directories(hostPathOf(root, area.path));
+    if (area.format == area_format::kSquish) {
+      fs::create_directories(hostPathOf(root, area.path).parent_path());
+    }
   }
 }
 

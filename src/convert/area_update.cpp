@@ -29,7 +29,6 @@ constexpr char kAreaFileName[] = "AREAFILE.GE";
 constexpr std::uint16_t kLowestNewBoard = 201;
 constexpr char kConverterCall[] = "ZELCONV ";
 constexpr char kProgressLabel[] = "Converting area ";
-constexpr int kSeekError = 25;
 
 // The progress display: rows 2 to 22 below the title and its line; row 23
 // (the lower line) and rows 0 and 1 keep what the selection screen drew.
@@ -53,31 +52,41 @@ bool sameHeader(const AreaHeader& a, const AreaHeader& b) {
          a.connectionCount == b.connectionCount;
 }
 
-bool headerUnchanged(Program& program) {
+// Reads bytes at a file position. The file's length was checked first, so a
+// short read is a failure of the disk, raised as such (false after it).
+bool readAt(Program& program, std::uint32_t position, unsigned char* bytes, unsigned count) {
   DosFiles& files = program.services.files;
   const FileHandle handle = program.vars.areaFileHandle;
+  const auto target = static_cast<std::int32_t>(position);
+  if (files.fileSeek(handle, target, fromStart) != target) {
+    program.services.failures.raise(dos_error::kSeekError);
+    return false;
+  }
+  if (files.fileRead(handle, bytes, count) != count) {
+    program.services.failures.raise(dos_error::kReadFault);
+    return false;
+  }
+  return true;
+}
+
+bool headerUnchanged(Program& program) {
   std::array<unsigned char, kHeaderSize> bytes{};
-  if (files.fileSeek(handle, 0, fromStart) != 0) return false;
-  if (files.fileRead(handle, bytes.data(), bytes.size()) != bytes.size()) return false;
-  return sameHeader(decodeAreaHeader(bytes), program.vars.areaHeader);
+  return readAt(program, 0, bytes.data(), bytes.size()) &&
+         sameHeader(decodeAreaHeader(bytes), program.vars.areaHeader);
 }
 
 // A tagged record is still the area that was listed when it lies whole in
 // the file and holds the same tag, Hudson board and Hudson type, and is not
 // marked removed.
 bool recordUnchanged(Program& program, const TaggedArea& area) {
-  DosFiles& files = program.services.files;
-  const FileHandle handle = program.vars.areaFileHandle;
   const std::size_t recordSize = program.vars.areaHeader.recordSize;
   if (area.recordOffset + static_cast<std::int64_t>(recordSize) > program.vars.areaFileLength) {
     return false;
   }
   // Zero-filled beyond the record, so a tag without its NUL ends there.
   std::vector<unsigned char> record(std::max(recordSize, ShortString::kCapacity), 0);
-  const auto offset = static_cast<std::int32_t>(area.recordOffset);
-  if (files.fileSeek(handle, offset, fromStart) != offset) return false;
-  if (files.fileRead(handle, record.data(), recordSize) != recordSize) return false;
-  return textAt(record, kAreaTagOffset) == area.tag &&
+  return readAt(program, area.recordOffset, record.data(), static_cast<unsigned>(recordSize)) &&
+         textAt(record, kAreaTagOffset) == area.tag &&
          wordAt(record, kBoardNumberOffset) == area.hudsonBoard &&
          wordAt(record, kMessageBaseTypeOffset) == kBaseTypeHudson &&
          (wordAt(record, kAreaOptionsOffset) & kIgnoredAreaFlag) == 0;
@@ -131,7 +140,7 @@ bool writeAt(Program& program, std::uint32_t position, const unsigned char* byte
   const FileHandle handle = program.vars.areaFileHandle;
   const auto target = static_cast<std::int32_t>(position);
   if (files.fileSeek(handle, target, fromStart) != target) {
-    program.services.failures.raise(kSeekError);
+    program.services.failures.raise(dos_error::kSeekError);
     return false;
   }
   const unsigned written = files.fileWrite(handle, bytes, count);

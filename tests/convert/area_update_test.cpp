@@ -118,7 +118,8 @@ TEST(AreaUpdate, NoAreaTaggedLeavesEveryFileAsItWas) {
     EXPECT_EQ(screen.rowText(row), conversion.selectionScreen.rowText(row)) << row;
   }
   for (int row = 2; row <= 24; ++row) {
-    if (row != 23) EXPECT_EQ(screen.rowText(row), std::string(80, ' ')) << row;
+    if (row == 23) continue;
+    EXPECT_EQ(screen.rowText(row), std::string(80, ' ')) << row;
   }
 }
 

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console/failure.h"
 #include "gecho/area_file_builder.h"
+#include "support/faulty_file_system.h"
 #include "support/test_world.h"
 
 namespace tolvex::test {
@@ -85,10 +87,27 @@ class ConversionWorld {
     return 0;
   }
 
+  /// Routes the run's file services through a FaultyFileSystem over the
+  /// world's real files (before the run).
+  FaultyFileSystem& useFaultyHost() {
+    faulty = std::make_unique<FaultyFileSystem>(*world.realHost);
+    world.host = faulty.get();
+    world.program.reset();
+    world.console.reset();
+    world.services = std::make_unique<Services>(
+        *faulty, Environment({"TOLVEX_DRIVE_C=" + world.root.path()}), HostEncoding(true));
+    world.console =
+        std::make_unique<Console>(world.services->failures, world.terminal, world.standardOutput);
+    world.program = std::make_unique<Program>(*world.services, *world.console, world.standardError);
+    return *faulty;
+  }
+
   std::string areaFile() const { return world.root.readFile(kAreaFile); }
   std::string batchFile() const { return world.root.readFile(kBatchFile); }
   bool exists(const std::string& relative) const { return world.root.exists(relative); }
 
+  // Declared first, so that the world's services, which use it, go first.
+  std::unique_ptr<FaultyFileSystem> faulty;
   TestWorld world;
   /// The JAM base directory of the command line.
   std::string jamDirectory = kJamDirectory;

@@ -67,8 +67,7 @@ inline std::optional<UnprivilegedResult> runUnprivileged(ConversionWorld& conver
   }
   ::close(report[0]);
   int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) == 255) {
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) {
     return std::nullopt;
   }
   result.exitCode = WEXITSTATUS(status);

@@ -1,0 +1,104 @@
+// The area listing and the sample setup, run as the sysop runs them.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "gecho/area_file_builder.h"
+#include "support/temp_dir.h"
+
+namespace tolvex::test {
+namespace {
+
+struct Result {
+  int exitCode = -1;
+  std::string output;  // standard output and standard error together
+};
+
+Result runTool(const std::string& program, const std::string& argument) {
+  const std::string path = std::string(TOLVEX_BINARY_DIR) + "/" + program;
+  EXPECT_TRUE(std::filesystem::exists(path)) << path << " is not built";
+  const std::string command = "LC_ALL=C.UTF-8 '" + path + "' '" + argument + "' 2>&1";
+  Result result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    result.output.append(buffer, got);
+  }
+  const int status = ::pclose(pipe);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+TEST(TolvexAreas, ListsEveryAreaWithTagBoardFormatPathAndRemoval) {
+  TempDir dir;
+  AreaSpec removed = hudsonArea("OLD.ECHO", 9);
+  removed.options |= area_layout::kIgnoredAreaFlag;
+  AreaSpec noDupes = hudsonArea("R34.TEST", 22);
+  noDupes.extraOptions = 0x01;
+  AreaFileBuilder builder;
+  builder.add(hudsonArea("FIDO.SYSOP", 7))
+      .add(jamArea("LINUX", 201, "C:\\FIDO\\JAM\\LINUX"))
+      .add(removed)
+      .add(noDupes)
+      .add(hudsonArea("A\x1B[2J", 3));
+  dir.writeFile("AREAFILE.GE", builder.bytes());
+
+  const Result result = runTool("tolvex-areas", dir.at("AREAFILE.GE"));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output,
+            "Tag         Board  Format      Path               Removed\n"
+            "FIDO.SYSOP      7  Hudson\n"
+            "LINUX         201  JAM         C:\\FIDO\\JAM\\LINUX\n"
+            "OLD.ECHO        9  Hudson                         removed\n"
+            "R34.TEST       22  Hudson +01\n"
+            "A\xE2\x86\x90[2J           3  Hudson\n");  // ESC shown as its glyph
+}
+
+TEST(TolvexAreas, AMissingOrDamagedFileEndsWithAClearMessage) {
+  TempDir dir;
+  dir.writeFile("SHORT.GE", std::string(5, '\0'));
+  AreaFileBuilder builder;
+  builder.add(hudsonArea("ALPHA", 1)).add(hudsonArea("BETA", 2));
+  const std::string whole = builder.bytes();
+  dir.writeFile("CUT.GE", whole.substr(0, whole.size() - 1));
+  struct Case {
+    std::string file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"MISSING.GE", "cannot read " + dir.at("MISSING.GE") + ": No such file or directory\n"},
+      {"SHORT.GE", dir.at("SHORT.GE") + " is damaged: it is shorter than its 6-byte header\n"},
+      {"CUT.GE", dir.at("CUT.GE") + " is damaged: its last area block is incomplete\n"},
+  };
+  for (const Case& c : cases) {
+    const Result result = runTool("tolvex-areas", dir.at(c.file));
+    EXPECT_EQ(result.exitCode, 1) << c.file;
+    EXPECT_TRUE(result.output.ends_with("tolvex-areas: " + c.message)) << result.output;
+  }
+}
+
+TEST(GechoSample, WritesASetupOfEveryKindOfArea) {
+  TempDir dir;
+  ASSERT_EQ(runTool("gecho-sample", dir.path()).exitCode, 0);
+  EXPECT_TRUE(dir.exists("FIDO/JAM/LINUX.JHR"));
+  EXPECT_GE(dir.readFile("GECHO/SETUP.GE").size(), 4096u);
+  const DecodedAreaFile file = decodeAreaFile(dir.readFile("GECHO/AREAFILE.GE"));
+  ASSERT_FALSE(file.damaged);
+  EXPECT_GE(file.areas.size(), 28u);
+  int hudson = 0, removed = 0, jam = 0;
+  for (const DecodedArea& area : file.areas) {
+    hudson += area.hudson() && !area.ignored();
+    removed += area.ignored();
+    jam += area.format == area_format::kJam;
+  }
+  EXPECT_GE(hudson, 15);
+  EXPECT_EQ(removed, 1);
+  EXPECT_GE(jam, 2);
+}
+
+}  // namespace
+}  // namespace tolvex::test
