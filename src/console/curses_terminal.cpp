@@ -315,7 +315,8 @@ bool CursesTerminal::start() {
   takeNewSize();
   if (!sizeFits()) {
     const std::string text = tooSmallText(rows_, columns_);
-    stop();
+    // The run ends on the failure path; a signal now changes nothing.
+    giveBack(false);
     failures_.raise(failure::kTerminalTooSmall, ShortString(text));
     return false;
   }
@@ -397,8 +398,8 @@ void CursesTerminal::suspend(const ScreenBuffer& screen) {
   if (!alternateScreen_) writeToTerminal(clearSequence_);
   SignalWatch::stopProcess();
   // Continued: the next refresh takes the terminal again; it may have
-  // changed size in the meantime.
-  signals_.take();
+  // changed size in the meantime. A signal that came while the process was
+  // stopped waits in the watch for the next safe point.
   takeNewSize();
   repaintWhole_ = true;
   paint(screen);

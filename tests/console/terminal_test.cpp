@@ -446,5 +446,17 @@ TEST(TerminalTest, SuspendGivesTheTerminalBackAndContinueRepaints) {
   EXPECT_TRUE(demo.showsKey(2, 0x62));
 }
 
+TEST(TerminalTest, ASignalThatEndsTheRunWhileSuspendedEndsItOnContinue) {
+  Demo demo;
+  PtyHarness& t = demo.terminal;
+  ASSERT_TRUE(demo.ready());
+  t.sendSignal(SIGTSTP);
+  ASSERT_TRUE(t.waitFor([&] { return t.stopped(); }));
+  t.sendSignal(SIGTERM);
+  t.sendSignal(SIGCONT);
+  demo.expectExit(143);
+  demo.expectTerminalGivenBack();
+}
+
 }  // namespace
 }  // namespace tolvex::test
