@@ -206,6 +206,14 @@ DosFiles::~DosFiles() {
 }
 
 bool DosFiles::fileOpen(const ShortString& name, int mode, FileHandle& handle) {
+  return openFile(name, mode, false, handle);
+}
+
+bool DosFiles::fileCreateNew(const ShortString& name, FileHandle& handle) {
+  return openFile(name, FileOpenMode::create, true, handle);
+}
+
+bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileHandle& handle) {
   if (mode < FileOpenMode::readOnly || mode > FileOpenMode::createThenWrite) {
     lastError_ = dos_error::kInvalidAccessCode;
     return false;
@@ -224,6 +232,10 @@ bool DosFiles::fileOpen(const ShortString& name, int mode, FileHandle& handle) {
   bool creating = isCreateMode(mode);
   if (creating && !isValidDosFileName(resolved->dosName)) {
     lastError_ = dos_error::kPathNotFound;
+    return false;
+  }
+  if (exclusive && resolved->exists) {
+    lastError_ = dos_error::kAccessDenied;
     return false;
   }
   FileHandle granted = impl_->freeHandle();
@@ -251,6 +263,8 @@ bool DosFiles::fileOpen(const ShortString& name, int mode, FileHandle& handle) {
     default:
       break;
   }
+  // An exclusive create also refuses a host entry that appeared meanwhile.
+  if (exclusive) flags = O_RDWR | O_CREAT | O_EXCL;
   int fd = impl_->host.open(path, flags, kNewFileMode);
   if (fd < 0) {
     lastError_ = dosErrorForErrno(-fd, creating);

@@ -72,6 +72,10 @@ class DosFiles {
   /// handle keeps its value). A create refuses a name that is no valid DOS
   /// name; a created file gets its upper-case name on the host.
   bool fileOpen(const ShortString& name, int mode, FileHandle& handle);
+  /// Creates a new file for reading and writing, only when no entry of that
+  /// name exists in any letter case (exclusive on the host too); false when it
+  /// exists or the create is refused, and an existing file stays untouched.
+  bool fileCreateNew(const ShortString& name, FileHandle& handle);
   /// Closes a handle; a refusal is ignored.
   void fileClose(FileHandle handle);
   /// Closes a handle; false, with `lastError()` set, when the system refused
@@ -129,6 +133,8 @@ class DosFiles {
   std::optional<std::string> hostPath(const ShortString& name);
 
  private:
+  bool openFile(const ShortString& name, int mode, bool exclusive, FileHandle& handle);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int lastError_ = 0;

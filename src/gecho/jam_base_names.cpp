@@ -49,10 +49,10 @@ bool Program::claimJamBaseName(const ShortString& path) {
       return false;
     }
   }
-  // An entry that already has exactly this name is left as it is.
-  if (files.findFirstFile(path, attribute::kAll)) return false;
+  // The probe is an exclusive create: an entry that already has exactly this
+  // name is left as it is, and the candidate is not used.
   FileHandle probe = 0;
-  if (!files.fileOpen(path, create, probe)) return false;
+  if (!files.fileCreateNew(path, probe)) return false;
   files.fileClose(probe);
   files.deleteFile(path);
   services.lists.listAppend(vars.uniqueNameList, path);

@@ -155,17 +155,22 @@ TEST(JamBaseNames, ClaimRefusesLongNamesAndPathsHandedOutInAnyCase) {
 }
 
 // Forwards to the real host file system, refusing the creates it is told to.
+// A create in the JAM directory is a probe when it tries the derived name or
+// a name created before (a chosen name being checked); otherwise it is the
+// file system choosing a unique name.
 class RefusingCreates : public HostFileSystem {
  public:
-  explicit RefusingCreates(std::function<bool(int flags)> refuse) : refuse_(std::move(refuse)) {}
+  explicit RefusingCreates(std::function<bool(bool probe)> refuse) : refuse_(std::move(refuse)) {}
 
   HostFileSystem* target = nullptr;
-  int exclusiveCreates = 0;
+  int uniqueFileCreates = 0;
 
   int open(const std::string& path, int flags, mode_t mode) override {
     if ((flags & O_CREAT) != 0 && path.find("/JAM/") != std::string::npos) {
-      if ((flags & O_EXCL) != 0) ++exclusiveCreates;
-      if (refuse_(flags)) return -EACCES;
+      const bool probe = path.ends_with("/FIDOSYS") || created_.contains(path);
+      if (!probe) ++uniqueFileCreates;
+      created_.insert(path);
+      if (refuse_(probe)) return -EACCES;
     }
     return target->open(path, flags, mode);
   }
@@ -191,19 +196,20 @@ class RefusingCreates : public HostFileSystem {
   std::string currentDirectory() override { return target->currentDirectory(); }
 
  private:
-  std::function<bool(int flags)> refuse_;
+  std::function<bool(bool probe)> refuse_;
+  std::set<std::string> created_;
 };
 
 TEST(JamBaseNames, NoUniqueNameEndsWithExitCode6) {
   struct Case {
     const char* name;
-    std::function<bool(int flags)> refuse;
-    int exclusiveCreates;
+    std::function<bool(bool probe)> refuse;
+    int uniqueFileCreates;
   };
   const Case cases[] = {
-      {"no file can be created", [](int) { return true; }, 1},
+      {"no file can be created", [](bool) { return true; }, 1},
       // Every name the file system chooses fails its own probe: asked 100 times.
-      {"every chosen name fails", [](int flags) { return (flags & O_EXCL) == 0; }, 100},
+      {"every chosen name fails", [](bool probe) { return probe; }, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,7 +221,7 @@ TEST(JamBaseNames, NoUniqueNameEndsWithExitCode6) {
     installGecho(world, AreaFileBuilder().add(hudsonArea("FIDO.SYSOP", 1)));
     EXPECT_EQ(world.run({"C:\\JAM"}), 6);
     EXPECT_EQ(world.standardError.text(), "\r\nUnable to create unique filename in dir C:\\JAM\\");
-    EXPECT_EQ(host.exclusiveCreates, c.exclusiveCreates);
+    EXPECT_EQ(host.uniqueFileCreates, c.uniqueFileCreates);
     EXPECT_FALSE(world.program->vars.areaFileOpen);
     EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
   }
