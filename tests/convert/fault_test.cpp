@@ -1,0 +1,356 @@
+// Faults of every kind at every point of a whole conversion: a call that
+// fails, a disk that fails or fills from a call on, a short write, a signal,
+// the process ending abruptly, real permissions and a real full disk, and
+// signals at the selection screen of the real program. Whatever happens, no
+// converted record is left without its converter line: AREAFILE.GE is as
+// it was, or RIDARUZU.BAT holds the line of every converted record and
+// AREAFILE.BAK the file as it was.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "convert/conversion_fixture.h"
+#include "support/pty_harness.h"
+
+namespace tolvex::test {
+namespace {
+
+using key::kEnter;
+using key::kF2;
+using key::kSpace;
+
+constexpr char kBatchEnd[] = "\r\n\r\nREM eof - ZUDAZORO.BAT";
+constexpr char kTempBatch[] = "GECHO/RIDARUZU.$$$";
+constexpr char kBackup[] = "GECHO/AREAFILE.BAK";
+constexpr int kAreaCount = 40;  // a batch file of more than one 1024-byte write
+
+bool documentedExitCode(int code) {
+  return (code >= 0 && code <= 9) || code == 254;
+}
+
+/// A converted record: its board or its message base type changed.
+bool converted(const std::string& before, const std::string& after, std::uint32_t offset) {
+  return wordIn(after, offset + 224) != wordIn(before, offset + 224) ||
+         after[offset + 242] != before[offset + 242];
+}
+
+int convertedCount(const ConversionWorld& conversion) {
+  const std::string after = conversion.areaFile();
+  int count = 0;
+  for (std::uint32_t offset : conversion.offsets) {
+    count += converted(conversion.original, after, offset) ? 1 : 0;
+  }
+  return count;
+}
+
+/// What a run that met a fault may leave besides the files it owns.
+struct Leftovers {
+  /// RIDARUZU.$$$, when the process ended without cleaning up or the disk
+  /// refused to remove it.
+  bool temporaryBatch = false;
+  /// The RIDARUZU.BAT that was there before the run.
+  std::string earlierBatch;
+};
+
+/// What every fault must leave.
+void expectNothingLost(const std::string& what, const ConversionWorld& conversion,
+                       const Leftovers& leftovers = {}) {
+  const std::string& before = conversion.original;
+  const std::string after = conversion.areaFile();
+  ASSERT_EQ(after.size(), before.size()) << what;
+  if (!leftovers.temporaryBatch) {
+    EXPECT_FALSE(conversion.exists(kTempBatch)) << what;
+  }
+  if (conversion.exists(kBatchFile) && conversion.batchFile() != leftovers.earlierBatch) {
+    EXPECT_TRUE(conversion.batchFile().ends_with(kBatchEnd)) << what << ": a partial batch file";
+  }
+  if (after == before) return;
+  EXPECT_EQ(conversion.world.root.readFile(kBackup), before) << what;
+  const std::string batch = conversion.batchFile();
+  for (std::uint32_t offset : conversion.offsets) {
+    if (!converted(before, after, offset)) continue;
+    const std::string path =
+        after.substr(offset + 112, after.find('\0', offset + 112) - offset - 112);
+    const std::string line = "ZELCONV " + std::to_string(wordIn(before, offset + 224)) + " " + path;
+    EXPECT_NE(batch.find("\r\n" + line + "\r\n"), std::string::npos) << what << ": " << line;
+  }
+}
+
+/// The number of host calls of a whole conversion of every area, and of its writes.
+struct CallCounts {
+  int all = 0;
+  int writes = 0;
+};
+
+CallCounts conversionCalls() {
+  ConversionWorld dryRun;
+  dryRun.writeSetup(numberedHudsonAreas(kAreaCount));
+  FaultyFileSystem& counter = dryRun.useFaultyHost();
+  EXPECT_EQ(dryRun.run({kF2, kEnter}), 0) << dryRun.world.standardError.text();
+  EXPECT_EQ(convertedCount(dryRun), kAreaCount);
+  return {counter.callCount(), counter.callCount(CallKind::write)};
+}
+
+// --- Through the file services' fault seam.
+
+TEST(Faults, AFailingCallOrDiskAtEveryCallLosesNothing) {
+  const CallCounts calls = conversionCalls();
+  struct Variant {
+    const char* name;
+    std::function<void(FaultyFileSystem&, int)> apply;
+    int count;
+    bool diskGone = false;
+  };
+  const Variant variants[] = {
+      {"call fails", [](FaultyFileSystem& f, int k) { f.failCall(k, EIO); }, calls.all},
+      {"disk gone from call",
+       [](FaultyFileSystem& f, int k) {
+         f.addFault({std::nullopt, k, true, EIO, {}, {}});
+       },
+       calls.all, true},
+      {"disk full from write",
+       [](FaultyFileSystem& f, int k) {
+         f.addFault({CallKind::write, k, true, ENOSPC, {}, {}});
+       },
+       calls.writes},
+      {"write stores nothing", [](FaultyFileSystem& f, int k) { f.shortWrite(k, 0); },
+       calls.writes},
+      {"write stores one byte", [](FaultyFileSystem& f, int k) { f.shortWrite(k, 1); },
+       calls.writes},
+  };
+  int convertedRuns = 0;
+  for (const Variant& variant : variants) {
+    for (int k = 1; k <= variant.count; ++k) {
+      ConversionWorld conversion;
+      conversion.writeSetup(numberedHudsonAreas(kAreaCount));
+      variant.apply(conversion.useFaultyHost(), k);
+      const int exitCode = conversion.run({kF2, kEnter});
+      const std::string what = std::string(variant.name) + " " + std::to_string(k);
+      EXPECT_TRUE(documentedExitCode(exitCode)) << what << ": exit " << exitCode;
+      if (exitCode != 0) {
+        EXPECT_TRUE(conversion.world.standardError.text().starts_with("\r\n")) << what;
+      }
+      expectNothingLost(what, conversion, {.temporaryBatch = variant.diskGone, .earlierBatch = ""});
+      if (convertedCount(conversion) > 0) ++convertedRuns;
+    }
+  }
+  // The faults did reach the record rewrite, not only the steps before it.
+  EXPECT_GT(convertedRuns, 0);
+}
+
+// A signal at any call: before the batch file is begun it ends the run with
+// nothing written; from then on it waits until every record is rewritten.
+TEST(Faults, ASignalAtEveryCallEndsWithAllOrNothing) {
+  const CallCounts calls = conversionCalls();
+  const int signals[] = {SIGTERM, SIGHUP, SIGINT};
+  for (int k = 1; k <= calls.all; ++k) {
+    const int signal = signals[k % 3];
+    ConversionWorld conversion;
+    conversion.writeSetup(numberedHudsonAreas(kAreaCount));
+    conversion.useFaultyHost().atCall(k, [&] { conversion.world.terminal.deliverSignal(signal); });
+    const std::string what = "signal " + std::to_string(signal) + " at call " + std::to_string(k);
+    EXPECT_EQ(conversion.run({kF2, kEnter}), 128 + signal) << what;
+    expectNothingLost(what, conversion);
+    const int count = convertedCount(conversion);
+    EXPECT_TRUE(count == 0 || count == kAreaCount) << what << ": " << count << " converted";
+    EXPECT_GE(conversion.world.terminal.stops(), 1) << what;
+  }
+}
+
+/// Runs a step in a child process that ends abruptly (_exit) wherever the
+/// step makes it; the child's exit status.
+int statusOfChild(const std::function<void()>& step) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    step();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+TEST(Faults, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {
+  const CallCounts calls = conversionCalls();
+  constexpr int kAbrupt = 77;
+  for (int k = 1; k <= calls.all; ++k) {
+    ConversionWorld conversion;
+    conversion.writeSetup(numberedHudsonAreas(kAreaCount));
+    const int status = statusOfChild([&] {
+      conversion.useFaultyHost().atCall(k, [] { ::_exit(kAbrupt); });
+      conversion.run({kF2, kEnter});
+    });
+    const std::string what = "_exit at call " + std::to_string(k);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kAbrupt) << what;
+    expectNothingLost(what, conversion, {.temporaryBatch = true, .earlierBatch = ""});
+  }
+}
+
+// --- For real.
+
+/// A full disk for real: writes beyond a file size limit fail with EFBIG
+/// (SIGXFSZ ignored), even for root. The limit is met while the batch file
+/// or the backup is written; an earlier batch file keeps its lines.
+TEST(Faults, AFullDiskForRealChangesNothing) {
+  const std::string earlierBatch = "@ECHO OFF\r\nZELCONV 3 C:\\OLD\\JAM\\EARLIER\r\n";
+  ConversionWorld sizes;
+  sizes.writeSetup(numberedHudsonAreas(kAreaCount));
+  ASSERT_EQ(sizes.run({kF2, kEnter}), 0);
+  const auto batchSize = static_cast<rlim_t>(sizes.batchFile().size());
+  const auto areaFileSize = static_cast<rlim_t>(sizes.original.size());
+  ASSERT_GT(batchSize, 1024u);
+
+  struct Case {
+    rlim_t limit;
+    int exitCode;
+  };
+  const Case cases[] = {{0, 9},           {100, 9},
+                        {1024, 9},        {batchSize - 1, 9},
+                        {batchSize, 8},   {areaFileSize - 1, 8},
+                        {areaFileSize, 0}};
+  for (const Case& c : cases) {
+    ConversionWorld conversion;
+    conversion.writeSetup(numberedHudsonAreas(kAreaCount));
+    conversion.world.root.writeFile(kBatchFile, earlierBatch);
+    const int status = statusOfChild([&] {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{c.limit, c.limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(255);
+      ::_exit(conversion.run({kF2, kEnter}));
+    });
+    const std::string what = "file size limit " + std::to_string(c.limit);
+    ASSERT_TRUE(WIFEXITED(status)) << what;
+    EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << what;
+    expectNothingLost(what, conversion, {.temporaryBatch = false, .earlierBatch = earlierBatch});
+    if (c.exitCode != 0) {
+      EXPECT_EQ(conversion.areaFile(), conversion.original) << what;
+      EXPECT_EQ(conversion.batchFile(), earlierBatch) << what;
+    } else {
+      EXPECT_EQ(convertedCount(conversion), kAreaCount);
+      EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"), earlierBatch);
+    }
+  }
+}
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+constexpr uid_t kNobody = 65534;
+constexpr char kCountLine[] = "HMB area's found";
+
+/// build/tolvex on a pseudo-terminal in a conversion world, as user 65534
+/// through setpriv when the test runs as root (root ignores permissions).
+PtyOptions realRunOptions(const ConversionWorld& conversion) {
+  PtyOptions options;
+  const std::string program = std::string(TOLVEX_BINARY_DIR) + "/tolvex";
+  if (::geteuid() == 0) {
+    options.program = "/usr/bin/setpriv";
+    options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+  } else {
+    options.program = program;
+  }
+  options.arguments.push_back(conversion.jamDirectory);
+  options.workingDirectory = conversion.world.root.at("GECHO");
+  options.environment = {"TOLVEX_DRIVE_C=" + conversion.world.root.path()};
+  return options;
+}
+
+/// Hands the world's files to user 65534; false when that cannot be done.
+bool giveToNobody(const ConversionWorld& conversion) {
+  if (::geteuid() != 0) return true;
+  if (::access("/usr/bin/setpriv", X_OK) != 0) return false;
+  namespace fs = std::filesystem;
+  const std::string root = conversion.world.root.path();
+  if (::chown(root.c_str(), kNobody, kNobody) != 0) return false;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return false;
+  }
+  return true;
+}
+
+TEST(Faults, RefusedPermissionsForRealEndTheRunWithNothingChanged) {
+  struct Case {
+    const char* what;
+    const char* readOnly;
+    bool directory;
+    int exitCode;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"area file", "GECHO/AREAFILE.GE", false, 8, "Unable to open \\GECHO\\AREAFILE.GE"},
+      {"current directory", "GECHO", true, 9, "Unable to create ZUDAZORO.BAT"},
+      {"JAM base directory", "FIDO/JAM", true, 6,
+       "Unable to create unique filename in dir C:\\FIDO\\JAM\\"},
+  };
+  for (const Case& c : cases) {
+    ConversionWorld conversion;
+    conversion.writeSetup(numberedHudsonAreas(3));
+    if (!giveToNobody(conversion)) GTEST_SKIP() << "user 65534 cannot own the test's files here";
+    ASSERT_EQ(::chmod(conversion.world.root.at(c.readOnly).c_str(), c.directory ? 0555 : 0444), 0);
+    PtyHarness terminal(realRunOptions(conversion));
+    if (c.exitCode != 6) {
+      if (!terminal.waitForText(22, kCountLine)) {
+        if (terminal.standardError().find("setpriv") != std::string::npos) {
+          GTEST_SKIP() << "setpriv cannot become user 65534 here: " << terminal.standardError();
+        }
+        FAIL() << c.what << ":\n" << terminal.screenText() << terminal.standardError();
+      }
+      terminal.sendKey(kF2);
+      terminal.sendKey(kEnter);
+    }
+    const auto end = terminal.waitExit();
+    ASSERT_TRUE(end && end->exited) << c.what;
+    EXPECT_EQ(end->exitCode, c.exitCode) << c.what << ": " << terminal.standardError();
+    EXPECT_EQ(terminal.standardError(), "\r\n" + c.message) << c.what;
+    EXPECT_EQ(conversion.areaFile(), conversion.original) << c.what;
+    EXPECT_FALSE(conversion.exists(kBatchFile)) << c.what;
+    EXPECT_FALSE(conversion.exists(kBackup)) << c.what;
+    EXPECT_TRUE(std::filesystem::is_empty(conversion.world.root.at("FIDO/JAM"))) << c.what;
+  }
+}
+
+TEST(Faults, SignalsAtTheSelectionScreenRestoreTheTerminalAndWriteNothing) {
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    ConversionWorld conversion;
+    conversion.writeSetup(numberedHudsonAreas(3));
+    PtyOptions options = realRunOptions(conversion);
+    options.program = std::string(TOLVEX_BINARY_DIR) + "/tolvex";
+    options.arguments = {conversion.jamDirectory};
+    PtyHarness terminal(options);
+    ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
+    EXPECT_TRUE(terminal.alternateScreen());
+    terminal.sendKey(kSpace);
+    terminal.sendKey(kSpace);
+    // Two areas tagged: their marks (code page 437's check mark) are shown.
+    ASSERT_TRUE(terminal.waitFor([&] { return countOf(terminal.screenText(), "\u221A") == 2; }))
+        << terminal.screenText();
+    terminal.sendSignal(signal);
+    const auto end = terminal.waitExit();
+    ASSERT_TRUE(end.has_value()) << "signal " << signal;
+    EXPECT_TRUE(end->exited) << "signal " << signal;
+    EXPECT_EQ(end->exitCode, 128 + signal);
+    EXPECT_FALSE(terminal.alternateScreen()) << "signal " << signal;
+    EXPECT_TRUE(terminal.cursorVisible()) << "signal " << signal;
+    EXPECT_EQ(conversion.areaFile(), conversion.original) << "signal " << signal;
+    EXPECT_FALSE(conversion.exists(kBatchFile)) << "signal " << signal;
+    EXPECT_FALSE(conversion.exists(kBackup)) << "signal " << signal;
+    EXPECT_TRUE(std::filesystem::is_empty(conversion.world.root.at("FIDO/JAM")));
+  }
+}
+
+}  // namespace
+}  // namespace tolvex::test
