@@ -16,6 +16,9 @@
 #include <climits>
 #include <csignal>
 #include <cwchar>
+#include <string>
+
+#include "console/escape_sequences.h"
 
 // curses.h must come after the standard headers: it defines macros such as
 // `clear` and `erase` that collide with standard member names.
@@ -561,16 +564,8 @@ std::optional<KeyCode> CursesTerminal::keyOf(const CursesKey& cursesKey) {
       return key::kEnter;
     case '\t':
       return key::kTab;
-    case 0x1B: {
-      // Alt with a letter arrives as Esc and the letter together, within the
-      // escape delay; anything else after Esc is a key of its own.
-      const std::optional<CursesKey> next = nextCursesKey();
-      if (next && !next->keyCode && isAsciiLetter(next->value)) {
-        return key::altLetter(static_cast<char>(next->value));
-      }
-      pendingKey_ = next;
-      return key::kEsc;
-    }
+    case 0x1B:
+      return keyAfterEscape();
     default:
       break;
   }
@@ -579,6 +574,31 @@ std::optional<KeyCode> CursesTerminal::keyOf(const CursesKey& cursesKey) {
   const std::optional<unsigned char> code = codeOfCharacter(static_cast<char32_t>(c));
   if (!code || *code == 0) return std::nullopt;
   return *code;
+}
+
+std::optional<KeyCode> CursesTerminal::keyAfterEscape() {
+  // What follows Esc at once came with it: Alt with a letter, or the rest of
+  // a key sequence that the terminal type's entry does not name.
+  const std::optional<CursesKey> next = nextCursesKey();
+  if (next && !next->keyCode && (next->value == '[' || next->value == 'O')) {
+    std::string sequence(1, static_cast<char>(next->value));
+    while (!escapeSequenceComplete(sequence)) {
+      const std::optional<CursesKey> more = nextCursesKey();
+      if (!more) break;
+      if (more->keyCode || more->value < 0x20 || more->value > 0x7E) {
+        pendingKey_ = more;
+        break;
+      }
+      sequence += static_cast<char>(more->value);
+    }
+    if (sequence == "O") return key::altLetter('O');
+    return keyOfEscapeSequence(sequence);
+  }
+  if (next && !next->keyCode && isAsciiLetter(next->value)) {
+    return key::altLetter(static_cast<char>(next->value));
+  }
+  pendingKey_ = next;
+  return key::kEsc;
 }
 
 void CursesTerminal::waitForInput() {

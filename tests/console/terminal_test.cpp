@@ -150,6 +150,10 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
       {"e acute", "\xc3\xa9", 0x82},
       {"sharp s", "\xc3\x9f", 0xE1},
       {"Ctrl-A", "\x01", 0x01},
+      // Forms another terminal sends than the entry names (tmux under an
+      // xterm TERM sends End so) are keys, not Esc.
+      {"End as tmux sends it", "\x1b[4~", key::kEnd},
+      {"Home as rxvt sends it", "\x1b[7~", key::kHome},
   };
   int count = 0;
   for (const KeyCase& keyCase : cases) {
@@ -161,9 +165,10 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
     }
     ASSERT_TRUE(demo.showsKey(++count, keyCase.code)) << demo.terminal.rowText(24);
   }
-  // A character without a code page 437 code is no key: the next key read
-  // is the one after it.
+  // A character without a code page 437 code, and a sequence of no known
+  // key, are no key: the next key read is the one after them.
   demo.terminal.sendText("\xe2\x82\xac");  // the euro sign
+  demo.terminal.sendBytes("\x1b[99~");      // a sequence of no known key
   demo.terminal.sendBytes("b");
   ASSERT_TRUE(demo.showsKey(++count, 0x62)) << demo.terminal.rowText(24);
   // F10 ends the demo normally.
