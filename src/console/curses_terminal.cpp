@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -328,7 +329,15 @@ bool CursesTerminal::start() {
 
 void CursesTerminal::openTerminal() {
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) endRun(kExitHangup);
+  if (tty < 0) {
+    // Started without a terminal (from cron, or ssh without -t): the run
+    // ends as for a hang-up, but whoever reads standard error learns why.
+    const std::string message =
+        std::string("\r\ntolvex needs a terminal for its full screen: /dev/tty: ") +
+        std::strerror(errno);
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
+    endRun(kExitHangup);
+  }
   const int ttyCopy = fcntl(tty, F_DUPFD_CLOEXEC, 0);
   ttyIn_ = fdopen(tty, "r");
   ttyOut_ = ttyCopy >= 0 ? fdopen(ttyCopy, "w") : nullptr;

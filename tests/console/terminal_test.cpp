@@ -15,6 +15,7 @@
 #include "console/code_page.h"
 #include "console/key_code.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace tolvex::test {
 namespace {
@@ -393,11 +394,13 @@ TEST(TerminalTest, ATerminalThatGoesAwayEndsTheRunAsAHangup) {
 
 TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
   // A session of its own with no terminal at all, as from cron.
+  TempDir scratch;
+  const std::string errorFile = scratch.at("stderr");
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  for (int fd = 0; fd <= 2; ++fd) {
-    posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  }
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, errorFile.c_str(), O_WRONLY | O_CREAT, 0600);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
@@ -417,6 +420,8 @@ TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
   ASSERT_TRUE(ended);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 129);
+  EXPECT_EQ(scratch.readFile("stderr").rfind("\r\ntolvex needs a terminal for its full screen", 0), 0u)
+      << scratch.readFile("stderr");
 }
 
 TEST(TerminalTest, HeldSignalsWaitForTheRelease) {
