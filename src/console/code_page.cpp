@@ -95,7 +95,6 @@ bool isControl(char32_t c) {
   return c < 0x20 || c == 0x7F;
 }
 
-
 // Decodes one UTF-8 character at text[pos], advancing pos; nothing when the
 // bytes are not well-formed UTF-8 (overlong forms and surrogates included).
 std::optional<char32_t> decodeUtf8(std::string_view text, std::size_t& pos) {

@@ -169,7 +169,7 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
   // A character without a code page 437 code, and a sequence of no known
   // key, are no key: the next key read is the one after them.
   demo.terminal.sendText("\xe2\x82\xac");  // the euro sign
-  demo.terminal.sendBytes("\x1b[99~");      // a sequence of no known key
+  demo.terminal.sendBytes("\x1b[99~");     // a sequence of no known key
   demo.terminal.sendBytes("b");
   ASSERT_TRUE(demo.showsKey(++count, 0x62)) << demo.terminal.rowText(24);
   // F10 ends the demo normally.
@@ -420,7 +420,8 @@ TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
   ASSERT_TRUE(ended);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 129);
-  EXPECT_EQ(scratch.readFile("stderr").rfind("\r\ntolvex needs a terminal for its full screen", 0), 0u)
+  EXPECT_EQ(scratch.readFile("stderr").rfind("\r\ntolvex needs a terminal for its full screen", 0),
+            0u)
       << scratch.readFile("stderr");
 }
 

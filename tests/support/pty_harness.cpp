@@ -105,7 +105,6 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
   return result;
 }
 
-
 int colourOf(const VTermColor& colour, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
     return kDefaultColour;
