@@ -164,7 +164,7 @@ void PtyHarness::start(const PtyOptions& options) {
   if (pid_ < 0) throw std::runtime_error("forkpty failed");
   if (pid_ == 0) {
     // The child: only async-signal-safe calls from here to exec.
-    dup2(output[1], STDOUT_FILENO);
+    if (!options.standardOutputToTerminal) dup2(output[1], STDOUT_FILENO);
     dup2(error[1], STDERR_FILENO);
     sigset_t none;
     sigemptyset(&none);
