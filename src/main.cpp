@@ -2,4 +2,6 @@
 // with the exit code the run ends with.
 #include "driver/entry.h"
 
-int main(int argc, char** argv) { return tolvex::runFromHost(argc, argv); }
+int main(int argc, char** argv) {
+  return tolvex::runFromHost(argc, argv);
+}

@@ -21,6 +21,9 @@ char32_t glyphOf(unsigned char code);
 /// back to their byte.
 std::optional<unsigned char> codeOfCharacter(char32_t c);
 
+/// Appends the UTF-8 form of a Unicode character.
+void appendUtf8(std::string& out, char32_t c);
+
 /// A plain-ASCII stand-in for a glyph, for terminals without Unicode.
 char asciiStandIn(unsigned char code);
 

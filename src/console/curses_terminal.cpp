@@ -15,7 +15,11 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstring>
 #include <cwchar>
+#include <string>
+
+#include "console/escape_sequences.h"
 
 // curses.h must come after the standard headers: it defines macros such as
 // `clear` and `erase` that collide with standard member names.
@@ -325,7 +329,15 @@ bool CursesTerminal::start() {
 
 void CursesTerminal::openTerminal() {
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) endRun(kExitHangup);
+  if (tty < 0) {
+    // Started without a terminal (from cron, or ssh without -t): the run
+    // ends as for a hang-up, but whoever reads standard error learns why.
+    const std::string message =
+        std::string("\r\ntolvex needs a terminal for its full screen: /dev/tty: ") +
+        std::strerror(errno);
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
+    endRun(kExitHangup);
+  }
   const int ttyCopy = fcntl(tty, F_DUPFD_CLOEXEC, 0);
   ttyIn_ = fdopen(tty, "r");
   ttyOut_ = ttyCopy >= 0 ? fdopen(ttyCopy, "w") : nullptr;
@@ -561,16 +573,8 @@ std::optional<KeyCode> CursesTerminal::keyOf(const CursesKey& cursesKey) {
       return key::kEnter;
     case '\t':
       return key::kTab;
-    case 0x1B: {
-      // Alt with a letter arrives as Esc and the letter together, within the
-      // escape delay; anything else after Esc is a key of its own.
-      const std::optional<CursesKey> next = nextCursesKey();
-      if (next && !next->keyCode && isAsciiLetter(next->value)) {
-        return key::altLetter(static_cast<char>(next->value));
-      }
-      pendingKey_ = next;
-      return key::kEsc;
-    }
+    case 0x1B:
+      return keyAfterEscape();
     default:
       break;
   }
@@ -579,6 +583,31 @@ std::optional<KeyCode> CursesTerminal::keyOf(const CursesKey& cursesKey) {
   const std::optional<unsigned char> code = codeOfCharacter(static_cast<char32_t>(c));
   if (!code || *code == 0) return std::nullopt;
   return *code;
+}
+
+std::optional<KeyCode> CursesTerminal::keyAfterEscape() {
+  // What follows Esc at once came with it: Alt with a letter, or the rest of
+  // a key sequence that the terminal type's entry does not name.
+  const std::optional<CursesKey> next = nextCursesKey();
+  if (next && !next->keyCode && (next->value == '[' || next->value == 'O')) {
+    std::string sequence(1, static_cast<char>(next->value));
+    while (!escapeSequenceComplete(sequence)) {
+      const std::optional<CursesKey> more = nextCursesKey();
+      if (!more) break;
+      if (more->keyCode || more->value < 0x20 || more->value > 0x7E) {
+        pendingKey_ = more;
+        break;
+      }
+      sequence += static_cast<char>(more->value);
+    }
+    if (sequence == "O") return key::altLetter('O');
+    return keyOfEscapeSequence(sequence);
+  }
+  if (next && !next->keyCode && isAsciiLetter(next->value)) {
+    return key::altLetter(static_cast<char>(next->value));
+  }
+  pendingKey_ = next;
+  return key::kEsc;
 }
 
 void CursesTerminal::waitForInput() {

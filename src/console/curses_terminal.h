@@ -74,6 +74,7 @@ class CursesTerminal : public Terminal {
   short colourPair(short foreground, short background);
   std::optional<CursesKey> nextCursesKey();
   std::optional<KeyCode> keyOf(const CursesKey& key);
+  std::optional<KeyCode> keyAfterEscape();
   void waitForInput();
   void writeToTerminal(const std::string& bytes);
 

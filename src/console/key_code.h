@@ -46,7 +46,9 @@ inline constexpr KeyCode kDel = 0x8053;
 /// 0 for any other character.
 KeyCode altLetter(char letter);
 /// Whether a code is an extended key (no character code).
-inline constexpr bool isExtended(KeyCode code) { return (code & kExtended) != 0; }
+inline constexpr bool isExtended(KeyCode code) {
+  return (code & kExtended) != 0;
+}
 }  // namespace key
 
 }  // namespace tolvex

@@ -20,7 +20,7 @@ class ShortString {
 
   ShortString() { bytes_[0] = 0; }
   /// The text up to its first NUL, at most 255 characters of it.
-  ShortString(const char* text);  // NOLINT: texts are written as literals
+  ShortString(const char* text);       // NOLINT: texts are written as literals
   ShortString(std::string_view text);  // NOLINT
   ShortString(const std::string& text) : ShortString(std::string_view(text)) {}  // NOLINT
 

@@ -40,8 +40,12 @@ ShortString commandTail(const std::vector<std::string>& arguments, const HostEnc
   return ShortString(tail);
 }
 
-ShortString trimBoth(const ShortString& text) { return trimLeft(trimRight(text)); }
+ShortString trimBoth(const ShortString& text) {
+  return trimLeft(trimRight(text));
+}
 
-bool isBlank(const ShortString& text) { return trimBoth(text).empty(); }
+bool isBlank(const ShortString& text) {
+  return trimBoth(text).empty();
+}
 
 }  // namespace tolvex

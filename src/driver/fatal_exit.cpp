@@ -16,7 +16,9 @@ void Program::fatalExit(const ShortString& message, int exitCode) {
   throw ProgramExit{exitCode};
 }
 
-void Program::failureHandler(const Failure& failure) { fatalExit(failureMessage(failure), 254); }
+void Program::failureHandler(const Failure& failure) {
+  fatalExit(failureMessage(failure), 254);
+}
 
 void Program::closeGechoFiles() {
   if (vars.setupFileOpen) {

@@ -107,8 +107,8 @@ void Program::showHelpOrVersion(const ShortString& tail) {
 }
 
 void Program::releaseLists() {
-  for (ListHandle* list : {&vars.areaDisplayList, &vars.areaInfoList, &vars.uniqueNameList,
-                           &vars.batchLineList}) {
+  for (ListHandle* list :
+       {&vars.areaDisplayList, &vars.areaInfoList, &vars.uniqueNameList, &vars.batchLineList}) {
     if (*list != 0) services.lists.listRelease(*list);
     *list = 0;
   }

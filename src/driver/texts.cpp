@@ -11,7 +11,9 @@ ShortString bannerLine1() {
                      kVersionText);
 }
 
-ShortString bannerLine2() { return "Copyright (C) 2026 the tolvex authors. All rights reserved."; }
+ShortString bannerLine2() {
+  return "Copyright (C) 2026 the tolvex authors. All rights reserved.";
+}
 
 const char* usageText() {
   return "Usage: tolvex <JAM BASE PATH>\n"

@@ -71,9 +71,9 @@ ShortString withBackslashes(const ShortString& path) {
 }
 
 ShortString completeJamPath(DosFiles& files, const ShortString& path) {
-  const ShortString separated = withBackslashes(path);
-  if (hasDriveAndRoot(separated.view())) return upperCase(separated);
-  return upperCase(files.fullPath(separated));
+  // A full path too goes through the completion, which resolves "." and ".."
+  // as TRUENAME does.
+  return upperCase(files.fullPath(withBackslashes(path)));
 }
 
 bool isJamPathCharacter(unsigned char c) {

@@ -31,8 +31,7 @@ inline constexpr unsigned kMaxBaseNameLength = 8;
 ShortString withBackslashes(const ShortString& path);
 
 /// The path with "/" as "\", completed with the current drive and directory
-/// as TRUENAME would unless it already begins with a drive, ":" and "\", and
-/// upper-cased.
+/// and with "." and ".." resolved, as TRUENAME would, and upper-cased.
 ShortString completeJamPath(DosFiles& files, const ShortString& path);
 
 /// Whether a character may stand in a name of a JAM base path: a letter, a

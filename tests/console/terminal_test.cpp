@@ -15,6 +15,7 @@
 #include "console/code_page.h"
 #include "console/key_code.h"
 #include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace tolvex::test {
 namespace {
@@ -150,6 +151,10 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
       {"e acute", "\xc3\xa9", 0x82},
       {"sharp s", "\xc3\x9f", 0xE1},
       {"Ctrl-A", "\x01", 0x01},
+      // Forms another terminal sends than the entry names (tmux under an
+      // xterm TERM sends End so) are keys, not Esc.
+      {"End as tmux sends it", "\x1b[4~", key::kEnd},
+      {"Home as rxvt sends it", "\x1b[7~", key::kHome},
   };
   int count = 0;
   for (const KeyCase& keyCase : cases) {
@@ -161,9 +166,10 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
     }
     ASSERT_TRUE(demo.showsKey(++count, keyCase.code)) << demo.terminal.rowText(24);
   }
-  // A character without a code page 437 code is no key: the next key read
-  // is the one after it.
+  // A character without a code page 437 code, and a sequence of no known
+  // key, are no key: the next key read is the one after them.
   demo.terminal.sendText("\xe2\x82\xac");  // the euro sign
+  demo.terminal.sendBytes("\x1b[99~");     // a sequence of no known key
   demo.terminal.sendBytes("b");
   ASSERT_TRUE(demo.showsKey(++count, 0x62)) << demo.terminal.rowText(24);
   // F10 ends the demo normally.
@@ -388,11 +394,13 @@ TEST(TerminalTest, ATerminalThatGoesAwayEndsTheRunAsAHangup) {
 
 TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
   // A session of its own with no terminal at all, as from cron.
+  TempDir scratch;
+  const std::string errorFile = scratch.at("stderr");
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
-  for (int fd = 0; fd <= 2; ++fd) {
-    posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
-  }
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, errorFile.c_str(), O_WRONLY | O_CREAT, 0600);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
@@ -412,6 +420,9 @@ TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
   ASSERT_TRUE(ended);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 129);
+  EXPECT_EQ(scratch.readFile("stderr").rfind("\r\ntolvex needs a terminal for its full screen", 0),
+            0u)
+      << scratch.readFile("stderr");
 }
 
 TEST(TerminalTest, HeldSignalsWaitForTheRelease) {

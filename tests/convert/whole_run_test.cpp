@@ -62,6 +62,28 @@ TEST(WholeRun, TwoTaggedAreasAreConvertedAndTheHintsFollow) {
   EXPECT_FALSE(terminal.alternateScreen());
 }
 
+// Standard output not redirected: banner and hints stand on the terminal's
+// own screen, which comes back as it was when the full screen ends.
+TEST(WholeRun, WithStandardOutputOnTheTerminalTheHintsFollowTheBanner) {
+  RealRun run;
+  PtyOptions options = run.options();
+  options.standardOutputToTerminal = true;
+  PtyHarness terminal(options);
+  ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
+  terminal.sendKey(key::kSpace);
+  terminal.sendKey(key::kEnter);
+  const auto end = terminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << terminal.screenText();
+  EXPECT_EQ(end->exitCode, 0) << terminal.standardError();
+  EXPECT_FALSE(terminal.alternateScreen());
+  EXPECT_EQ(terminal.rowText(0).rfind("tolvex - GEcho hudson messagebase to JAM converter", 0), 0u)
+      << terminal.screenText();
+  EXPECT_EQ(terminal.rowText(1).rfind("Copyright", 0), 0u) << terminal.screenText();
+  EXPECT_EQ(terminal.rowText(3).rfind("Copy ZELCONV.EXE and RIDARUZU.BAT", 0), 0u)
+      << terminal.screenText();
+  EXPECT_EQ(terminal.rowText(4).rfind("and run RIDARUZU.BAT", 0), 0u) << terminal.screenText();
+}
+
 TEST(WholeRun, EscChangesNothingAndShowsNoHints) {
   RealRun run;
   PtyHarness terminal(run.options());

@@ -99,6 +99,7 @@ TEST(JamPathRule, CompletionGivesAFullUpperCasePath) {
       {"..\\jam\\area", "C:\\FIDO\\JAM\\AREA"},
       {"\\JAM\\", "C:\\JAM\\"},
       {"C:JAM\\", "C:\\FIDO\\GECHO\\JAM\\"},
+      {"C:\\FIDO\\..\\JAM\\.\\x", "C:\\JAM\\X"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(completeJamPath(files, ShortString(c.typed)).str(), c.completed) << c.typed;

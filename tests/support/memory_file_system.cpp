@@ -70,12 +70,14 @@ int MemoryFileSystem::open(const std::string& path, int flags, mode_t) {
     if ((flags & O_TRUNC) != 0 && !it->second.directory) it->second.bytes->clear();
   }
   const int fd = nextDescriptor_++;
-  descriptors_[fd] = Descriptor{it->second.bytes, 0, access != O_WRONLY, wantsWrite,
-                                (flags & O_APPEND) != 0};
+  descriptors_[fd] =
+      Descriptor{it->second.bytes, 0, access != O_WRONLY, wantsWrite, (flags & O_APPEND) != 0};
   return fd;
 }
 
-int MemoryFileSystem::close(int fd) { return descriptors_.erase(fd) == 1 ? 0 : -EBADF; }
+int MemoryFileSystem::close(int fd) {
+  return descriptors_.erase(fd) == 1 ? 0 : -EBADF;
+}
 
 ssize_t MemoryFileSystem::read(int fd, void* buffer, std::size_t count) {
   Descriptor* d = descriptor(fd);
@@ -111,7 +113,9 @@ std::int64_t MemoryFileSystem::seek(int fd, std::int64_t offset, int whence) {
   return d->position;
 }
 
-int MemoryFileSystem::sync(int fd) { return descriptor(fd) != nullptr ? 0 : -EBADF; }
+int MemoryFileSystem::sync(int fd) {
+  return descriptor(fd) != nullptr ? 0 : -EBADF;
+}
 
 HostEntryInfo MemoryFileSystem::inspect(const std::string& path) {
   auto it = nodes_.find(path);

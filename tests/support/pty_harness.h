@@ -41,6 +41,9 @@ struct PtyOptions {
   std::vector<std::string> environment;
   /// Starts the program with SIGHUP ignored, as under nohup.
   bool ignoreHangup = false;
+  /// Leaves standard output on the terminal, as when it is not redirected;
+  /// `standardOutput()` then stays empty.
+  bool standardOutputToTerminal = false;
 };
 
 /// How the program ended.

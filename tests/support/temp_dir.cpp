@@ -20,8 +20,8 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ignored;
   // Tests may leave read-only directories behind; make them removable first.
-  for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
-       it.increment(ignored)) {
+  for (auto it = fs::recursive_directory_iterator(path_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -32,7 +32,9 @@ std::string TempDir::at(const std::string& relative) const {
   return relative.empty() ? path_ : path_ + "/" + relative;
 }
 
-void TempDir::makeDirectory(const std::string& relative) const { fs::create_directories(at(relative)); }
+void TempDir::makeDirectory(const std::string& relative) const {
+  fs::create_directories(at(relative));
+}
 
 void TempDir::writeFile(const std::string& relative, const std::string& bytes) const {
   fs::path target = at(relative);
@@ -46,6 +48,8 @@ std::string TempDir::readFile(const std::string& relative) const {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool TempDir::exists(const std::string& relative) const { return fs::exists(at(relative)); }
+bool TempDir::exists(const std::string& relative) const {
+  return fs::exists(at(relative));
+}
 
 }  // namespace tolvex::test

@@ -14,6 +14,8 @@ TestWorld::TestWorld(WorldOptions options) {
   program = std::make_unique<Program>(*services, *console, standardError);
 }
 
-int TestWorld::run(const std::vector<std::string>& arguments) { return program->run(arguments); }
+int TestWorld::run(const std::vector<std::string>& arguments) {
+  return program->run(arguments);
+}
 
 }  // namespace tolvex::test

@@ -36,7 +36,7 @@ class TestWorld {
   /// Runs the program with its arguments (host text) and returns the exit code.
   int run(const std::vector<std::string>& arguments);
 
-  TempDir root;  // drive C:
+  TempDir root;                      // drive C:
   std::string currentDirectoryPath;  // host path of the current directory
   std::unique_ptr<PosixFileSystem> realHost;
   HostFileSystem* host;

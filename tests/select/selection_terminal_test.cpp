@@ -1,0 +1,108 @@
+// The selection screen on a real terminal: build/tolvex on a pseudo-terminal,
+// read back through the emulated terminal's cells and colours.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "gecho/area_file_builder.h"
+#include "support/pty_harness.h"
+#include "support/temp_dir.h"
+
+namespace tolvex::test {
+namespace {
+
+constexpr int kWindowLeft = 8;
+constexpr int kWindowRight = 72;
+constexpr char kKeyHelp[] =
+    "<Space>-Tag/Untag area, <F2>-All, <F3>-Jam path, <Ent>-Go, <Esc>-Abort";
+
+// C:\FIDO holds GEcho with `count` Hudson areas AREA001, AREA002, ...
+struct Screen {
+  explicit Screen(int count, int rows = 25) {
+    AreaFileBuilder areas;
+    for (int i = 1; i <= count; ++i) {
+      char tag[16];
+      std::snprintf(tag, sizeof tag, "AREA%03d", i);
+      areas.add(hudsonArea(tag, static_cast<std::uint16_t>(i)));
+    }
+    drive.writeFile("FIDO/SETUP.GE", setupFileImage(2));
+    drive.writeFile("FIDO/AREAFILE.GE", areas.bytes());
+    drive.makeDirectory("JAM");
+    PtyOptions options;
+    options.program = TOLVEX_BINARY_DIR "/tolvex";
+    options.arguments = {"c:/jam"};
+    options.rows = rows;
+    options.workingDirectory = drive.at("FIDO");
+    options.environment = {"TOLVEX_DRIVE_C=" + drive.path()};
+    terminal = std::make_unique<PtyHarness>(options);
+  }
+
+  bool ready() { return terminal->waitForText(rows() == 24 ? 23 : 24, kKeyHelp); }
+  int rows() const { return terminal->rows(); }
+
+  // Whether a row of the window is drawn in the enhanced colour (black on
+  // light grey) across the window's whole width.
+  bool highlighted(int row) const {
+    for (int column = kWindowLeft; column <= kWindowRight; ++column) {
+      if (terminal->background(row, column) != 7 || terminal->foreground(row, column) != 0) {
+        return false;
+      }
+    }
+    return true;
+  }
+  bool waitHighlighted(int row) {
+    return terminal->waitFor([&] { return highlighted(row); });
+  }
+
+  TempDir drive;
+  std::unique_ptr<PtyHarness> terminal;
+};
+
+TEST(SelectionTerminal, TheCurrentLineIsBlackOnLightGreyAcrossTheWindow) {
+  Screen screen(3);
+  ASSERT_TRUE(screen.ready()) << screen.terminal->screenText();
+  EXPECT_TRUE(screen.waitHighlighted(5)) << screen.terminal->screenText();
+  EXPECT_FALSE(screen.highlighted(6));
+  // The frame around it keeps the normal colours.
+  EXPECT_NE(screen.terminal->background(5, 7), 7);
+
+  screen.terminal->sendKey(key::kDown);
+  EXPECT_TRUE(screen.waitHighlighted(6)) << screen.terminal->screenText();
+  EXPECT_FALSE(screen.highlighted(5));
+
+  screen.terminal->sendKey(key::kSpace);
+  ASSERT_TRUE(screen.terminal->waitFor([&] {
+    return screen.terminal->character(6, kWindowLeft) == U'\u221A';
+  })) << screen.terminal->screenText();
+  EXPECT_TRUE(screen.waitHighlighted(7));
+  screen.terminal->sendKey(key::kEsc);
+  const auto end = screen.terminal->waitExit();
+  ASSERT_TRUE(end && end->exited);
+  EXPECT_EQ(end->exitCode, 0);
+}
+
+TEST(SelectionTerminal, TwentyFourRowsShowTheKeyHelpOnTheLastRow) {
+  Screen screen(300, 24);
+  ASSERT_TRUE(screen.ready()) << screen.terminal->screenText();
+  EXPECT_NE(screen.terminal->rowText(22).find(" 300  HMB area's found"), std::string::npos)
+      << screen.terminal->screenText();
+  EXPECT_NE(screen.terminal->rowText(21).find("\u2514"), std::string::npos);  // the frame's corner
+
+  // End shows the last areas with the last one current on the window's last row.
+  screen.terminal->sendKey(key::kEnd);
+  ASSERT_TRUE(screen.terminal->waitForText(20, "AREA300")) << screen.terminal->screenText();
+  EXPECT_TRUE(screen.waitHighlighted(20));
+  EXPECT_NE(screen.terminal->rowText(5).find("AREA285"), std::string::npos);
+  screen.terminal->sendKey(key::kHome);
+  ASSERT_TRUE(screen.terminal->waitForText(5, "AREA001")) << screen.terminal->screenText();
+  EXPECT_TRUE(screen.waitHighlighted(5));
+  screen.terminal->sendKey(key::kEsc);
+  const auto end = screen.terminal->waitExit();
+  ASSERT_TRUE(end && end->exited);
+  EXPECT_FALSE(screen.terminal->alternateScreen());
+}
+
+}  // namespace
+}  // namespace tolvex::test
