@@ -131,7 +131,11 @@ struct DosFiles::Impl {
     }
     resolved.directory = root + joinHostComponents(components);
     resolved.exists = true;
-    if (!host.inspect(resolved.hostPath()).directory) {
+    // Only a directory can be listed; its listing is kept for the run, so a
+    // directory named again and again (the JAM base directory for every
+    // area) is not looked at on the host again.
+    int listError = 0;
+    if (cache.listing(resolved.hostPath(), listError) == nullptr) {
       error = dos_error::kPathNotFound;
       return std::nullopt;
     }
