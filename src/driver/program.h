@@ -57,6 +57,9 @@ struct ProgramVariables {
   /// The case-blind forms (`takenPathKey`) of every path in uniqueNameList
   /// and existingJamPaths: whether a path is taken, without a pass over them.
   std::unordered_set<std::string> takenJamPaths;
+  /// The directories (upper case, with their "\") in which a probe file
+  /// could be created in this run.
+  std::unordered_set<std::string> directoriesAcceptingFiles;
   std::int16_t currentAreaIndex = 0;
   std::int16_t pickListTop = 1;
   std::uint16_t batchWritten = 0;
@@ -96,6 +99,8 @@ class Program {
   ShortString makeUniqueJamBaseName(const ShortString& directory, const ShortString& tag);
   /// Whether a path may be handed out; when it may, it is recorded as handed out.
   bool claimJamBaseName(const ShortString& path);
+  /// Whether a file of exactly this name can be created where it names.
+  bool directoryAcceptsNewFile(const ShortString& path);
 
   // The selection's list control.
   void runPickList(ListHandle list, std::int16_t topRow, std::int16_t leftColumn,

@@ -40,6 +40,27 @@ std::string takenPathKey(const ShortString& path) {
   return upperCase(trimRight(path)).str();
 }
 
+// Whether a file of exactly this name can be created: the probe. It is an
+// exclusive create, so an entry that already has this name is left as it is
+// and the candidate is not used. Once a probe succeeded in a directory, the
+// directory's kept listing answers for the names after it (the name obeys the
+// path rule and no entry has it): creating and deleting a file per area would
+// cost thousands of calls on a large system and tell nothing new.
+bool Program::directoryAcceptsNewFile(const ShortString& path) {
+  DosFiles& files = services.files;
+  const unsigned lastSeparator = findLast("\\", path);
+  const std::string directory = takenPathKey(leftPart(path, lastSeparator));
+  if (vars.directoriesAcceptingFiles.contains(directory)) {
+    return !files.findFirstFile(path, attribute::kAll);
+  }
+  FileHandle probe = 0;
+  if (!files.fileCreateNew(path, probe)) return false;
+  files.fileClose(probe);
+  files.deleteFile(path);
+  vars.directoriesAcceptingFiles.insert(directory);
+  return true;
+}
+
 bool Program::claimJamBaseName(const ShortString& path) {
   DosFiles& files = services.files;
   const std::string key = takenPathKey(path);
@@ -49,12 +70,7 @@ bool Program::claimJamBaseName(const ShortString& path) {
       return false;
     }
   }
-  // The probe is an exclusive create: an entry that already has exactly this
-  // name is left as it is, and the candidate is not used.
-  FileHandle probe = 0;
-  if (!files.fileCreateNew(path, probe)) return false;
-  files.fileClose(probe);
-  files.deleteFile(path);
+  if (!directoryAcceptsNewFile(path)) return false;
   services.lists.listAppend(vars.uniqueNameList, path);
   vars.takenJamPaths.insert(key);
   return true;

@@ -110,50 +110,6 @@ TEST(JamBaseNames, HostileTagsNeverNameAnythingOutsideTheJamBaseDirectory) {
   EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
 }
 
-TEST(JamBaseNames, ExistingJamBasesOnDiskAreNotHandedOutAndStayIntact) {
-  for (const std::string existing :
-       {"FIDOSYS.JHR", "fidosys.jdt", "FidoSys.JDX", "FIDOSYS.jlr", "FIDOSYS"}) {
-    SCOPED_TRACE(existing);
-    TestWorld world(gechoWorldOptions());
-    installGecho(world, AreaFileBuilder().add(hudsonArea("FIDO.SYSOP", 1)));
-    world.root.writeFile(std::string(kJamDirectory) + "/" + existing, "JAM base contents");
-    ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-    EXPECT_TRUE(isChosenByTheFileSystem(pathsOf(world).at(0))) << pathsOf(world).at(0);
-    EXPECT_EQ(directoryNames(world, kJamDirectory), std::set<std::string>{existing});
-    EXPECT_EQ(world.root.readFile(std::string(kJamDirectory) + "/" + existing),
-              "JAM base contents");
-  }
-}
-
-TEST(JamBaseNames, JamBasesThatTheAreaFileNamesAreNotHandedOutAgain) {
-  TestWorld world(gechoWorldOptions());
-  AreaFileBuilder areas;
-  areas.add(hudsonArea("FIDO.SYSOP", 1));
-  areas.add(hudsonArea("NETMAIL", 2));
-  // Named later in the file, and in other spellings of the same paths.
-  areas.add(jamArea("FIDO.SYSOP.JAM", 3, "c:\\jam\\fidosys"));
-  areas.add(jamArea("NETMAIL.JAM", 4, "C:/JAM/NETMAIL"));
-  installGecho(world, areas);
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  for (const std::string& path : pathsOf(world)) EXPECT_TRUE(isChosenByTheFileSystem(path)) << path;
-}
-
-TEST(JamBaseNames, ClaimRefusesLongNamesAndPathsHandedOutInAnyCase) {
-  TestWorld world(gechoWorldOptions());
-  installGecho(world, AreaFileBuilder().add(hudsonArea("NETMAIL", 1)));
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  Program& program = *world.program;
-  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\ABCDEFGHI"));
-  EXPECT_TRUE(program.claimJamBaseName("C:\\JAM\\ABCDEFGH"));
-  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\ABCDEFGH"));
-  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\abcdefgh "));
-  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\netmail"));
-  EXPECT_FALSE(program.claimJamBaseName("C:\\NOWHERE\\X"));
-  EXPECT_EQ(listItems(world, program.vars.uniqueNameList),
-            (std::vector<std::string>{"C:\\JAM\\NETMAIL", "C:\\JAM\\ABCDEFGH"}));
-  EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
-}
-
 // Forwards to the real host file system, refusing the creates it is told to.
 // A create in the JAM directory is a probe when it tries the derived name or
 // a name created before (a chosen name being checked); otherwise it is the
@@ -164,6 +120,9 @@ class RefusingCreates : public HostFileSystem {
 
   HostFileSystem* target = nullptr;
   int uniqueFileCreates = 0;
+
+  /// Every create in the JAM directory, probes and unique files.
+  int creates() const { return static_cast<int>(created_.size()); }
 
   int open(const std::string& path, int flags, mode_t mode) override {
     if ((flags & O_CREAT) != 0 && path.find("/JAM/") != std::string::npos) {
@@ -199,6 +158,73 @@ class RefusingCreates : public HostFileSystem {
   std::function<bool(bool probe)> refuse_;
   std::set<std::string> created_;
 };
+
+TEST(JamBaseNames, ExistingJamBasesOnDiskAreNotHandedOutAndStayIntact) {
+  // As the first area, and after another area has shown that the directory
+  // takes new files (its later names are then checked against its listing).
+  for (const bool afterAnotherArea : {false, true}) {
+    for (const std::string existing :
+         {"FIDOSYS.JHR", "fidosys.jdt", "FidoSys.JDX", "FIDOSYS.jlr", "FIDOSYS", "fidosys"}) {
+      SCOPED_TRACE(existing + (afterAnotherArea ? " after NETMAIL" : ""));
+      TestWorld world(gechoWorldOptions());
+      AreaFileBuilder areas;
+      if (afterAnotherArea) areas.add(hudsonArea("NETMAIL", 2));
+      installGecho(world, areas.add(hudsonArea("FIDO.SYSOP", 1)));
+      world.root.writeFile(std::string(kJamDirectory) + "/" + existing, "JAM base contents");
+      ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+      EXPECT_TRUE(isChosenByTheFileSystem(pathsOf(world).back())) << pathsOf(world).back();
+      EXPECT_EQ(directoryNames(world, kJamDirectory), std::set<std::string>{existing});
+      EXPECT_EQ(world.root.readFile(std::string(kJamDirectory) + "/" + existing),
+                "JAM base contents");
+    }
+  }
+}
+
+TEST(JamBaseNames, OneProbeFileShowsThatTheDirectoryTakesNewFiles) {
+  RefusingCreates host([](bool) { return false; });
+  WorldOptions options = gechoWorldOptions();
+  options.host = &host;
+  TestWorld world(options);
+  host.target = world.realHost.get();
+  installGecho(world, AreaFileBuilder()
+                          .add(hudsonArea("NETMAIL", 1))
+                          .add(hudsonArea("FIDO.SYSOP", 2))
+                          .add(hudsonArea("BADMAIL", 3)));
+  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+  EXPECT_EQ(pathsOf(world),
+            (std::vector<std::string>{"C:\\JAM\\NETMAIL", "C:\\JAM\\FIDOSYS", "C:\\JAM\\BADMAIL"}));
+  EXPECT_EQ(host.creates(), 1);
+  EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
+}
+
+TEST(JamBaseNames, JamBasesThatTheAreaFileNamesAreNotHandedOutAgain) {
+  TestWorld world(gechoWorldOptions());
+  AreaFileBuilder areas;
+  areas.add(hudsonArea("FIDO.SYSOP", 1));
+  areas.add(hudsonArea("NETMAIL", 2));
+  // Named later in the file, and in other spellings of the same paths.
+  areas.add(jamArea("FIDO.SYSOP.JAM", 3, "c:\\jam\\fidosys"));
+  areas.add(jamArea("NETMAIL.JAM", 4, "C:/JAM/NETMAIL"));
+  installGecho(world, areas);
+  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+  for (const std::string& path : pathsOf(world)) EXPECT_TRUE(isChosenByTheFileSystem(path)) << path;
+}
+
+TEST(JamBaseNames, ClaimRefusesLongNamesAndPathsHandedOutInAnyCase) {
+  TestWorld world(gechoWorldOptions());
+  installGecho(world, AreaFileBuilder().add(hudsonArea("NETMAIL", 1)));
+  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+  Program& program = *world.program;
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\ABCDEFGHI"));
+  EXPECT_TRUE(program.claimJamBaseName("C:\\JAM\\ABCDEFGH"));
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\ABCDEFGH"));
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\abcdefgh "));
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\netmail"));
+  EXPECT_FALSE(program.claimJamBaseName("C:\\NOWHERE\\X"));
+  EXPECT_EQ(listItems(world, program.vars.uniqueNameList),
+            (std::vector<std::string>{"C:\\JAM\\NETMAIL", "C:\\JAM\\ABCDEFGH"}));
+  EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
+}
 
 TEST(JamBaseNames, NoUniqueNameEndsWithExitCode6) {
   struct Case {
