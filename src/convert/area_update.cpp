@@ -52,17 +52,23 @@ bool sameHeader(const AreaHeader& a, const AreaHeader& b) {
          a.connectionCount == b.connectionCount;
 }
 
+// Positions AREAFILE.GE; a seek that does not arrive is raised as a failure
+// (false after it).
+bool seekTo(Program& program, std::uint32_t position) {
+  const auto target = static_cast<std::int32_t>(position);
+  if (program.services.files.fileSeek(program.vars.areaFileHandle, target, fromStart) == target) {
+    return true;
+  }
+  program.services.failures.raise(dos_error::kSeekError);
+  return false;
+}
+
 // Reads bytes at a file position. The file's length was checked first, so a
 // short read is a failure of the disk, raised as such (false after it).
 bool readAt(Program& program, std::uint32_t position, unsigned char* bytes, unsigned count) {
   DosFiles& files = program.services.files;
-  const FileHandle handle = program.vars.areaFileHandle;
-  const auto target = static_cast<std::int32_t>(position);
-  if (files.fileSeek(handle, target, fromStart) != target) {
-    program.services.failures.raise(dos_error::kSeekError);
-    return false;
-  }
-  if (files.fileRead(handle, bytes, count) != count) {
+  if (!seekTo(program, position)) return false;
+  if (files.fileRead(program.vars.areaFileHandle, bytes, count) != count) {
     program.services.failures.raise(dos_error::kReadFault);
     return false;
   }
@@ -137,13 +143,8 @@ void showProgressLine(Console& console, const TaggedArea& area, int& progressRow
 // One checked write at a file position; false after the failure was raised.
 bool writeAt(Program& program, std::uint32_t position, const unsigned char* bytes, unsigned count) {
   DosFiles& files = program.services.files;
-  const FileHandle handle = program.vars.areaFileHandle;
-  const auto target = static_cast<std::int32_t>(position);
-  if (files.fileSeek(handle, target, fromStart) != target) {
-    program.services.failures.raise(dos_error::kSeekError);
-    return false;
-  }
-  const unsigned written = files.fileWrite(handle, bytes, count);
+  if (!seekTo(program, position)) return false;
+  const unsigned written = files.fileWrite(program.vars.areaFileHandle, bytes, count);
   if (written != count) {
     const bool refused = written == 0 && files.lastError() != 0;
     program.services.failures.raise(refused ? files.lastError() : dos_error::kWriteFault);
