@@ -23,6 +23,7 @@
 #include "console/failure.h"
 #include "console/folded_directory_cache.h"
 #include "console/host_file_system.h"
+#include "console/read_ahead.h"
 
 namespace tolvex {
 
@@ -168,6 +169,11 @@ struct DosFiles::Impl {
     return handle;
   }
 
+  ReadAhead* readAheadOf(FileHandle handle) {
+    auto it = readAheads.find(handle);
+    return it == readAheads.end() ? nullptr : &it->second;
+  }
+
   int descriptorOf(FileHandle handle) const {
     auto it = descriptors.find(handle);
     return it == descriptors.end() ? -1 : it->second;
@@ -198,6 +204,8 @@ struct DosFiles::Impl {
   FoldedDirectoryCache cache;
   std::optional<DriveMap> driveMap;
   std::map<FileHandle, int> descriptors;
+  // Files opened only for reading are read through a buffer of their own.
+  std::map<FileHandle, ReadAhead> readAheads;
   std::mt19937 random{std::random_device{}()};
 };
 
@@ -284,6 +292,8 @@ bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileH
     }
   }
   impl_->descriptors[granted] = fd;
+  if (mode == FileOpenMode::readOnly)
+    impl_->readAheads.emplace(granted, ReadAhead(impl_->host, fd));
   handle = granted;
   return true;
 }
@@ -299,6 +309,7 @@ bool DosFiles::fileCloseChecked(FileHandle handle) {
     return false;
   }
   impl_->descriptors.erase(handle);
+  impl_->readAheads.erase(handle);
   int result = impl_->host.close(fd);
   if (result < 0) {
     lastError_ = dosErrorForErrno(-result, true);
@@ -314,7 +325,8 @@ unsigned DosFiles::fileRead(FileHandle handle, void* buffer, unsigned n) {
     return 0;
   }
   if (n == 0) return 0;
-  ssize_t count = impl_->host.read(fd, buffer, n);
+  ReadAhead* ahead = impl_->readAheadOf(handle);
+  const long count = ahead != nullptr ? ahead->read(buffer, n) : impl_->host.read(fd, buffer, n);
   if (count < 0) {
     lastError_ = dosErrorForErrno(static_cast<int>(-count), false);
     return 0;
@@ -349,9 +361,14 @@ std::int32_t DosFiles::fileSeek(FileHandle handle, std::int32_t offset, int orig
   if (origin < SeekOrigin::fromStart || origin > SeekOrigin::fromEnd) {
     lastError_ = dos_error::kInvalidFunction;
   } else {
-    std::int64_t position = impl_->host.seek(fd, offset, kWhence[origin]);
+    ReadAhead* ahead = impl_->readAheadOf(handle);
+    std::int64_t position = ahead != nullptr ? ahead->seek(offset, kWhence[origin])
+                                             : impl_->host.seek(fd, offset, kWhence[origin]);
     if (position >= 0) return static_cast<std::int32_t>(position);
     lastError_ = dos_error::kSeekError;
+  }
+  if (ReadAhead* ahead = impl_->readAheadOf(handle)) {
+    return static_cast<std::int32_t>(ahead->position());
   }
   std::int64_t unchanged = impl_->host.seek(fd, 0, SEEK_CUR);
   return static_cast<std::int32_t>(unchanged < 0 ? 0 : unchanged);
@@ -362,6 +379,11 @@ std::int64_t DosFiles::fileLength(FileHandle handle) {
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
     return -1;
+  }
+  if (ReadAhead* ahead = impl_->readAheadOf(handle)) {
+    const std::int64_t length = ahead->length();
+    if (length < 0) lastError_ = dos_error::kSeekError;
+    return length < 0 ? -1 : length;
   }
   std::int64_t position = impl_->host.seek(fd, 0, SEEK_CUR);
   std::int64_t length = impl_->host.seek(fd, 0, SEEK_END);
@@ -380,7 +402,8 @@ bool DosFiles::fileAtEnd(FileHandle handle) {
     lastError_ = dos_error::kInvalidHandle;
     return true;
   }
-  std::int64_t position = impl_->host.seek(fd, 0, SEEK_CUR);
+  ReadAhead* ahead = impl_->readAheadOf(handle);
+  std::int64_t position = ahead != nullptr ? ahead->position() : impl_->host.seek(fd, 0, SEEK_CUR);
   std::int64_t length = fileLength(handle);
   return position >= 0 && position == length;
 }
