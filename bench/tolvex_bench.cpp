@@ -380,7 +380,7 @@ double peakResidentKib(const Setup& setup) {
 
 void row(const char* figure, const std::string& measured, const std::string& beside, double ratio,
          const char* target, bool met) {
-  std::printf("| %-44s | %12s | %14s | %7.2f | %-9s | %-4s |\n", figure, measured.c_str(),
+  std::printf("| %-50s | %12s | %14s | %7.2f | %-9s | %-4s |\n", figure, measured.c_str(),
               beside.c_str(), ratio, target, met ? "yes" : "NO");
 }
 
@@ -418,9 +418,9 @@ int run() {
   std::vector<double> peaks;
   for (int i = 0; i < kRepetitions; ++i) peaks.push_back(peakResidentKib(all));
 
-  std::printf("| %-44s | %12s | %14s | %7s | %-9s | %-4s |\n", "figure (median of repetitions)",
+  std::printf("| %-50s | %12s | %14s | %7s | %-9s | %-4s |\n", "figure (median of repetitions)",
               "measured", "beside", "ratio", "target", "met");
-  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(14, '-').c_str(),
+  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(52, '-').c_str(), std::string(14, '-').c_str(),
               std::string(16, '-').c_str(), std::string(9, '-').c_str(),
               std::string(11, '-').c_str(), std::string(6, '-').c_str());
   const std::string singleText = number(singleMs, "ms") + " (1)";
