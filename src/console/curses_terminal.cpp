@@ -580,8 +580,10 @@ std::optional<KeyCode> CursesTerminal::keyOf(const CursesKey& cursesKey) {
   }
   // Other control characters are the PC's Ctrl+letter codes.
   if (c < 0x20) return static_cast<KeyCode>(c);
+  // A picture character typed or pasted (♪ is the glyph of 0x0D) is no key:
+  // it must not act as Enter or Esc. Control codes came as themselves above.
   const std::optional<unsigned char> code = codeOfCharacter(static_cast<char32_t>(c));
-  if (!code || *code == 0) return std::nullopt;
+  if (!code || *code < 0x20) return std::nullopt;
   return *code;
 }
 

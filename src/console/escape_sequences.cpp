@@ -101,7 +101,8 @@ std::optional<int> firstNumber(std::string_view parameters) {
 
 bool escapeSequenceComplete(std::string_view afterEscape) {
   if (afterEscape.size() < 2) return false;
-  if (afterEscape.front() == 'O') return true;
+  // SS3 takes parameters too ("O2P" is Shift+F1 on older terminals).
+  if (afterEscape.front() == 'O') return isFinalByte(afterEscape.back());
   return afterEscape.front() == '[' && isFinalByte(afterEscape.back()) &&
          !(afterEscape.size() == 2 && afterEscape.back() == '[');  // "[[A": the Linux console's F1
 }
@@ -110,9 +111,10 @@ std::optional<KeyCode> keyOfEscapeSequence(std::string_view afterEscape) {
   if (!escapeSequenceComplete(afterEscape)) return std::nullopt;
   const char final = afterEscape.back();
   const std::string_view parameters = afterEscape.substr(1, afterEscape.size() - 2);
-  if (afterEscape.front() == 'O') return keyOfFinalLetter(final);
-  // A modifier ("1;5A" is Ctrl+Up) makes another key on the PC, which the
-  // program does not use.
+  // A modifier ("1;5A" is Ctrl+Up, "O2P" Shift+F1) makes another key on the
+  // PC, which the program does not use.
+  if (afterEscape.front() == 'O')
+    return parameters.empty() ? keyOfFinalLetter(final) : std::nullopt;
   if (parameters.find(';') != std::string_view::npos) return std::nullopt;
   if (final == '~') {
     const std::optional<int> number = firstNumber(parameters);

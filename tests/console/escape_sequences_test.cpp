@@ -29,7 +29,7 @@ TEST(EscapeSequences, DecodesTheCommonFormsOfTheKeys) {
 TEST(EscapeSequences, UnknownOrIncompleteSequencesAreNoKey) {
   for (const std::string afterEscape : {"[", "[4", "[[", "[99~", "[Z9", "[200~", "O", "[?1h",
                                         // Keys with Shift, Ctrl or Alt are other keys on the PC.
-                                        "[1;5A", "[3;2~"}) {
+                                        "[1;5A", "[3;2~", "O2P", "O1;2P"}) {
     EXPECT_EQ(keyOfEscapeSequence(afterEscape), std::nullopt) << afterEscape;
   }
 }
@@ -41,6 +41,8 @@ TEST(EscapeSequences, KnowsWhereASequenceEnds) {
   EXPECT_TRUE(escapeSequenceComplete("[1;5A"));
   EXPECT_TRUE(escapeSequenceComplete("[[A"));
   EXPECT_TRUE(escapeSequenceComplete("OQ"));
+  EXPECT_FALSE(escapeSequenceComplete("O2"));
+  EXPECT_TRUE(escapeSequenceComplete("O2P"));
 }
 
 }  // namespace
