@@ -60,10 +60,11 @@ std::string joinDos(const std::vector<std::string>& components) {
 
 /// Where a DOS path leads on the host.
 struct Resolved {
-  std::string directory;  // the host directory that holds the named entry
-  std::string hostName;   // its host name; "" when the path names `directory` itself
-  std::string dosName;    // the last DOS component as written
-  bool exists = false;    // an entry of that name is listed
+  std::string directory;   // the host directory that holds the named entry
+  std::string hostName;    // its host name; "" when the path names `directory` itself
+  std::string dosName;     // the last DOS component as written
+  bool exists = false;     // an entry of that name is listed
+  bool driveRoot = false;  // the path names the root directory of its drive
 
   bool namesDirectory() const { return hostName.empty(); }
   std::string hostPath() const {
@@ -113,6 +114,11 @@ struct DosFiles::Impl {
       std::string directory = root + joinHostComponents(components);
       int listError = 0;
       const FoldedEntry* entry = cache.find(directory, component, listError);
+      FoldedEntry unlisted;
+      if (listError == -EACCES && unlistedEntry(directory, component, unlisted)) {
+        entry = &unlisted;
+        listError = 0;
+      }
       if (listError < 0) {
         error = listingError(-listError);
         return std::nullopt;
@@ -132,6 +138,7 @@ struct DosFiles::Impl {
     }
     resolved.directory = root + joinHostComponents(components);
     resolved.exists = true;
+    resolved.driveRoot = components.empty();
     // Only a directory can be listed; its listing is kept for the run, so a
     // directory named again and again (the JAM base directory for every
     // area) is not looked at on the host again.
@@ -141,6 +148,23 @@ struct DosFiles::Impl {
       return std::nullopt;
     }
     return resolved;
+  }
+
+  // A directory the process may pass through but not list (mode 711): the
+  // name is looked up on the host as written, in upper and in lower case.
+  bool unlistedEntry(const std::string& directory, const std::string& dosName, FoldedEntry& entry) {
+    std::string lower = dosName;
+    for (char& c : lower) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    for (const std::string& candidate : {dosName, foldDosText(dosName), lower}) {
+      const std::string hostName = encoding.toHost(candidate);
+      if (host.inspect(joinHostPath(directory, hostName)).exists) {
+        entry = FoldedEntry{hostName, candidate};
+        return true;
+      }
+    }
+    return false;
   }
 
   static std::string joinHostComponents(const std::vector<std::string>& components) {
@@ -448,8 +472,8 @@ bool DosFiles::findFirstFile(const ShortString& pattern, unsigned attributeMask)
   auto admitted = [attributeMask](std::optional<unsigned> attributes) {
     return attributes && (*attributes & kHiddenOrSystemOrDirectory & ~attributeMask) == 0;
   };
-  // Every directory but the host root has its "." and ".." entries.
-  if (!directory->directory.empty() && admitted(attribute::kDirectory) &&
+  // Every directory but a drive's root has its "." and ".." entries.
+  if (!directory->driveRoot && admitted(attribute::kDirectory) &&
       (matchesDosPattern(namePattern, ".") || matchesDosPattern(namePattern, ".."))) {
     return true;
   }
@@ -581,6 +605,10 @@ bool DosFiles::renameFile(const ShortString& from, const ShortString& to) {
   impl_->cache.removed(source->directory, source->hostName);
   impl_->cache.added(target->directory, target->hostName);
   return true;
+}
+
+void DosFiles::forgetListings() {
+  impl_->cache.forget();
 }
 
 bool DosFiles::syncDirectory(const ShortString& directory) {

@@ -124,6 +124,11 @@ class DosFiles {
   /// Flushes a directory's entries to disk; false on a refusal.
   bool syncDirectory(const ShortString& directory);
 
+  /// Lists every directory afresh when next needed: the kept listings see only
+  /// the program's own changes, and other programs (GEcho, a second run) may
+  /// have changed the directories while the operator sat at the screen.
+  void forgetListings();
+
   /// The DOS error code of the last refused call.
   int lastError() const { return lastError_; }
 

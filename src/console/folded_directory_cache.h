@@ -39,6 +39,10 @@ class FoldedDirectoryCache {
   /// Whether any entry of the directory folds to the folded DOS name.
   bool holdsFolded(const std::string& directory, std::string_view foldedName);
 
+  /// Drops every kept listing: each directory is listed afresh when next
+  /// needed (after the operator's wait, other programs may have changed them).
+  void forget() { directories_.clear(); }
+
   /// The program created, or removed, an entry of the directory.
   void added(const std::string& directory, const std::string& hostName);
   void removed(const std::string& directory, const std::string& hostName);

@@ -368,11 +368,17 @@ TEST_F(DosFilesTest, FindFirstFileWithAttributeMask) {
   }
 }
 
-TEST_F(DosFilesTest, TheHostRootHasNoDotEntries) {
-  DosView v(root.path(), {"TOLVEX_DRIVE_C=" + root.path()});
-  // Drive E: is unmapped, so its root is the host root, which holds no "." entry.
+TEST_F(DosFilesTest, ADrivesRootHasNoDotEntries) {
+  root.makeDirectory("empty");
+  DosView v(root.path(),
+            {"TOLVEX_DRIVE_C=" + root.path(), "TOLVEX_DRIVE_D=" + root.at("empty")});
+  // As on DOS, a drive's root holds no "." or "..": the host root (the
+  // unmapped drive E:) and a mapped drive's root alike. An empty mapped drive
+  // therefore holds nothing at all, while an empty subdirectory holds its dots.
   EXPECT_FALSE(v.files.findFirstFile("E:\\.", attribute::kAll));
-  EXPECT_TRUE(v.files.findFirstFile("C:\\.", attribute::kAll));
+  EXPECT_FALSE(v.files.findFirstFile("C:\\.", attribute::kAll));
+  EXPECT_FALSE(v.files.findFirstFile("D:\\*.*", attribute::kAll));
+  EXPECT_TRUE(v.files.findFirstFile("C:\\EMPTY\\*.*", attribute::kAll));
 }
 
 TEST_F(DosFilesTest, DeleteRaisesItsDosError) {
