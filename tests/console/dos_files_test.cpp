@@ -368,6 +368,19 @@ TEST_F(DosFilesTest, FindFirstFileWithAttributeMask) {
   }
 }
 
+TEST_F(DosFilesTest, ADirectoryThatMayBePassedButNotListedStillLeadsOn) {
+  // C:\FIDO cannot be listed (mode 711 for another user); its GECHO is found
+  // on the host by name all the same.
+  DosView& v = view();
+  v.host.failCall(CallKind::listDirectory, 2, EACCES);
+  FileHandle handle = 0;
+  ASSERT_TRUE(v.files.fileOpen("C:\\FIDO\\GECHO\\SETUP.GE", readOnly, handle))
+      << v.files.lastError();
+  v.files.fileClose(handle);
+  // A name that is not there is still not found.
+  EXPECT_FALSE(v.files.fileOpen("C:\\FIDO\\NOWHERE\\SETUP.GE", readOnly, handle));
+}
+
 TEST_F(DosFilesTest, ADrivesRootHasNoDotEntries) {
   root.makeDirectory("empty");
   DosView v(root.path(),
