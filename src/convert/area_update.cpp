@@ -27,6 +27,7 @@ using namespace area_layout;
 
 constexpr char kAreaFileName[] = "AREAFILE.GE";
 constexpr std::uint16_t kLowestNewBoard = 201;
+constexpr std::uint32_t kHighestBoard = 0xFFFF;
 constexpr char kConverterCall[] = "ZELCONV ";
 constexpr char kProgressLabel[] = "Converting area ";
 
@@ -81,21 +82,24 @@ bool headerUnchanged(Program& program) {
          sameHeader(decodeAreaHeader(bytes), program.vars.areaHeader);
 }
 
-// A tagged record is still the area that was listed when it lies whole in
-// the file and holds the same tag, Hudson board and Hudson type, and is not
-// marked removed.
-bool recordUnchanged(Program& program, const TaggedArea& area) {
-  const std::size_t recordSize = program.vars.areaHeader.recordSize;
-  if (area.recordOffset + static_cast<std::int64_t>(recordSize) > program.vars.areaFileLength) {
-    return false;
+// Every area record still holds the bytes the reader saw (the length and the
+// header were checked first, so the blocks lie where they lay). Any change,
+// to a tagged area or another, ends the run: a board given meanwhile to an
+// untagged area, or a JAM base named by one, would otherwise be handed out
+// twice.
+bool recordsUnchanged(Program& program) {
+  const AreaHeader& header = program.vars.areaHeader;
+  const std::uint32_t stride = areaStrideOf(header);
+  std::vector<unsigned char> record(header.recordSize);
+  RecordDigest digest;
+  for (std::int64_t offset = kHeaderSize; offset < program.vars.areaFileLength; offset += stride) {
+    if (!readAt(program, static_cast<std::uint32_t>(offset), record.data(),
+                static_cast<unsigned>(record.size()))) {
+      return false;
+    }
+    digest.add(record);
   }
-  // Zero-filled beyond the record, so a tag without its NUL ends there.
-  std::vector<unsigned char> record(std::max(recordSize, ShortString::kCapacity), 0);
-  return readAt(program, area.recordOffset, record.data(), static_cast<unsigned>(recordSize)) &&
-         textAt(record, kAreaTagOffset) == area.tag &&
-         wordAt(record, kBoardNumberOffset) == area.hudsonBoard &&
-         wordAt(record, kMessageBaseTypeOffset) == kBaseTypeHudson &&
-         (wordAt(record, kAreaOptionsOffset) & kIgnoredAreaFlag) == 0;
+  return digest.value() == program.vars.areaRecordsDigest;
 }
 
 bool stillTheFileThatWasRead(Program& program) {
@@ -103,12 +107,7 @@ bool stillTheFileThatWasRead(Program& program) {
       program.vars.areaFileLength) {
     return false;
   }
-  if (!headerUnchanged(program)) return false;
-  for (unsigned i = 1; i <= selectionCount(program); ++i) {
-    const auto area = taggedAreaAt(program, i);
-    if (area && !recordUnchanged(program, *area)) return false;
-  }
-  return true;
+  return headerUnchanged(program) && recordsUnchanged(program);
 }
 
 void prepareProgressDisplay(Console& console) {
@@ -188,11 +187,14 @@ std::array<unsigned char, kMessageBasePathSize> messageBasePathField(
   return field;
 }
 
-std::uint16_t firstNewBoard(std::uint16_t highestBoard) {
-  return std::max<std::uint16_t>(kLowestNewBoard, static_cast<std::uint16_t>(highestBoard + 1));
+std::uint32_t firstNewBoard(std::uint16_t highestBoard) {
+  return std::max<std::uint32_t>(kLowestNewBoard, highestBoard + 1U);
 }
 
 void Program::updateAreaFile() {
+  // The conversion decides by what is on disk now, not by what the
+  // directories held when the run started.
+  lookAtDisksAfresh();
   FileHandle handle = 0;
   if (!services.files.fileOpen(areaFilePath(*this), readWrite, handle)) {
     fatalExit(services.text.concatenate(
@@ -209,12 +211,21 @@ void Program::updateAreaFile() {
       services.lists.listAppend(vars.batchLineList, batchLineFor(*this, *area));
     }
   }
+  const unsigned converted = services.lists.listCount(vars.batchLineList);
   // Without a tagged area nothing follows: the file is left as it was.
-  if (services.lists.listCount(vars.batchLineList) == 0) closeAreaFile(*this);
+  if (converted == 0) closeAreaFile(*this);
+  // Board numbers are 16 bits: past 65535 they would wrap onto boards in use.
+  if (firstNewBoard(vars.highestBoard) + converted - 1 > kHighestBoard) {
+    fatalExit(
+        services.text.concatenate(services.text.concatenate("Too few free board numbers above ",
+                                                            numberToText(vars.highestBoard)),
+                                  ", nothing converted"),
+        8);
+  }
 }
 
 void rewriteTaggedRecords(Program& program) {
-  std::uint16_t nextBoard = firstNewBoard(program.vars.highestBoard);
+  auto nextBoard = static_cast<std::uint16_t>(firstNewBoard(program.vars.highestBoard));
   int progressRow = kProgressStartRow;
   for (unsigned i = 1; i <= selectionCount(program); ++i) {
     const auto area = taggedAreaAt(program, i);

@@ -22,8 +22,8 @@ std::array<unsigned char, area_layout::kMessageBasePathSize> messageBasePathFiel
     const ShortString& jamBasePath);
 
 /// The board number the first converted area receives: the larger of 201
-/// and highestBoard + 1 (16-bit, as the record holds it).
-std::uint16_t firstNewBoard(std::uint16_t highestBoard);
+/// and highestBoard + 1 (65536 when no board is left above the highest).
+std::uint32_t firstNewBoard(std::uint16_t highestBoard);
 
 /// Rewrites the three fields of every tagged record in list order with one
 /// progress line each, flushes AREAFILE.GE to disk and closes it. A refused

@@ -76,7 +76,9 @@ void installBatchFile(Program& program) {
   if (!files.renameFile(kTemporaryBatchFileName, kBatchFileName)) endUnableToCreate(program);
   // RIDARUZU.BAT is in place; a directory that cannot be flushed now ends the
   // run before any record changes, as any other refusal of the file service.
-  if (!files.syncDirectory(currentDirectoryPath(files))) {
+  // The current directory is named as ".", which reaches it whatever its
+  // host name holds.
+  if (!files.syncDirectory(".")) {
     program.services.failures.raise(files.lastError() != 0 ? files.lastError()
                                                            : dos_error::kWriteFault);
   }

@@ -62,10 +62,4 @@ void removeIfPresent(DosFiles& files, const ShortString& name) {
   if (files.fileExists(name)) files.deleteFile(name);
 }
 
-ShortString currentDirectoryPath(DosFiles& files) {
-  const char drive[] = {files.currentDrive(), ':', 0};
-  const ShortString directory = files.currentDirectory(0);
-  return ShortString(std::string(drive) + directory.str());
-}
-
 }  // namespace tolvex

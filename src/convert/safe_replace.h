@@ -26,7 +26,4 @@ bool mayReplace(DosFiles& files, const ShortString& name);
 /// Removes a file when it exists.
 void removeIfPresent(DosFiles& files, const ShortString& name);
 
-/// The DOS path of the current directory, with its drive ("C:\GECHO").
-ShortString currentDirectoryPath(DosFiles& files);
-
 }  // namespace tolvex

@@ -47,6 +47,8 @@ struct ProgramVariables {
   /// The length of AREAFILE.GE when it was read, to see later that it is
   /// still the file that was read.
   std::int64_t areaFileLength = 0;
+  /// The digest of every area record as it was read.
+  std::uint64_t areaRecordsDigest = 0;
   ListHandle areaDisplayList = 0;
   ListHandle areaInfoList = 0;
   ListHandle uniqueNameList = 0;
@@ -101,6 +103,9 @@ class Program {
   bool claimJamBaseName(const ShortString& path);
   /// Whether a file of exactly this name can be created where it names.
   bool directoryAcceptsNewFile(const ShortString& path);
+  /// Forgets what the run learned of the directories (their kept listings,
+  /// which of them take new files), so the next checks look at the disks.
+  void lookAtDisksAfresh();
 
   // The selection's list control.
   void runPickList(ListHandle list, std::int16_t topRow, std::int16_t leftColumn,

@@ -36,4 +36,10 @@ std::uint32_t areaStrideOf(const AreaHeader& header) {
   return std::uint32_t{header.recordSize} + connectionBytesOf(header);
 }
 
+void RecordDigest::add(std::span<const unsigned char> record) {
+  for (const unsigned char byte : record) {
+    value_ = (value_ ^ byte) * 0x100000001b3ULL;
+  }
+}
+
 }  // namespace tolvex

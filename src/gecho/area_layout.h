@@ -46,6 +46,18 @@ inline constexpr std::uint16_t kBaseTypeHudson = 1;
 inline constexpr std::uint8_t kBaseTypeJam = 3;
 }  // namespace area_layout
 
+/// A digest of the area records of a file (FNV-1a, 64 bits), taken when the
+/// file is read and again before it is written, to see that it still holds
+/// what was read: another program may change it while the operator chooses.
+class RecordDigest {
+ public:
+  void add(std::span<const unsigned char> record);
+  std::uint64_t value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 0xcbf29ce484222325ULL;
+};
+
 /// The little-endian word at a position of a buffer.
 std::uint16_t wordAt(std::span<const unsigned char> buffer, std::size_t position);
 /// The bytes from a position up to the first NUL, at most 255 of them.

@@ -65,11 +65,13 @@ void Program::readHudsonAreas() {
       std::max<std::size_t>(area_layout::kRecordBufferSize, recordSize));
   const std::span<const unsigned char> record(buffer.data(), recordSize);
   std::vector<HudsonArea> hudsonAreas;
+  RecordDigest digest;
   // The position is kept by the pass itself, so the reading ends even when a
   // seek is refused.
   for (std::int64_t recordOffset = area_layout::kHeaderSize; recordOffset < vars.areaFileLength;
        recordOffset += vars.areaStride) {
     if (files.fileRead(file, buffer.data(), recordSize) < recordSize) fatalExit(damaged, 7);
+    digest.add(record);
     files.fileSeek(file, static_cast<std::int32_t>(vars.connectionBytes), fromCurrent);
     if ((wordAt(record, area_layout::kAreaOptionsOffset) & area_layout::kIgnoredAreaFlag) != 0) {
       continue;
@@ -90,6 +92,8 @@ void Program::readHudsonAreas() {
       vars.takenJamPaths.insert(takenPathKey(path));
     }
   }
+
+  vars.areaRecordsDigest = digest.value();
 
   for (const HudsonArea& area : hudsonAreas) {
     const ShortString numbers(std::to_string(area.recordOffset) + "*" + std::to_string(area.board) +

@@ -28,8 +28,8 @@ TEST(MessageBasePathField, HoldsThePathItsNulAndZeros) {
 }
 
 TEST(FirstNewBoard, IsTheLargerOf201AndOneAboveTheHighest) {
-  const std::pair<std::uint16_t, std::uint16_t> cases[] = {{0, 201},   {150, 201}, {199, 201},
-                                                           {200, 201}, {201, 202}, {250, 251}};
+  const std::pair<std::uint16_t, std::uint32_t> cases[] = {
+      {0, 201}, {150, 201}, {199, 201}, {200, 201}, {201, 202}, {250, 251}, {65535, 65536}};
   for (const auto& [highest, first] : cases) EXPECT_EQ(firstNewBoard(highest), first) << highest;
 }
 

@@ -345,6 +345,86 @@ TEST(NothingLost, AnAreaFileChangedSinceItWasReadIsNotWritten) {
   }
 }
 
+// Another program may change the records of areas that were not tagged while
+// the operator chooses: a board or a JAM base given meanwhile would otherwise
+// be handed out a second time.
+TEST(NothingLost, AChangeToAnUntaggedAreaIsNotOverlooked) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string&, const std::vector<std::uint32_t>&)> change;
+  };
+  const Case cases[] = {
+      {"a JAM area given the next free board",
+       [](std::string& bytes, const auto& offsets) {
+         bytes[offsets[2] + 224] = static_cast<char>(201 & 0xFF);
+         bytes[offsets[2] + 225] = 0;
+       }},
+      {"an untagged Hudson area made JAM in the tagged area's base",
+       [](std::string& bytes, const auto& offsets) {
+         const std::string path = "C:\\FIDO\\JAM\\ALPHA";
+         bytes.replace(offsets[1] + 112, path.size() + 1, path + '\0');
+         bytes[offsets[1] + 242] = 3;
+       }},
+  };
+  for (const Case& c : cases) {
+    ConversionWorld conversion;
+    conversion.writeSetup(
+        {hudsonArea("ALPHA", 5), hudsonArea("BETA", 6), jamArea("OLD", 150, "C:\\JAM\\OLD")});
+    std::string changed = conversion.original;
+    c.change(changed, conversion.offsets);
+    const int exitCode = conversion.runPhases(
+        {kSpace, kEnter}, [&] { conversion.world.root.writeFile(kAreaFile, changed); });
+    EXPECT_EQ(exitCode, 8) << c.what;
+    EXPECT_EQ(conversion.world.standardError.text(),
+              "\r\nAREAFILE.GE has changed since it was read, nothing converted")
+        << c.what;
+    EXPECT_EQ(conversion.areaFile(), changed) << c.what;
+    EXPECT_FALSE(conversion.exists(kBatchFile)) << c.what;
+  }
+}
+
+// A RIDARUZU.BAT written while the operator sat at the screen (a second run,
+// a copy put back) is an earlier run's record too: it is kept as RIDARUZU.BAK.
+TEST(NothingLost, ABatchFileWrittenDuringTheScreenIsKeptAsBak) {
+  ConversionWorld conversion;
+  conversion.writeSetup({hudsonArea("ALPHA", 3)});
+  const std::string earlier = "@ECHO OFF\r\nZELCONV 2 C:\\JAM\\EARLIER";
+  ASSERT_EQ(conversion.runPhases({kSpace, kEnter},
+                                 [&] { conversion.world.root.writeFile(kBatchFile, earlier); }),
+            0)
+      << conversion.world.standardError.text();
+  EXPECT_EQ(conversion.batchFile(), kHead + "ZELCONV 3 C:\\FIDO\\JAM\\ALPHA" + kTail);
+  EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"), earlier);
+}
+
+// Started in a directory of its own, with GE naming the GEcho directory: the
+// batch file goes to the current directory, whatever characters its host name
+// holds.
+TEST(NothingLost, ACurrentDirectoryWithoutADosNameStillTakesTheBatchFile) {
+  WorldOptions options;
+  options.currentDirectory = "WORK/\xE6\x97\xA5\xE6\x9C\xAC";  // Japanese, no code page 437 form
+  options.environment = {"GE=C:\\GECHO"};
+  TestWorld world(options);
+  world.root.writeFile("GECHO/SETUP.GE", setupFileImage(2));
+  world.root.writeFile("GECHO/AREAFILE.GE", AreaFileBuilder().add(hudsonArea("ALPHA", 3)).bytes());
+  world.root.makeDirectory("FIDO/JAM");
+  world.terminal.pushKeys({kSpace, kEnter});
+  ASSERT_EQ(world.run({"C:\\FIDO\\JAM"}), 0) << world.standardError.text();
+  const std::string batch = world.root.readFile(options.currentDirectory + "/RIDARUZU.BAT");
+  EXPECT_NE(batch.find("ZELCONV 3 C:\\FIDO\\JAM\\ALPHA"), std::string::npos) << batch;
+  EXPECT_NE(world.root.readFile("GECHO/AREAFILE.GE"), world.root.readFile("GECHO/AREAFILE.BAK"));
+}
+
+TEST(NothingLost, NoBoardNumbersPastTheLastOne) {
+  ConversionWorld conversion;
+  conversion.writeSetup({hudsonArea("ALPHA", 3), jamArea("TOP", 65535, "C:\\JAM\\TOP")});
+  EXPECT_EQ(conversion.run({kSpace, kEnter}), 8);
+  EXPECT_EQ(conversion.world.standardError.text(),
+            "\r\nToo few free board numbers above 65535, nothing converted");
+  EXPECT_EQ(conversion.areaFile(), conversion.original);
+  EXPECT_FALSE(conversion.exists(kBatchFile));
+}
+
 // A signal that arrives while the records are rewritten waits until the
 // rewrite is complete; then the run ends as the signal asks.
 TEST(NothingLost, ASignalDuringTheRewriteWaitsUntilItIsComplete) {
