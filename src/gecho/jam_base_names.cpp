@@ -61,6 +61,11 @@ bool Program::directoryAcceptsNewFile(const ShortString& path) {
   return true;
 }
 
+void Program::lookAtDisksAfresh() {
+  services.files.forgetListings();
+  vars.directoriesAcceptingFiles.clear();
+}
+
 bool Program::claimJamBaseName(const ShortString& path) {
   DosFiles& files = services.files;
   const std::string key = takenPathKey(path);

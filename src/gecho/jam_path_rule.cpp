@@ -23,8 +23,22 @@ bool hasDriveAndRoot(std::string_view path) {
          path[1] == ':' && path[2] == '\\';
 }
 
+// The names DOS gives its devices, in every directory and with any
+// extension: a JAM base NUL would send the converter's messages nowhere.
+bool isDeviceName(std::string_view name) {
+  static constexpr std::string_view kDevices[] = {"CON",  "PRN",  "AUX",  "NUL",  "CLOCK$", "COM1",
+                                                  "COM2", "COM3", "COM4", "COM5", "COM6",   "COM7",
+                                                  "COM8", "COM9", "LPT1", "LPT2", "LPT3",   "LPT4",
+                                                  "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+  const ShortString stem = upperCase(ShortString(name.substr(0, name.find('.'))));
+  for (std::string_view device : kDevices) {
+    if (stem.view() == device) return true;
+  }
+  return false;
+}
+
 bool isNameOf(std::string_view name, bool dotsInside) {
-  if (name.empty()) return false;
+  if (name.empty() || isDeviceName(name)) return false;
   for (const char c : name) {
     const auto code = static_cast<unsigned char>(c);
     if (isJamPathCharacter(code)) continue;

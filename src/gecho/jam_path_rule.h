@@ -7,8 +7,8 @@
 // characters, made only of characters that both a DOS path and a batch
 // argument carry, with "." only inside directory names, and it ends in a base
 // name of 1 to 8 characters without ".", to which the converter adds the JAM
-// extensions. A directory ending with "\" obeys the same rule for its
-// directory part.
+// extensions. No name in it is one of DOS's device names (NUL, CON, COM1 ...). A directory ending
+// with "\" obeys the same rule for its directory part.
 #pragma once
 
 #include "console/short_string.h"

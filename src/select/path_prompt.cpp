@@ -58,7 +58,11 @@ PathCheck checkEnteredPath(Program& program, const ShortString& entered,
   const ShortString original = upperCase(originalPath);
   if (text.textEquals(entered, original)) return {entered};
 
-  if (endsWithBackslash(entered)) {
+  // Minutes may have passed since the areas were read: the typed path is
+  // checked against the disks as they are now.
+  program.lookAtDisksAfresh();
+  // "/" is a separator as "\" is, also at the end of a directory.
+  if (endsWithBackslash(withBackslashes(entered))) {
     const std::optional<ShortString> directory = completedByRule(files, entered, true);
     if (directory && (text.textEquals(*directory, original) ||
                       files.findFirstFile(text.concatenate(*directory, "*.*"), attribute::kAll))) {

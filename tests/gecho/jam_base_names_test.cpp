@@ -85,8 +85,8 @@ TEST(JamBaseNames, ASecondAreaWithTheSameStemGetsANameTheFileSystemChooses) {
 
 TEST(JamBaseNames, HostileTagsNeverNameAnythingOutsideTheJamBaseDirectory) {
   const std::vector<std::string> tags = {
-      "..\\X", "A.B.C", "NET MAIL", "C:X",  std::string("\x01\x02\x07", 3),
-      "A*B|C", "",      "A/B",      "NUL%", "LONGAREANAMES.WITH.DOTS"};
+      "..\\X", "A.B.C", "NET MAIL", "C:X",  std::string("\x01\x02\x07", 3), "A*B|C", "", "A/B",
+      "NUL%",  "NUL",   "con",      "LPT1", "LONGAREANAMES.WITH.DOTS"};
   WorldOptions options = gechoWorldOptions();
   TestWorld world(options);
   AreaFileBuilder areas;
@@ -103,6 +103,10 @@ TEST(JamBaseNames, HostileTagsNeverNameAnythingOutsideTheJamBaseDirectory) {
     EXPECT_EQ(paths[i].rfind("C:\\JAM\\", 0), 0u) << paths[i];
   }
   EXPECT_TRUE(isChosenByTheFileSystem(paths[0])) << paths[0];
+  // DOS device names are no JAM bases: the converter would write to the device.
+  for (std::size_t device : {10, 11, 12}) {
+    EXPECT_TRUE(isChosenByTheFileSystem(paths[device])) << tags[device] << " " << paths[device];
+  }
   EXPECT_EQ(paths.back(), "C:\\JAM\\LONGAWIT");
   EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()).size(), paths.size());
   EXPECT_EQ(directoryNames(world, ""), rootBefore);

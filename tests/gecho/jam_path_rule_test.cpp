@@ -43,6 +43,12 @@ TEST(JamPathRule, BasePaths) {
        "B",
        false},
       {"C:\\JAM\\A:B", false},
+      {"C:\\JAM\\NUL", false},  // DOS device names, in any case and with any extension
+      {"C:\\JAM\\com1", false},
+      {"C:\\JAM\\CLOCK$", false},
+      {"C:\\LPT1.DIR\\X", false},
+      {"C:\\JAM\\NULL", true},
+      {"C:\\JAM\\COM10", true},
       {"C:\\JAM\\..\\X", false},  // "." only inside directory names
       {"C:\\.JAM\\X", false},
       {"C:\\JAM.\\X", false},

@@ -180,6 +180,34 @@ TEST_F(PathPromptTest, AnExistingDirectoryIsStoredAndNotHandedOut) {
   EXPECT_EQ(handedOut(), 3u);
 }
 
+TEST_F(PathPromptTest, ADirectoryWrittenWithSlashesIsADirectory) {
+  world.root.makeDirectory("MSGS");
+  enterPath("c:/msgs/");
+  press({key::kEnter});
+  runScreen();
+  EXPECT_EQ(path(1), "C:\\MSGS\\");
+}
+
+// Minutes may pass at the screen: the prompt checks the disks as they are
+// now, not as the run found them when it read the areas.
+TEST_F(PathPromptTest, TheDisksAreLookedAtAsTheyAreNow) {
+  ASSERT_TRUE(program().claimJamBaseName("C:\\JAM\\EARLIER"));
+  EXPECT_FALSE(world.services->files.findFirstFile("C:\\LATER\\*.*", attribute::kAll));
+  // Meanwhile another program makes a JAM base and a directory.
+  world.root.writeFile("JAM/NEWBASE.JHR", "JAM base");
+  world.root.makeDirectory("LATER");
+  enterPath("c:\\jam\\newbase");
+  press({key::kSpace});  // the key after "Filename not valid !"
+  press({key::kEsc});
+  press({key::kDown});
+  enterPath("c:\\later\\");
+  press({key::kEnter});
+  runScreen();
+  EXPECT_EQ(path(1), "C:\\JAM\\FIDOSYS");
+  EXPECT_EQ(path(2), "C:\\LATER\\");
+  EXPECT_EQ(world.root.readFile("JAM/NEWBASE.JHR"), "JAM base");
+}
+
 TEST_F(PathPromptTest, TrailingBlanksBeyondSeventyTwoCharactersAreDropped) {
   // 80 characters: the name, then blanks that are dropped before the check.
   enterPath("C:\\JAM\\LONG" + std::string(69, ' '));
