@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -130,6 +131,11 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const std::string path = argv[1];
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    std::cerr << "tolvex-areas: " << path << " is a directory, not an area file\n";
+    return kExitFailure;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::cerr << "tolvex-areas: cannot read " << path << ": " << std::strerror(errno) << '\n';

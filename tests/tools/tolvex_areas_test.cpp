@@ -73,6 +73,7 @@ TEST(TolvexAreas, AMissingOrDamagedFileEndsWithAClearMessage) {
       {"MISSING.GE", "cannot read " + dir.at("MISSING.GE") + ": No such file or directory\n"},
       {"SHORT.GE", dir.at("SHORT.GE") + " is damaged: it is shorter than its 6-byte header\n"},
       {"CUT.GE", dir.at("CUT.GE") + " is damaged: its last area block is incomplete\n"},
+      {"", dir.at("") + " is a directory, not an area file\n"},
   };
   for (const Case& c : cases) {
     const Result result = runTool("tolvex-areas", dir.at(c.file));
