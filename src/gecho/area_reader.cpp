@@ -30,6 +30,7 @@ struct HudsonArea {
 
 constexpr unsigned kTagForNames = 51;
 constexpr unsigned kTagColumns = 30;
+constexpr std::size_t kMaxListedAreas = 32767;
 
 bool isWholeFile(std::int64_t length, std::uint32_t stride) {
   const auto header = static_cast<std::int64_t>(area_layout::kHeaderSize);
@@ -94,6 +95,9 @@ void Program::readHudsonAreas() {
   }
 
   vars.areaRecordsDigest = digest.value();
+  // The selection screen numbers its lines in 16 signed bits; GEcho itself
+  // keeps no more than 6,500 areas, so a file with more is no area file of it.
+  if (hudsonAreas.size() > kMaxListedAreas) fatalExit(damaged, 7);
 
   for (const HudsonArea& area : hudsonAreas) {
     const ShortString numbers(std::to_string(area.recordOffset) + "*" + std::to_string(area.board) +

@@ -203,6 +203,26 @@ TEST(AreaReader, ThousandsOfAreasReadInOnePass) {
   EXPECT_EQ(directoryNames(world, kJamDirectory).size(), 0u);
 }
 
+// More Hudson areas than the selection screen can number (32,767) is no
+// GEcho area file: it is refused before anything is listed.
+TEST(AreaReader, MoreAreasThanTheScreenCanNumberAreDamage) {
+  for (const int count : {32767, 32768}) {
+    TestWorld world(gechoWorldOptions());
+    AreaFileBuilder areas;
+    areas.connectionCount(0);
+    for (int i = 0; i < count; ++i) areas.add(hudsonArea("A" + std::to_string(i), 1));
+    installGecho(world, areas);
+    if (count == 32767) {
+      EXPECT_EQ(readAreas(world), -1) << world.standardError.text();
+      EXPECT_EQ(world.services->lists.listCount(world.program->vars.areaDisplayList), 32767u);
+    } else {
+      EXPECT_EQ(readAreas(world), 7);
+      EXPECT_EQ(world.standardError.text(), "\r\nAREAFILE.GE is damaged !");
+      EXPECT_EQ(world.services->lists.listCount(world.program->vars.areaDisplayList), 0u);
+    }
+  }
+}
+
 TEST(AreaReader, AWholeRunLeftWithEscChangesNothingOnDisk) {
   TestWorld world(gechoWorldOptions());
   AreaFileBuilder areas;
