@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages tolvex needs to build and test, when missing.
-# As root it installs them itself; otherwise it prints the apt-get line.
+# Installs the Debian packages tolvex needs, when missing: to build and test
+# it, or with the argument "build" only to build it. As root it installs
+# them itself; otherwise it prints the apt-get line.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libgmock-dev libvterm-dev
-          libbenchmark-dev clang-14 libclang-rt-14-dev)
+packages=(cmake g++ make pkg-config libncurses-dev)
+if [ "${1:-}" != build ]; then
+  packages+=(libgtest-dev libgmock-dev libvterm-dev libbenchmark-dev clang-14 libclang-rt-14-dev)
+fi
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 jobs="$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 scripts/dependencies.sh
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_TESTS=ON -DTOLVEX_BENCH=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 

@@ -7,8 +7,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repository=$(pwd)
-scripts/dependencies.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/dependencies.sh build
+# The test suite is configured too when its packages are there, so that this
+# build directory serves scripts/test.sh as well.
+tests=OFF
+installed=$(dpkg-query -W -f='${Status}\n' libgtest-dev libvterm-dev 2>/dev/null |
+  grep -c 'install ok installed' || true)
+[ "$installed" -eq 2 ] && tests=ON
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_TESTS="$tests" >/dev/null
 cmake --build build -j "$(nproc)" --target tolvex tolvex-areas gecho-sample
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tolvex-sample-XXXXXX")
