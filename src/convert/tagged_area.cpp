@@ -29,7 +29,6 @@ std::optional<TaggedArea> taggedAreaAt(Program& program, unsigned index) {
   area.recordOffset = static_cast<std::uint32_t>(textToNumber(leftPart(info, star - 1)));
   area.hudsonBoard =
       static_cast<std::uint16_t>(textToNumber(substring(info, star + 1, bar - star - 1)));
-  area.tag = substring(info, bar + 1, ShortString::kMaxLength);
   area.jamBasePath = substring(line, kJamBasePathColumn, kMaxJamBasePathLength);
   area.progressText = substring(line, kTagColumn, kProgressWidth);
   return area;

@@ -3,7 +3,8 @@
 // Entry i of `areaDisplayList` and entry i of `areaInfoList` describe one
 // Hudson area. A display line holds the tag mark in column 1, the tag in
 // columns 3 to 32 and the JAM base path from column 33; an info entry holds
-// the record offset, "*", the Hudson board number, "|" and the whole tag.
+// the record offset, "*", the Hudson board number, "|" and the whole tag,
+// of which the conversion needs the two numbers.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,6 @@ class Program;
 struct TaggedArea {
   std::uint32_t recordOffset = 0;
   std::uint16_t hudsonBoard = 0;
-  ShortString tag;
   /// Directory and base name, no extension.
   ShortString jamBasePath;
   /// Columns 3 to 42 of the display line: the tag and the start of the path.
