@@ -89,22 +89,24 @@ struct Row {
 };
 
 void printTable(const DecodedAreaFile& file, const HostEncoding& encoding) {
+  // The path comes last: a conversion changes paths, and a listing before
+  // and after it must line up for the other columns.
   std::vector<Row> rows = {{"Tag", "Board", "Format", "Path", "Removed"}};
   for (const DecodedArea& area : file.areas) {
     rows.push_back({hostText(area.tag, encoding), std::to_string(area.board), formatName(area),
                     hostText(area.path, encoding), area.ignored() ? "removed" : ""});
   }
-  std::size_t tagWidth = 0, formatWidth = 0, pathWidth = 0;
+  std::size_t tagWidth = 0, formatWidth = 0, removedWidth = 0;
   for (const Row& row : rows) {
     tagWidth = std::max(tagWidth, displayWidth(row.tag, encoding));
     formatWidth = std::max(formatWidth, displayWidth(row.format, encoding));
-    pathWidth = std::max(pathWidth, displayWidth(row.path, encoding));
+    removedWidth = std::max(removedWidth, displayWidth(row.removed, encoding));
   }
   for (const Row& row : rows) {
     std::string line = padded(row.tag, tagWidth, encoding) + "  " +
                        std::string(5 - std::min<std::size_t>(5, row.board.size()), ' ') +
                        row.board + "  " + padded(row.format, formatWidth, encoding) + "  " +
-                       padded(row.path, pathWidth, encoding) + "  " + row.removed;
+                       padded(row.removed, removedWidth, encoding) + "  " + row.path;
     line.erase(line.find_last_not_of(' ') + 1);
     std::cout << line << '\n';
   }

@@ -50,10 +50,10 @@ TEST(TolvexAreas, ListsEveryAreaWithTagBoardFormatPathAndRemoval) {
   const Result result = runTool("tolvex-areas", dir.at("AREAFILE.GE"));
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
-            "Tag         Board  Format      Path               Removed\n"
+            "Tag         Board  Format      Removed  Path\n"
             "FIDO.SYSOP      7  Hudson\n"
-            "LINUX         201  JAM         C:\\FIDO\\JAM\\LINUX\n"
-            "OLD.ECHO        9  Hudson                         removed\n"
+            "LINUX         201  JAM                  C:\\FIDO\\JAM\\LINUX\n"
+            "OLD.ECHO        9  Hudson      removed\n"
             "R34.TEST       22  Hudson +01\n"
             "A\xE2\x86\x90[2J           3  Hudson\n");  // ESC shown as its glyph
 }
