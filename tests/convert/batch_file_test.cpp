@@ -306,11 +306,15 @@ TEST(NothingLost, AFailedBackupEndsBeforeAnythingIsConverted) {
 
 // GEcho or its setup may change AREAFILE.GE while the operator sits at the
 // selection screen: the stale offsets must not be written.
+// GEcho or its setup may change AREAFILE.GE while the operator chooses. A
+// change to any area counts, tagged or not: a board or a JAM base given
+// meanwhile to an untagged area would otherwise be handed out a second time.
 TEST(NothingLost, AnAreaFileChangedSinceItWasReadIsNotWritten) {
   struct Case {
     const char* what;
     std::function<void(std::string&, const std::vector<std::uint32_t>&)> change;
   };
+  // ALPHA and BETA are tagged, GAMMA is not, OLD is a JAM area.
   const Case cases[] = {
       {"an area added", [](std::string& bytes, auto&) { bytes += std::string(244 + 27, 'x'); }},
       {"two areas swapped",
@@ -321,20 +325,32 @@ TEST(NothingLost, AnAreaFileChangedSinceItWasReadIsNotWritten) {
          bytes.replace(offsets[1], stride, first);
        }},
       {"a tagged area made JAM",
-       [](std::string& bytes, const auto& offsets) { bytes[offsets[2] + 242] = 3; }},
+       [](std::string& bytes, const auto& offsets) { bytes[offsets[1] + 242] = 3; }},
       {"a tagged area's board changed",
        [](std::string& bytes, const auto& offsets) { bytes[offsets[1] + 224] = 99; }},
       {"a tagged area removed",
        [](std::string& bytes, const auto& offsets) { bytes[offsets[0] + 227] |= 0x10; }},
       {"the header changed", [](std::string& bytes, auto&) { bytes[0] = 7; }},
+      {"the JAM area given the next free board",
+       [](std::string& bytes, const auto& offsets) {
+         bytes[offsets[3] + 224] = static_cast<char>(201 & 0xFF);
+         bytes[offsets[3] + 225] = 0;
+       }},
+      {"the untagged Hudson area made JAM in a tagged area's base",
+       [](std::string& bytes, const auto& offsets) {
+         const std::string path = "C:\\FIDO\\JAM\\ALPHA";
+         bytes.replace(offsets[2] + 112, path.size() + 1, path + '\0');
+         bytes[offsets[2] + 242] = 3;
+       }},
   };
   for (const Case& c : cases) {
     ConversionWorld conversion;
-    conversion.writeSetup(kFaultAreas);
+    conversion.writeSetup({hudsonArea("ALPHA", 5), hudsonArea("BETA", 6), hudsonArea("GAMMA", 7),
+                           jamArea("OLD", 150, "C:\\JAM\\OLD")});
     std::string changed = conversion.original;
     c.change(changed, conversion.offsets);
     const int exitCode = conversion.runPhases(
-        {kF2, kEnter}, [&] { conversion.world.root.writeFile(kAreaFile, changed); });
+        {kSpace, kSpace, kEnter}, [&] { conversion.world.root.writeFile(kAreaFile, changed); });
     EXPECT_EQ(exitCode, 8) << c.what;
     EXPECT_EQ(conversion.world.standardError.text(),
               "\r\nAREAFILE.GE has changed since it was read, nothing converted")
@@ -342,44 +358,6 @@ TEST(NothingLost, AnAreaFileChangedSinceItWasReadIsNotWritten) {
     EXPECT_EQ(conversion.areaFile(), changed) << c.what;
     EXPECT_FALSE(conversion.exists(kBatchFile)) << c.what;
     EXPECT_FALSE(conversion.exists("GECHO/AREAFILE.BAK")) << c.what;
-  }
-}
-
-// Another program may change the records of areas that were not tagged while
-// the operator chooses: a board or a JAM base given meanwhile would otherwise
-// be handed out a second time.
-TEST(NothingLost, AChangeToAnUntaggedAreaIsNotOverlooked) {
-  struct Case {
-    const char* what;
-    std::function<void(std::string&, const std::vector<std::uint32_t>&)> change;
-  };
-  const Case cases[] = {
-      {"a JAM area given the next free board",
-       [](std::string& bytes, const auto& offsets) {
-         bytes[offsets[2] + 224] = static_cast<char>(201 & 0xFF);
-         bytes[offsets[2] + 225] = 0;
-       }},
-      {"an untagged Hudson area made JAM in the tagged area's base",
-       [](std::string& bytes, const auto& offsets) {
-         const std::string path = "C:\\FIDO\\JAM\\ALPHA";
-         bytes.replace(offsets[1] + 112, path.size() + 1, path + '\0');
-         bytes[offsets[1] + 242] = 3;
-       }},
-  };
-  for (const Case& c : cases) {
-    ConversionWorld conversion;
-    conversion.writeSetup(
-        {hudsonArea("ALPHA", 5), hudsonArea("BETA", 6), jamArea("OLD", 150, "C:\\JAM\\OLD")});
-    std::string changed = conversion.original;
-    c.change(changed, conversion.offsets);
-    const int exitCode = conversion.runPhases(
-        {kSpace, kEnter}, [&] { conversion.world.root.writeFile(kAreaFile, changed); });
-    EXPECT_EQ(exitCode, 8) << c.what;
-    EXPECT_EQ(conversion.world.standardError.text(),
-              "\r\nAREAFILE.GE has changed since it was read, nothing converted")
-        << c.what;
-    EXPECT_EQ(conversion.areaFile(), changed) << c.what;
-    EXPECT_FALSE(conversion.exists(kBatchFile)) << c.what;
   }
 }
 
