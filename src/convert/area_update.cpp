@@ -25,7 +25,6 @@ namespace {
 
 using namespace area_layout;
 
-constexpr char kAreaFileName[] = "AREAFILE.GE";
 constexpr std::uint16_t kLowestNewBoard = 201;
 constexpr std::uint32_t kHighestBoard = 0xFFFF;
 constexpr char kConverterCall[] = "ZELCONV ";

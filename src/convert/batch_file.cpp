@@ -26,7 +26,6 @@ namespace {
 constexpr char kBatchFileName[] = "RIDARUZU.BAT";
 constexpr char kTemporaryBatchFileName[] = "RIDARUZU.$$$";
 constexpr char kKeptBatchFileName[] = "RIDARUZU.BAK";
-constexpr char kAreaFileName[] = "AREAFILE.GE";
 constexpr char kAreaBackupName[] = "AREAFILE.BAK";
 
 constexpr char kEchoOff[] = "@ECHO OFF";
@@ -58,7 +57,8 @@ void stageBatchFile(Program& program) {
 void backUpAreaFile(Program& program) {
   Services& services = program.services;
   const ShortString gechoPath = program.vars.gechoPath;
-  if (!copyFileFlushed(services.files, services.text.concatenate(gechoPath, kAreaFileName),
+  if (!copyFileFlushed(services.files,
+                       services.text.concatenate(gechoPath, area_layout::kAreaFileName),
                        services.text.concatenate(gechoPath, kAreaBackupName)) ||
       !services.files.syncDirectory(gechoPath)) {
     endUnableToBackUp(program);

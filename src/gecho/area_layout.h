@@ -22,6 +22,8 @@ struct AreaHeader {
 };
 
 namespace area_layout {
+/// The area file's name in the GEcho directory.
+inline constexpr char kAreaFileName[] = "AREAFILE.GE";
 inline constexpr std::size_t kHeaderSize = 6;
 inline constexpr std::size_t kHeaderFirstWordOffset = 0;
 inline constexpr std::size_t kRecordSizeOffset = 2;

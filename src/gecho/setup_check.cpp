@@ -75,7 +75,7 @@ void Program::checkGechoSetup() {
   files.fileClose(vars.setupFileHandle);
   vars.setupFileOpen = false;
 
-  const ShortString areaFileName = text.concatenate(vars.gechoPath, "AREAFILE.GE");
+  const ShortString areaFileName = text.concatenate(vars.gechoPath, area_layout::kAreaFileName);
   if (!files.fileOpen(areaFileName, readOnly, vars.areaFileHandle)) {
     fatalExit(text.concatenate("Unable to open ", areaFileName), 5);
   }
