@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/console.h"
+#include "console/screen/console.h"
+#include "console/screen/text_output.h"
 #include "console/services.h"
-#include "console/text_output.h"
 #include "driver/program.h"
 #include "gecho/area_file_builder.h"
 #include "support/memory_file_system.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "console/code_page.h"
+#include "console/text/code_page.h"
 #include "gecho/area_file_builder.h"
 
 namespace {

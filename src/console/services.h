@@ -4,13 +4,13 @@
 // one run to the next.
 #pragma once
 
-#include "console/code_page.h"
-#include "console/dos_files.h"
-#include "console/environment.h"
-#include "console/failure.h"
-#include "console/short_string.h"
-#include "console/string_list.h"
-#include "console/text_file.h"
+#include "console/dos/dos_files.h"
+#include "console/dos/environment.h"
+#include "console/dos/text_file.h"
+#include "console/text/code_page.h"
+#include "console/text/failure.h"
+#include "console/text/short_string.h"
+#include "console/text/string_list.h"
 
 namespace tolvex {
 

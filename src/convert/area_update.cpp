@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/failure.h"
+#include "console/text/failure.h"
 #include "convert/tagged_area.h"
 #include "driver/program.h"
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/short_string.h"
+#include "console/text/short_string.h"
 #include "gecho/area_layout.h"
 
 namespace tolvex {

@@ -10,10 +10,10 @@
 // is on disk, so a run is never cut off half converted.
 #include "convert/batch_file.h"
 
-#include "console/console.h"
-#include "console/failure.h"
-#include "console/terminal.h"
-#include "console/text_file.h"
+#include "console/dos/text_file.h"
+#include "console/screen/console.h"
+#include "console/screen/terminal.h"
+#include "console/text/failure.h"
 #include "convert/area_update.h"
 #include "convert/safe_replace.h"
 #include "driver/program.h"

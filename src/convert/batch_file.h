@@ -1,8 +1,8 @@
 // The content of RIDARUZU.BAT.
 #pragma once
 
-#include "console/short_string.h"
-#include "console/string_list.h"
+#include "console/text/short_string.h"
+#include "console/text/string_list.h"
 
 namespace tolvex {
 

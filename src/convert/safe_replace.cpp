@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/dos_files.h"
+#include "console/dos/dos_files.h"
 
 namespace tolvex {
 

@@ -5,7 +5,7 @@
 // clean up and end the run with its own message.
 #pragma once
 
-#include "console/short_string.h"
+#include "console/text/short_string.h"
 
 namespace tolvex {
 

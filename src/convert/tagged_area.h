@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/short_string.h"
+#include "console/text/short_string.h"
 
 namespace tolvex {
 

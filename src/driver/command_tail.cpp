@@ -1,6 +1,6 @@
 #include "driver/command_tail.h"
 
-#include "console/code_page.h"
+#include "console/text/code_page.h"
 
 namespace tolvex {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/short_string.h"
+#include "console/text/short_string.h"
 
 namespace tolvex {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/curses_terminal.h"
-#include "console/host_file_system.h"
+#include "console/dos/host_file_system.h"
+#include "console/screen/console.h"
+#include "console/screen/curses_terminal.h"
+#include "console/screen/text_output.h"
 #include "console/services.h"
-#include "console/text_output.h"
 #include "driver/program.h"
 
 namespace tolvex {

@@ -1,7 +1,7 @@
 // The fatal exit and the services' failure handler: every error the program
 // detects, and every failure of a service, ends the run here.
-#include "console/terminal.h"
-#include "console/text_output.h"
+#include "console/screen/terminal.h"
+#include "console/screen/text_output.h"
 #include "driver/program.h"
 
 namespace tolvex {

@@ -4,8 +4,8 @@
 #include <new>
 #include <string>
 
-#include "console/terminal.h"
-#include "console/text_output.h"
+#include "console/screen/terminal.h"
+#include "console/screen/text_output.h"
 #include "driver/command_tail.h"
 #include "driver/program.h"
 #include "driver/texts.h"

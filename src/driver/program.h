@@ -13,11 +13,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "console/console.h"
-#include "console/dos_files.h"
+#include "console/dos/dos_files.h"
+#include "console/screen/console.h"
 #include "console/services.h"
-#include "console/short_string.h"
-#include "console/string_list.h"
+#include "console/text/short_string.h"
+#include "console/text/string_list.h"
 #include "gecho/area_layout.h"
 
 namespace tolvex {

@@ -1,7 +1,7 @@
 // The driver's own texts: banner, usage, closing hints.
 #pragma once
 
-#include "console/short_string.h"
+#include "console/text/short_string.h"
 
 namespace tolvex {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/short_string.h"
+#include "console/text/short_string.h"
 #include "gecho/area_layout.h"
 
 namespace tolvex {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/short_string.h"
+#include "console/text/short_string.h"
 
 namespace tolvex {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/dos_files.h"
+#include "console/dos/dos_files.h"
 
 namespace tolvex {
 

@@ -11,7 +11,7 @@
 // with "\" obeys the same rule for its directory part.
 #pragma once
 
-#include "console/short_string.h"
+#include "console/text/short_string.h"
 
 namespace tolvex {
 

@@ -8,7 +8,7 @@
 // has to do about it; they never touch the screen.
 #pragma once
 
-#include "console/key_code.h"
+#include "console/screen/key_code.h"
 
 namespace tolvex {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
+#include "console/text/failure.h"
 #include "gecho/area_file_builder.h"
 #include "support/faulty_file_system.h"
 #include "support/test_world.h"

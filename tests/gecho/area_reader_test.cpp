@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_code.h"
+#include "console/screen/key_code.h"
 #include "support/gecho_fixture.h"
 
 namespace tolvex::test {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "console/key_code.h"
+#include "console/screen/key_code.h"
 #include "gecho/area_file_builder.h"
 #include "support/test_world.h"
 

@@ -11,12 +11,12 @@
 #include <cstdio>
 #include <string>
 
-#include "console/code_page.h"
-#include "console/console.h"
-#include "console/curses_terminal.h"
-#include "console/environment.h"
-#include "console/failure.h"
-#include "console/text_output.h"
+#include "console/dos/environment.h"
+#include "console/screen/console.h"
+#include "console/screen/curses_terminal.h"
+#include "console/screen/text_output.h"
+#include "console/text/code_page.h"
+#include "console/text/failure.h"
 
 namespace tolvex {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/string_list.h"
+#include "console/text/string_list.h"
 #include "gecho/area_file_builder.h"
 #include "support/test_world.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/host_file_system.h"
+#include "console/dos/host_file_system.h"
 
 namespace tolvex::test {
 

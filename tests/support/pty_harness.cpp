@@ -20,7 +20,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "console/code_page.h"
+#include "console/text/code_page.h"
 #include "support/terminfo_keys.h"
 
 extern char** environ;

@@ -3,7 +3,7 @@
 
 #include <csignal>
 
-#include "console/failure.h"
+#include "console/text/failure.h"
 
 namespace tolvex::test {
 

@@ -4,9 +4,9 @@
 #include <deque>
 #include <string_view>
 
-#include "console/key_code.h"
-#include "console/screen_buffer.h"
-#include "console/terminal.h"
+#include "console/screen/key_code.h"
+#include "console/screen/screen_buffer.h"
+#include "console/screen/terminal.h"
 
 namespace tolvex::test {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "console/key_code.h"
+#include "console/screen/key_code.h"
 
 namespace tolvex::test {
 

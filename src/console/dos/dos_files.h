@@ -1,0 +1,148 @@
+// DOS file services on a DOS view of the host file system.
+//
+// The program speaks DOS paths: drive letters, "\" (or "/") between
+// components, 8.3 names, code page 437. `TOLVEX_DRIVE_<L>=<host directory>`
+// maps drive L; a letter without a mapping stands for the host root. Paths
+// without a drive are on the current drive: the mapped drive whose host
+// directory most deeply contains the process's current directory, else the
+// first letter from C: on without a mapping. Each component is matched
+// against the existing host names with both sides upper-cased by the code
+// page 437 table (an exact match wins); each directory's folded listing is
+// kept for the run and updated when the program creates or deletes an entry.
+//
+// Refusals a caller can act on come back as results; `lastError()` then holds
+// the DOS error code. `deleteFile` raises its refusal as a failure.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/text/short_string.h"
+
+namespace tolvex {
+
+class Environment;
+class Failures;
+class HostEncoding;
+class HostFileSystem;
+
+using FileHandle = std::uint16_t;
+
+/// The modes of `fileOpen`; any other value makes the open fail.
+enum FileOpenMode : int {
+  readOnly = 1,
+  create = 2,
+  writeOnly = 3,
+  readWrite = 4,
+  createThenRead = 5,
+  createThenWrite = 6,
+};
+
+/// Origins of `fileSeek`.
+enum SeekOrigin : int { fromStart = 0, fromCurrent = 1, fromEnd = 2 };
+
+/// DOS attribute bits, as `findFirstFile` masks them.
+namespace attribute {
+inline constexpr unsigned kReadOnly = 0x01;
+inline constexpr unsigned kHidden = 0x02;
+inline constexpr unsigned kSystem = 0x04;
+inline constexpr unsigned kVolume = 0x08;
+inline constexpr unsigned kDirectory = 0x10;
+inline constexpr unsigned kArchive = 0x20;
+inline constexpr unsigned kAll = 0x3F;
+}  // namespace attribute
+
+/// Whether a name may be created on DOS: 1 to 8 characters, optionally "."
+/// and 1 to 3 more, each a letter, a digit, a byte 0x80-0xFF or one of
+/// ! # $ % & ' ( ) - @ ^ _ ` { } ~.
+bool isValidDosFileName(std::string_view name);
+
+class DosFiles {
+ public:
+  DosFiles(HostFileSystem& host, const Environment& environment, const HostEncoding& encoding,
+           Failures& failures);
+  ~DosFiles();
+
+  /// Opens a file; true and the handle when granted, false otherwise (the
+  /// handle keeps its value). A create refuses a name that is no valid DOS
+  /// name; a created file gets its upper-case name on the host.
+  bool fileOpen(const ShortString& name, int mode, FileHandle& handle);
+  /// Creates a new file for reading and writing, only when no entry of that
+  /// name exists in any letter case (exclusive on the host too); false when it
+  /// exists or the create is refused, and an existing file stays untouched.
+  bool fileCreateNew(const ShortString& name, FileHandle& handle);
+  /// Closes a handle; a refusal is ignored.
+  void fileClose(FileHandle handle);
+  /// Closes a handle; false, with `lastError()` set, when the system refused
+  /// (the handle is released either way).
+  bool fileCloseChecked(FileHandle handle);
+  /// The count of bytes read; fewer than n at the end, 0 on a refusal.
+  unsigned fileRead(FileHandle handle, void* buffer, unsigned n);
+  /// The count of bytes written; 0 on a refusal.
+  unsigned fileWrite(FileHandle handle, const void* buffer, unsigned n);
+  /// The new position from the start of the file; a refusal is not reported.
+  std::int32_t fileSeek(FileHandle handle, std::int32_t offset, int origin);
+  /// Whether the position equals the file's length.
+  bool fileAtEnd(FileHandle handle);
+  /// The file's length in bytes, or -1 when it cannot be had.
+  std::int64_t fileLength(FileHandle handle);
+  /// Flushes the file to disk (fsync); false on a refusal.
+  bool fileFlush(FileHandle handle);
+
+  /// Whether a plain file exists (normal, read-only or archived; not a
+  /// directory, hidden or system file).
+  bool fileExists(const ShortString& name);
+  /// Whether an entry matches a pattern with DOS wildcards in its last
+  /// component under the attribute mask; "." and ".." of a host directory
+  /// count, so an existing empty directory is found.
+  bool findFirstFile(const ShortString& pattern, unsigned attributeMask);
+  /// "\" and the current directory of a drive (0 = the current drive,
+  /// 1 = A:, ...), upper case, backslashes, no trailing backslash. A host
+  /// directory name without a code page 437 form shows as "?", which no DOS
+  /// name holds.
+  ShortString currentDirectory(unsigned drive);
+  /// The letter of the current drive ('C' for C:).
+  char currentDrive() const;
+  /// The full DOS path of a name, completed with the current drive and
+  /// directory as TRUENAME would ("/" as "\", "." and ".." resolved, upper
+  /// case); a trailing "\" is kept.
+  ShortString fullPath(const ShortString& name);
+  /// Deletes a file; a refusal is raised with its DOS error code.
+  void deleteFile(const ShortString& name);
+  /// Creates a new file with an eight-character name of letters and digits
+  /// that no entry has, in the directory `directory` (ending with "\"), and
+  /// closes it again; true and `path` its full path, false when no file can
+  /// be created there.
+  bool createUniqueFile(const ShortString& directory, ShortString& path);
+  /// Renames a file, replacing the target in one step; false on a refusal.
+  bool renameFile(const ShortString& from, const ShortString& to);
+  /// Flushes a directory's entries to disk; false on a refusal.
+  bool syncDirectory(const ShortString& directory);
+
+  /// Lists every directory afresh when next needed: the kept listings see only
+  /// the program's own changes, and other programs (GEcho, a second run) may
+  /// have changed the directories while the operator sat at the screen.
+  void forgetListings();
+
+  /// The DOS error code of the last refused call.
+  int lastError() const { return lastError_; }
+
+  /// The host path a DOS path resolves to: existing components by their host
+  /// names, a missing last component as written (upper case); nothing when a
+  /// directory on the way does not exist or a name cannot be converted.
+  std::optional<std::string> hostPath(const ShortString& name);
+
+ private:
+  bool openFile(const ShortString& name, int mode, bool exclusive, FileHandle& handle);
+
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int lastError_ = 0;
+};
+
+}  // namespace tolvex

@@ -1,0 +1,638 @@
+// CursesTerminal on ncursesw.
+//
+// The window stdscr is kept in step with the model: only cells that differ
+// from what was shown last are written into it, and curses sends only what
+// changed on the terminal. Input is read without blocking; when nothing is
+// there the terminal waits in poll() on the terminal and the signal
+// self-pipe, so it never spins and wakes for a signal at once.
+#include "console/screen/curses_terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+#include "console/screen/escape_sequences.h"
+
+// curses.h must come after the standard headers: it defines macros such as
+// `clear` and `erase` that collide with standard member names.
+#include <curses.h>
+
+namespace tolvex {
+namespace {
+
+constexpr int kExitHangup = 128 + SIGHUP;
+// How long curses waits after Esc for the rest of a key's sequence; short
+// enough that Esc alone feels immediate.
+constexpr int kEscapeDelayMs = 50;
+
+// The PC's colour numbers (CGA order) as curses colours.
+constexpr short kCursesColourOf[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                      COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// The arms of a code page 437 box-drawing piece (0xB3 to 0xDA), by which it
+// is shown with the terminal's own line-drawing set where there is no
+// Unicode: double lines become single ones there.
+enum Arm : unsigned char { kUp = 1, kDown = 2, kLeft = 4, kRight = 8 };
+constexpr unsigned char kFirstBoxPiece = 0xB3;
+constexpr unsigned char kLastBoxPiece = 0xDA;
+constexpr unsigned char kBoxArms[kLastBoxPiece - kFirstBoxPiece + 1] = {
+    kUp | kDown,                   // B3
+    kUp | kDown | kLeft,           // B4
+    kUp | kDown | kLeft,           // B5
+    kUp | kDown | kLeft,           // B6
+    kDown | kLeft,                 // B7
+    kDown | kLeft,                 // B8
+    kUp | kDown | kLeft,           // B9
+    kUp | kDown,                   // BA
+    kDown | kLeft,                 // BB
+    kUp | kLeft,                   // BC
+    kUp | kLeft,                   // BD
+    kUp | kLeft,                   // BE
+    kDown | kLeft,                 // BF
+    kUp | kRight,                  // C0
+    kUp | kLeft | kRight,          // C1
+    kDown | kLeft | kRight,        // C2
+    kUp | kDown | kRight,          // C3
+    kLeft | kRight,                // C4
+    kUp | kDown | kLeft | kRight,  // C5
+    kUp | kDown | kRight,          // C6
+    kUp | kDown | kRight,          // C7
+    kUp | kRight,                  // C8
+    kDown | kRight,                // C9
+    kUp | kLeft | kRight,          // CA
+    kDown | kLeft | kRight,        // CB
+    kUp | kDown | kRight,          // CC
+    kLeft | kRight,                // CD
+    kUp | kDown | kLeft | kRight,  // CE
+    kUp | kLeft | kRight,          // CF
+    kUp | kLeft | kRight,          // D0
+    kDown | kLeft | kRight,        // D1
+    kDown | kLeft | kRight,        // D2
+    kUp | kRight,                  // D3
+    kUp | kRight,                  // D4
+    kDown | kRight,                // D5
+    kDown | kRight,                // D6
+    kUp | kDown | kLeft | kRight,  // D7
+    kUp | kDown | kLeft | kRight,  // D8
+    kUp | kLeft,                   // D9
+    kDown | kRight,                // DA
+};
+
+// The terminal's line-drawing character for a box piece, or null for any
+// other code. Valid only while a curses screen exists.
+const cchar_t* lineDrawingOf(unsigned char code) {
+  if (code < kFirstBoxPiece || code > kLastBoxPiece) return nullptr;
+  switch (kBoxArms[code - kFirstBoxPiece]) {
+    case kUp | kDown:
+      return WACS_VLINE;
+    case kLeft | kRight:
+      return WACS_HLINE;
+    case kDown | kRight:
+      return WACS_ULCORNER;
+    case kDown | kLeft:
+      return WACS_URCORNER;
+    case kUp | kRight:
+      return WACS_LLCORNER;
+    case kUp | kLeft:
+      return WACS_LRCORNER;
+    case kUp | kDown | kRight:
+      return WACS_LTEE;
+    case kUp | kDown | kLeft:
+      return WACS_RTEE;
+    case kDown | kLeft | kRight:
+      return WACS_TTEE;
+    case kUp | kLeft | kRight:
+      return WACS_BTEE;
+    default:
+      return WACS_PLUS;
+  }
+}
+
+// A stand-in that is certain to be a printable ASCII character.
+wchar_t printableStandIn(unsigned char code) {
+  const char standIn = asciiStandIn(code);
+  return standIn >= 0x20 && standIn < 0x7F ? standIn : '?';
+}
+
+// Whether the terminal shows a glyph as one ordinary character cell; a
+// control character in particular must never reach it.
+bool showsAsOneCell(char32_t glyph) {
+  if (glyph < 0x20 || (glyph >= 0x7F && glyph < 0xA0)) return false;
+  return wcwidth(static_cast<wchar_t>(glyph)) == 1;
+}
+
+bool isCapability(const char* value) {
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
+// Terminals that take DECSCUSR (CSI n SP q) for the cursor's shape: those
+// whose entry says so, and the families known to take it.
+bool takesCursorShapes(const std::string& term) {
+  if (isCapability(tigetstr(const_cast<char*>("Ss")))) return true;
+  for (const char* family : {"xterm", "tmux", "screen", "rxvt"}) {
+    if (term.rfind(family, 0) == 0) return true;
+  }
+  return false;
+}
+
+constexpr char kUnderlineCursor[] = "\x1b[4 q";
+constexpr char kDefaultCursor[] = "\x1b[0 q";
+
+// The PC scan codes of the shifted and control function keys, which curses
+// reports as F13 to F24 and F25 to F36.
+constexpr KeyCode kShiftF1 = 0x8054;
+constexpr KeyCode kShiftF11 = 0x8087;
+constexpr KeyCode kCtrlF1 = 0x805E;
+constexpr KeyCode kCtrlF11 = 0x8089;
+constexpr KeyCode kKeypadCentre = 0x804C;
+constexpr KeyCode kShiftTab = 0x800F;
+constexpr KeyCode kCtrlSpace = 0x8003;
+
+// The function key of a row of twelve (F1 to F12 and its shifted and control
+// forms): the first ten run on, the last two have codes of their own.
+KeyCode functionKey(int index, KeyCode first, KeyCode eleventh) {
+  return index < 10 ? static_cast<KeyCode>(first + index)
+                    : static_cast<KeyCode>(eleventh + index - 10);
+}
+
+std::optional<KeyCode> keyOfCursesCode(int code) {
+  switch (code) {
+    case KEY_UP:
+      return key::kUp;
+    case KEY_DOWN:
+      return key::kDown;
+    case KEY_LEFT:
+      return key::kLeft;
+    case KEY_RIGHT:
+      return key::kRight;
+    case KEY_HOME:
+    case KEY_FIND:
+    case KEY_A1:
+      return key::kHome;
+    case KEY_END:
+    case KEY_SELECT:
+    case KEY_C1:
+    case KEY_LL:
+      return key::kEnd;
+    case KEY_PPAGE:
+    case KEY_A3:
+      return key::kPgUp;
+    case KEY_NPAGE:
+    case KEY_C3:
+      return key::kPgDn;
+    case KEY_IC:
+      return key::kIns;
+    case KEY_DC:
+      return key::kDel;
+    case KEY_BACKSPACE:
+      return key::kBackspace;
+    case KEY_ENTER:
+      return key::kEnter;
+    case KEY_B2:
+      return kKeypadCentre;
+    case KEY_BTAB:
+      return kShiftTab;
+    default:
+      break;
+  }
+  if (code >= KEY_F(1) && code <= KEY_F(12))
+    return functionKey(code - KEY_F(1), key::kF1, key::kF11);
+  if (code >= KEY_F(13) && code <= KEY_F(24))
+    return functionKey(code - KEY_F(13), kShiftF1, kShiftF11);
+  if (code >= KEY_F(25) && code <= KEY_F(36))
+    return functionKey(code - KEY_F(25), kCtrlF1, kCtrlF11);
+  return std::nullopt;
+}
+
+bool isAsciiLetter(int c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string tooSmallText(int rows, int columns) {
+  return "The terminal has " + std::to_string(columns) + " columns and " + std::to_string(rows) +
+         " rows; tolvex needs at least " + std::to_string(CursesTerminal::kMinimumColumns) +
+         " columns and " + std::to_string(CursesTerminal::kMinimumRows) + " rows.";
+}
+
+}  // namespace
+
+CursesTerminal::CursesTerminal(const Environment& environment, const HostEncoding& encoding,
+                               Failures& failures)
+    : environment_(environment), encoding_(encoding), failures_(failures) {}
+
+CursesTerminal::~CursesTerminal() {
+  stop();
+  if (curses_ != nullptr) delscreen(curses_);
+  if (ttyIn_ != nullptr) std::fclose(ttyIn_);
+  if (ttyOut_ != nullptr) std::fclose(ttyOut_);
+}
+
+void CursesTerminal::present(const ScreenBuffer& screen) {
+  if (!start()) return;
+  actOnSignals(screen);
+  paint(screen);
+}
+
+KeyCode CursesTerminal::readKey(const ScreenBuffer& screen) {
+  // Without a screen the failure handler is already ending the run; Esc is
+  // the answer that changes nothing.
+  if (!start()) return key::kEsc;
+  for (;;) {
+    actOnSignals(screen);
+    if (repaintWhole_) paint(screen);
+    if (const std::optional<CursesKey> cursesKey = nextCursesKey()) {
+      // Keys typed blind on a terminal too small to show the screen are dropped.
+      if (!sizeFits()) continue;
+      if (const std::optional<KeyCode> code = keyOf(*cursesKey)) return *code;
+      continue;
+    }
+    waitForInput();
+  }
+}
+
+void CursesTerminal::bell() {
+  if (started_) {
+    beep();
+  } else if (ttyOut_ != nullptr) {
+    writeToTerminal("\a");
+  }
+}
+
+void CursesTerminal::stop() {
+  giveBack(true);
+}
+
+void CursesTerminal::giveBack(bool deliverLateSignal) {
+  if (!started_) return;
+  started_ = false;
+  shownShape_.reset();
+  endwin();
+  if (underlineSent_) writeToTerminal(kDefaultCursor);
+  underlineSent_ = false;
+  // Without an alternate screen the full screen stays behind; the shell's
+  // prompt and the closing hints then stand on a clean screen instead.
+  if (!alternateScreen_) writeToTerminal(clearSequence_);
+  const ArrivedSignals late = signals_.take();
+  signals_.uninstall();
+  const int ending = heldEnding_ != 0 ? heldEnding_ : late.ending;
+  heldEnding_ = 0;
+  heldSuspend_ = false;
+  // An ending signal that came too late for a safe point is delivered now,
+  // with the handlers the program found, so it is not lost. While signals
+  // are held the run is ending on its own failure path, which goes on.
+  if (deliverLateSignal && ending != 0 && !held_) raise(ending);
+}
+
+void CursesTerminal::holdSignals() {
+  held_ = true;
+}
+
+void CursesTerminal::releaseSignals() {
+  held_ = false;
+  if (!started_) return;
+  actOnSignals(shown_);
+  if (repaintWhole_) paint(shown_);
+}
+
+bool CursesTerminal::start() {
+  if (started_) return true;
+  if (ttyIn_ == nullptr) openTerminal();
+  // Installed before curses starts, so that curses keeps its hands off them.
+  signals_.install();
+  if (curses_ == nullptr && !setUpScreen()) {
+    signals_.uninstall();
+    failures_.raise(failure::kTerminalTooSmall,
+                    ShortString("The terminal type \"" + environment_.hostValue("TERM") +
+                                "\" is not known to this system."));
+    return false;
+  }
+  started_ = true;
+  repaintWhole_ = true;
+  takeNewSize();
+  if (!sizeFits()) {
+    const std::string text = tooSmallText(rows_, columns_);
+    // The run ends on the failure path; a signal now changes nothing.
+    giveBack(false);
+    failures_.raise(failure::kTerminalTooSmall, ShortString(text));
+    return false;
+  }
+  return true;
+}
+
+void CursesTerminal::openTerminal() {
+  const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty < 0) {
+    // Started without a terminal (from cron, or ssh without -t): the run
+    // ends as for a hang-up, but whoever reads standard error learns why.
+    const std::string message =
+        std::string("\r\ntolvex needs a terminal for its full screen: /dev/tty: ") +
+        std::strerror(errno);
+    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
+    endRun(kExitHangup);
+  }
+  const int ttyCopy = fcntl(tty, F_DUPFD_CLOEXEC, 0);
+  ttyIn_ = fdopen(tty, "r");
+  ttyOut_ = ttyCopy >= 0 ? fdopen(ttyCopy, "w") : nullptr;
+  if (ttyIn_ == nullptr || ttyOut_ == nullptr) endRun(kExitHangup);
+  tty_ = tty;
+}
+
+bool CursesTerminal::setUpScreen() {
+  // The size comes from the terminal itself, not from LINES and COLUMNS.
+  use_env(TRUE);
+  use_tioctl(TRUE);
+  const std::string term = environment_.hostValue("TERM");
+  curses_ = newterm(term.empty() ? "unknown" : term.c_str(), ttyOut_, ttyIn_);
+  if (curses_ == nullptr) return false;
+  set_term(curses_);
+  cbreak();  // keys one by one; Ctrl-C, Ctrl-Z and Ctrl-\ keep their signals
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  // The pick list scrolls its window by a row; curses may move lines on the
+  // terminal instead of sending them again. Writing the last cell must never
+  // scroll the window.
+  idlok(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  alternateScreen_ = isCapability(tigetstr(const_cast<char*>("smcup")));
+  const char* clear = tigetstr(const_cast<char*>("clear"));
+  clearSequence_ = isCapability(clear) ? clear : "";
+  cursorShapes_ = takesCursorShapes(term);
+  chooseColours();
+  return true;
+}
+
+void CursesTerminal::chooseColours() {
+  colours_ = has_colors() && !environment_.isSet("NO_COLOR");
+  if (!colours_) return;
+  start_color();
+  sixteenColours_ = COLORS >= 16;
+}
+
+void CursesTerminal::endRun(int exitCode) {
+  // Signals that come with this end (SIGHUP with a hang-up) end nothing more.
+  giveBack(false);
+  throw ProgramExit{exitCode};
+}
+
+void CursesTerminal::actOnSignals(const ScreenBuffer& screen) {
+  const ArrivedSignals arrived = signals_.take();
+  if (arrived.ending != 0 && heldEnding_ == 0) heldEnding_ = arrived.ending;
+  if (arrived.suspend) heldSuspend_ = true;
+  if (arrived.resized || arrived.continued) {
+    takeNewSize();
+    repaintWhole_ = true;
+  }
+  if (held_) return;
+  if (heldEnding_ != 0) endRun(128 + heldEnding_);
+  if (heldSuspend_) {
+    heldSuspend_ = false;
+    suspend(screen);
+  }
+}
+
+void CursesTerminal::suspend(const ScreenBuffer& screen) {
+  shownShape_.reset();
+  endwin();
+  if (underlineSent_) writeToTerminal(kDefaultCursor);
+  underlineSent_ = false;
+  if (!alternateScreen_) writeToTerminal(clearSequence_);
+  SignalWatch::stopProcess();
+  // Continued: the next refresh takes the terminal again; it may have
+  // changed size in the meantime. A signal that came while the process was
+  // stopped waits in the watch for the next safe point.
+  takeNewSize();
+  repaintWhole_ = true;
+  paint(screen);
+}
+
+void CursesTerminal::takeNewSize() {
+  struct winsize size {};
+  if (ioctl(tty_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  } else {
+    rows_ = LINES;
+    columns_ = COLS;
+  }
+  if (rows_ != LINES || columns_ != COLS) resizeterm(rows_, columns_);
+}
+
+bool CursesTerminal::sizeFits() const {
+  return rows_ >= kMinimumRows && columns_ >= kMinimumColumns;
+}
+
+void CursesTerminal::showTooSmallNotice() {
+  werase(stdscr);
+  const std::string notice = "Terminal too small: " + std::to_string(kMinimumColumns) + "x" +
+                             std::to_string(kMinimumRows) + " needed";
+  mvwaddnstr(stdscr, 0, 0, notice.c_str(), columns_);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void CursesTerminal::paint(const ScreenBuffer& screen) {
+  if (!sizeFits()) {
+    shown_ = screen;
+    repaintWhole_ = true;
+    showTooSmallNotice();
+    return;
+  }
+  if (repaintWhole_) {
+    werase(stdscr);
+    clearok(curscr, TRUE);
+  }
+  for (int row = 0; row < ScreenBuffer::kRows; ++row) {
+    for (int column = 0; column < ScreenBuffer::kColumns; ++column) {
+      const Cell& cell = screen.at(row, column);
+      if (repaintWhole_ || cell != shown_.at(row, column)) paintCell(row, column, cell);
+    }
+  }
+  shown_ = screen;
+  repaintWhole_ = false;
+  placeCursor(screen);
+  wnoutrefresh(stdscr);
+  doupdate();
+  setCursorShape(screen.cursorShape);
+}
+
+void CursesTerminal::paintCell(int row, int column, const Cell& cell) {
+  const int terminalRow = terminalRowOf(row);
+  if (terminalRow < 0) return;
+  const int foreground = cell.attribute & 0x0F;
+  const int background = (cell.attribute >> 4) & 0x0F;
+  attr_t attributes = A_NORMAL;
+  short pair = 0;
+  if (colours_) {
+    short cursesForeground = kCursesColourOf[foreground & 7];
+    short cursesBackground = kCursesColourOf[background & 7];
+    if (sixteenColours_) {
+      if (foreground & 8) cursesForeground += 8;
+      if (background & 8) cursesBackground += 8;
+    } else if (foreground & 8) {
+      attributes |= A_BOLD;
+    }
+    pair = colourPair(cursesForeground, cursesBackground);
+  } else {
+    // Without colours a lit background (the highlight bar, 0x70) is reverse
+    // video and a bright foreground bold; 0x07 is plain text.
+    if ((background & 7) != 0) attributes |= A_REVERSE;
+    if (foreground & 8) attributes |= A_BOLD;
+  }
+
+  wchar_t text[2] = {0, 0};
+  cchar_t shown;
+  const char32_t glyph = glyphOf(cell.character);
+  if (encoding_.utf8() && showsAsOneCell(glyph)) {
+    text[0] = static_cast<wchar_t>(glyph);
+  } else if (const cchar_t* line = encoding_.utf8() ? nullptr : lineDrawingOf(cell.character)) {
+    attr_t lineAttributes = A_NORMAL;
+    short linePair = 0;
+    getcchar(line, text, &lineAttributes, &linePair, nullptr);
+    attributes |= lineAttributes;
+  } else {
+    text[0] = printableStandIn(cell.character);
+  }
+  setcchar(&shown, text, attributes, pair, nullptr);
+  mvwadd_wch(stdscr, terminalRow, column, &shown);
+}
+
+int CursesTerminal::terminalRowOf(int modelRow) const {
+  if (rows_ > kMinimumRows) return modelRow;
+  // 24 rows: row 23 holds only a horizontal line and gives way to row 24.
+  if (modelRow < ScreenBuffer::kRows - 2) return modelRow;
+  return modelRow == ScreenBuffer::kRows - 1 ? kMinimumRows - 1 : -1;
+}
+
+void CursesTerminal::placeCursor(const ScreenBuffer& screen) {
+  int row = terminalRowOf(screen.cursorRow);
+  if (row < 0) row = kMinimumRows - 1;
+  wmove(stdscr, row, screen.cursorColumn);
+}
+
+void CursesTerminal::setCursorShape(CursorShape shape) {
+  if (shownShape_ == shape) return;
+  shownShape_ = shape;
+  curs_set(shape == CursorShape::hidden ? 0 : 1);
+  if (!cursorShapes_) return;
+  if (shape == CursorShape::underline) {
+    writeToTerminal(kUnderlineCursor);
+    underlineSent_ = true;
+  } else if (shape == CursorShape::startup && underlineSent_) {
+    writeToTerminal(kDefaultCursor);
+    underlineSent_ = false;
+  }
+}
+
+short CursesTerminal::colourPair(short foreground, short background) {
+  const auto colours = std::make_pair(foreground, background);
+  if (const auto known = pairs_.find(colours); known != pairs_.end()) return known->second;
+  const int next = static_cast<int>(pairs_.size()) + 1;
+  // A terminal with fewer pairs than colour combinations shows the rest in
+  // its default colours.
+  if (next >= COLOR_PAIRS || next > SHRT_MAX) return 0;
+  init_pair(static_cast<short>(next), foreground, background);
+  pairs_.emplace(colours, static_cast<short>(next));
+  return static_cast<short>(next);
+}
+
+std::optional<CursesTerminal::CursesKey> CursesTerminal::nextCursesKey() {
+  if (pendingKey_) {
+    const CursesKey key = *pendingKey_;
+    pendingKey_.reset();
+    return key;
+  }
+  wint_t value = 0;
+  const int result = wget_wch(stdscr, &value);
+  if (result == ERR) return std::nullopt;
+  return CursesKey{static_cast<int>(value), result == KEY_CODE_YES};
+}
+
+std::optional<KeyCode> CursesTerminal::keyOf(const CursesKey& cursesKey) {
+  if (cursesKey.keyCode) return keyOfCursesCode(cursesKey.value);
+  const int c = cursesKey.value;
+  switch (c) {
+    case 0:
+      return kCtrlSpace;
+    case '\b':
+    case 0x7F:
+      return key::kBackspace;
+    case '\r':
+    case '\n':
+      return key::kEnter;
+    case '\t':
+      return key::kTab;
+    case 0x1B:
+      return keyAfterEscape();
+    default:
+      break;
+  }
+  // Other control characters are the PC's Ctrl+letter codes.
+  if (c < 0x20) return static_cast<KeyCode>(c);
+  // A picture character typed or pasted (♪ is the glyph of 0x0D) is no key:
+  // it must not act as Enter or Esc. Control codes came as themselves above.
+  const std::optional<unsigned char> code = codeOfCharacter(static_cast<char32_t>(c));
+  if (!code || *code < 0x20) return std::nullopt;
+  return *code;
+}
+
+std::optional<KeyCode> CursesTerminal::keyAfterEscape() {
+  // What follows Esc at once came with it: Alt with a letter, or the rest of
+  // a key sequence that the terminal type's entry does not name.
+  const std::optional<CursesKey> next = nextCursesKey();
+  if (next && !next->keyCode && (next->value == '[' || next->value == 'O')) {
+    std::string sequence(1, static_cast<char>(next->value));
+    while (!escapeSequenceComplete(sequence)) {
+      const std::optional<CursesKey> more = nextCursesKey();
+      if (!more) break;
+      if (more->keyCode || more->value < 0x20 || more->value > 0x7E) {
+        pendingKey_ = more;
+        break;
+      }
+      sequence += static_cast<char>(more->value);
+    }
+    if (sequence == "O") return key::altLetter('O');
+    return keyOfEscapeSequence(sequence);
+  }
+  if (next && !next->keyCode && isAsciiLetter(next->value)) {
+    return key::altLetter(static_cast<char>(next->value));
+  }
+  pendingKey_ = next;
+  return key::kEsc;
+}
+
+void CursesTerminal::waitForInput() {
+  pollfd waits[2] = {{tty_, POLLIN, 0}, {signals_.wakeDescriptor(), POLLIN, 0}};
+  if (poll(waits, 2, -1) < 0) return;  // interrupted: the caller looks again
+  if (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) endRun(kExitHangup);
+  if (waits[0].revents & POLLIN) {
+    // Readable with nothing to read is the end of input: the terminal went away.
+    int waiting = 0;
+    if (ioctl(tty_, FIONREAD, &waiting) == 0 && waiting == 0) endRun(kExitHangup);
+  }
+}
+
+void CursesTerminal::writeToTerminal(const std::string& bytes) {
+  if (ttyOut_ == nullptr) return;
+  const int fd = fileno(ttyOut_);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace tolvex

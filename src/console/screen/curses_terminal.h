@@ -1,0 +1,111 @@
+// CursesTerminal: the screen model shown on the user's controlling terminal.
+//
+// It opens /dev/tty itself and drives it through curses (newterm), never
+// through standard output, so the banner and closing hints on standard output
+// can be redirected while the full-screen phases appear on the terminal.
+// Full-screen output starts at the first `present`: the terminal's state is
+// saved, the alternate screen entered and the size checked. `stop` gives the
+// terminal back as it was. The 80x25 model sits at the terminal's top left; a
+// terminal of exactly 24 rows shows it without row 23, which the program only
+// ever uses for a horizontal line. Signals are recorded by a SignalWatch and
+// acted on here, at the next safe point (readKey, present, releaseSignals).
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "console/dos/environment.h"
+#include "console/screen/screen_buffer.h"
+#include "console/screen/signals.h"
+#include "console/screen/terminal.h"
+#include "console/text/code_page.h"
+#include "console/text/failure.h"
+
+struct screen;  // curses' SCREEN
+
+namespace tolvex {
+
+class CursesTerminal : public Terminal {
+ public:
+  /// The fewest rows and columns that show the model.
+  static constexpr int kMinimumRows = 24;
+  static constexpr int kMinimumColumns = 80;
+
+  CursesTerminal(const Environment& environment, const HostEncoding& encoding, Failures& failures);
+  ~CursesTerminal() override;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+
+  void present(const ScreenBuffer& screen) override;
+  KeyCode readKey(const ScreenBuffer& screen) override;
+  void bell() override;
+  void stop() override;
+  void holdSignals() override;
+  void releaseSignals() override;
+
+ private:
+  /// A key read from curses: its value and whether it is a curses key code.
+  struct CursesKey {
+    int value = 0;
+    bool keyCode = false;
+  };
+
+  bool start();
+  void openTerminal();
+  bool setUpScreen();
+  void chooseColours();
+  /// Gives the terminal back; an ending signal that arrived too late for a
+  /// safe point is delivered afterwards when asked.
+  void giveBack(bool deliverLateSignal);
+  [[noreturn]] void endRun(int exitCode);
+  void actOnSignals(const ScreenBuffer& screen);
+  void suspend(const ScreenBuffer& screen);
+  void takeNewSize();
+  bool sizeFits() const;
+  void showTooSmallNotice();
+  void paint(const ScreenBuffer& screen);
+  void paintCell(int row, int column, const Cell& cell);
+  void placeCursor(const ScreenBuffer& screen);
+  void setCursorShape(CursorShape shape);
+  int terminalRowOf(int modelRow) const;
+  short colourPair(short foreground, short background);
+  std::optional<CursesKey> nextCursesKey();
+  std::optional<KeyCode> keyOf(const CursesKey& key);
+  std::optional<KeyCode> keyAfterEscape();
+  void waitForInput();
+  void writeToTerminal(const std::string& bytes);
+
+  const Environment& environment_;
+  HostEncoding encoding_;
+  Failures& failures_;
+  SignalWatch signals_;
+
+  int tty_ = -1;
+  std::FILE* ttyIn_ = nullptr;
+  std::FILE* ttyOut_ = nullptr;
+  ::screen* curses_ = nullptr;
+  bool started_ = false;
+  bool held_ = false;
+  int heldEnding_ = 0;
+  bool heldSuspend_ = false;
+
+  int rows_ = 0;
+  int columns_ = 0;
+  bool repaintWhole_ = true;
+  ScreenBuffer shown_;
+  std::optional<CursorShape> shownShape_;
+
+  bool alternateScreen_ = false;
+  std::string clearSequence_;
+  bool underlineSent_ = false;
+  bool colours_ = false;
+  bool sixteenColours_ = false;
+  bool cursorShapes_ = false;
+  std::map<std::pair<short, short>, short> pairs_;
+  std::optional<CursesKey> pendingKey_;
+};
+
+}  // namespace tolvex
