@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "console/screen/key_code.h"
-#include "gecho/area_file_builder.h"
+#include "fixtures/area_file_builder.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
 

@@ -20,7 +20,7 @@
 #include "console/screen/text_output.h"
 #include "console/services.h"
 #include "driver/program.h"
-#include "gecho/area_file_builder.h"
+#include "fixtures/area_file_builder.h"
 #include "support/memory_file_system.h"
 #include "support/scripted_terminal.h"
 

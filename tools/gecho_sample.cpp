@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "gecho/area_file_builder.h"
+#include "fixtures/area_file_builder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/text/failure.h"
-#include "gecho/area_file_builder.h"
+#include "fixtures/area_file_builder.h"
 #include "support/faulty_file_system.h"
 #include "support/test_world.h"
 

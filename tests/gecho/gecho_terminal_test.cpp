@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gecho/area_file_builder.h"
+#include "fixtures/area_file_builder.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/screen/key_code.h"
-#include "gecho/area_file_builder.h"
+#include "fixtures/area_file_builder.h"
 #include "support/test_world.h"
 
 namespace tolvex::test {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "gecho/area_file_builder.h"
+#include "fixtures/area_file_builder.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/text/string_list.h"
-#include "gecho/area_file_builder.h"
+#include "fixtures/area_file_builder.h"
 #include "support/test_world.h"
 
 namespace tolvex::test {

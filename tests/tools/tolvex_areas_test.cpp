@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "gecho/area_file_builder.h"
+#include "fixtures/area_file_builder.h"
 #include "support/temp_dir.h"
 
 namespace tolvex::test {
