@@ -43,7 +43,6 @@ bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMo
   if (!files_.fileOpen(name, FileOpenMode::create, handle)) return false;
 
   file.handle = handle;
-  file.writing = true;
   file.open = true;
   file.options = options;
   file.buffer = std::move(buffer);
@@ -121,7 +120,6 @@ bool TextFiles::checkValid(const TextFile& file) {
 void TextFiles::release(TextFile& file) {
   open_.erase(std::remove(open_.begin(), open_.end(), &file), open_.end());
   file.open = false;
-  file.writing = false;
   file.buffer.reset();
   file.fill = 0;
   file.owner = nullptr;
