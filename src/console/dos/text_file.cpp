@@ -100,8 +100,7 @@ void TextFiles::writeOut(TextFile& file) {
   if (reporting && file.writeError != 0) return;
   unsigned written = files_.fileWrite(file.handle, file.buffer->data(), count);
   if (written == count) return;
-  int error = written == 0 ? files_.lastError() : dos_error::kWriteFault;
-  if (error == 0) error = dos_error::kWriteFault;
+  const int error = files_.lastError();
   if (reporting) {
     file.writeError = error;
   } else if (written == 0) {
