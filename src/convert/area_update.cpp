@@ -6,7 +6,7 @@
 // reader saw (GEcho or its setup may have changed it while the operator sat
 // at the selection screen, and stale offsets would then point into other
 // areas), prepares the progress display and collects one converter line per
-// tagged area. `rewriteTaggedRecords`, called by the batch file writer, then
+// tagged area. `rewriteTaggedRecords`, called by the commit of the conversion, then
 // writes exactly three fields per record: 51 bytes at record offset 112,
 // 2 bytes at 224 and the single byte 3 at 242. No other byte changes, and the
 // file is never extended or shortened.
