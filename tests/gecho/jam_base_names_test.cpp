@@ -148,7 +148,15 @@ class RefusingCreates : public HostFileSystem {
     return target->seek(fd, offset, whence);
   }
   int sync(int fd) override { return target->sync(fd); }
+  ssize_t writeAt(int fd, const void* buffer, std::size_t count, std::int64_t position) override {
+    return target->writeAt(fd, buffer, count, position);
+  }
   HostEntryInfo inspect(const std::string& path) override { return target->inspect(path); }
+  HostEntryInfo inspectEntry(const std::string& path) override {
+    return target->inspectEntry(path);
+  }
+  HostEntryInfo inspectOpen(int fd) override { return target->inspectOpen(fd); }
+  int lock(int fd) override { return target->lock(fd); }
   int listDirectory(const std::string& path, std::vector<std::string>& names) override {
     return target->listDirectory(path, names);
   }

@@ -42,6 +42,8 @@ const char* callKindName(CallKind kind) {
       return "rename";
     case CallKind::currentDirectory:
       return "currentDirectory";
+    case CallKind::lock:
+      return "lock";
   }
   return "?";
 }
@@ -88,7 +90,7 @@ int FaultyFileSystem::open(const std::string& path, int flags, mode_t mode) {
   Outcome outcome = begin(CallKind::open);
   int result = outcome.error != 0 ? -outcome.error : inner_.open(path, flags, mode);
   if (result >= 0) openPaths_[result] = path;
-  if (opensForChange(flags)) log({CallKind::open, path, {}, flags, 0, result});
+  if (opensForChange(flags)) log({CallKind::open, path, {}, flags, 0, -1, result});
   return result;
 }
 
@@ -116,7 +118,19 @@ ssize_t FaultyFileSystem::write(int fd, const void* buffer, std::size_t count) {
   if (outcome.error == 0) {
     result = inner_.write(fd, buffer, std::min(count, outcome.byteLimit.value_or(count)));
   }
-  log({CallKind::write, pathOf(fd), {}, 0, count, result});
+  log({CallKind::write, pathOf(fd), {}, 0, count, -1, result});
+  return result;
+}
+
+ssize_t FaultyFileSystem::writeAt(int fd, const void* buffer, std::size_t count,
+                                  std::int64_t position) {
+  Outcome outcome = begin(CallKind::write);
+  ssize_t result = -outcome.error;
+  if (outcome.error == 0) {
+    result =
+        inner_.writeAt(fd, buffer, std::min(count, outcome.byteLimit.value_or(count)), position);
+  }
+  log({CallKind::write, pathOf(fd), {}, 0, count, position, result});
   return result;
 }
 
@@ -129,7 +143,7 @@ std::int64_t FaultyFileSystem::seek(int fd, std::int64_t offset, int whence) {
 int FaultyFileSystem::sync(int fd) {
   Outcome outcome = begin(CallKind::sync);
   int result = outcome.error != 0 ? -outcome.error : inner_.sync(fd);
-  log({CallKind::sync, pathOf(fd), {}, 0, 0, result});
+  log({CallKind::sync, pathOf(fd), {}, 0, 0, -1, result});
   return result;
 }
 
@@ -137,6 +151,23 @@ HostEntryInfo FaultyFileSystem::inspect(const std::string& path) {
   Outcome outcome = begin(CallKind::inspect);
   if (outcome.error != 0) return {};
   return inner_.inspect(path);
+}
+
+HostEntryInfo FaultyFileSystem::inspectEntry(const std::string& path) {
+  Outcome outcome = begin(CallKind::inspect);
+  if (outcome.error != 0) return {};
+  return inner_.inspectEntry(path);
+}
+
+HostEntryInfo FaultyFileSystem::inspectOpen(int fd) {
+  Outcome outcome = begin(CallKind::inspect);
+  if (outcome.error != 0) return {};
+  return inner_.inspectOpen(fd);
+}
+
+int FaultyFileSystem::lock(int fd) {
+  Outcome outcome = begin(CallKind::lock);
+  return outcome.error != 0 ? -outcome.error : inner_.lock(fd);
 }
 
 int FaultyFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
@@ -151,14 +182,14 @@ int FaultyFileSystem::listDirectory(const std::string& path, std::vector<std::st
 int FaultyFileSystem::unlink(const std::string& path) {
   Outcome outcome = begin(CallKind::unlink);
   int result = outcome.error != 0 ? -outcome.error : inner_.unlink(path);
-  log({CallKind::unlink, path, {}, 0, 0, result});
+  log({CallKind::unlink, path, {}, 0, 0, -1, result});
   return result;
 }
 
 int FaultyFileSystem::rename(const std::string& from, const std::string& to) {
   Outcome outcome = begin(CallKind::rename);
   int result = outcome.error != 0 ? -outcome.error : inner_.rename(from, to);
-  log({CallKind::rename, from, to, 0, 0, result});
+  log({CallKind::rename, from, to, 0, 0, -1, result});
   return result;
 }
 

@@ -31,6 +31,7 @@ enum class CallKind {
   unlink,
   rename,
   currentDirectory,
+  lock,
 };
 
 /// The name of a call kind, for messages ("write").
@@ -55,11 +56,12 @@ struct Fault {
 /// One call that changes the disk, in the order the calls were made.
 struct DiskChange {
   CallKind kind;
-  std::string path;         // the host path (of the descriptor for write and sync)
-  std::string targetPath;   // rename: the new path
-  int flags = 0;            // open: the open flags
-  std::size_t bytes = 0;    // write: the bytes asked for
-  std::int64_t result = 0;  // the call's result (below 0: -errno)
+  std::string path;            // the host path (of the descriptor for write and sync)
+  std::string targetPath;      // rename: the new path
+  int flags = 0;               // open: the open flags
+  std::size_t bytes = 0;       // write: the bytes asked for
+  std::int64_t position = -1;  // a positioned write: where it writes
+  std::int64_t result = 0;     // the call's result (below 0: -errno)
 };
 
 class FaultyFileSystem : public HostFileSystem {
@@ -93,9 +95,15 @@ class FaultyFileSystem : public HostFileSystem {
   int close(int fd) override;
   ssize_t read(int fd, void* buffer, std::size_t count) override;
   ssize_t write(int fd, const void* buffer, std::size_t count) override;
+  /// Counted, failed and shortened as a write.
+  ssize_t writeAt(int fd, const void* buffer, std::size_t count, std::int64_t position) override;
   std::int64_t seek(int fd, std::int64_t offset, int whence) override;
   int sync(int fd) override;
+  /// The three kinds of looking at a file are counted and failed as inspect.
   HostEntryInfo inspect(const std::string& path) override;
+  HostEntryInfo inspectEntry(const std::string& path) override;
+  HostEntryInfo inspectOpen(int fd) override;
+  int lock(int fd) override;
   int listDirectory(const std::string& path, std::vector<std::string>& names) override;
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;

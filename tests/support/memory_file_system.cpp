@@ -95,10 +95,19 @@ ssize_t MemoryFileSystem::write(int fd, const void* buffer, std::size_t count) {
   Descriptor* d = descriptor(fd);
   if (d == nullptr || !d->writable || d->bytes == nullptr) return -EBADF;
   if (d->append) d->position = static_cast<std::int64_t>(d->bytes->size());
-  const auto end = static_cast<std::size_t>(d->position) + count;
+  const ssize_t written = writeAt(fd, buffer, count, d->position);
+  d->position += written;
+  return written;
+}
+
+ssize_t MemoryFileSystem::writeAt(int fd, const void* buffer, std::size_t count,
+                                  std::int64_t position) {
+  Descriptor* d = descriptor(fd);
+  if (d == nullptr || !d->writable || d->bytes == nullptr) return -EBADF;
+  if (position < 0) return -EINVAL;
+  const auto end = static_cast<std::size_t>(position) + count;
   if (d->bytes->size() < end) d->bytes->resize(end, '\0');
-  std::memcpy(d->bytes->data() + d->position, buffer, count);
-  d->position = static_cast<std::int64_t>(end);
+  std::memcpy(d->bytes->data() + position, buffer, count);
   return static_cast<ssize_t>(count);
 }
 
@@ -117,12 +126,30 @@ int MemoryFileSystem::sync(int fd) {
   return descriptor(fd) != nullptr ? 0 : -EBADF;
 }
 
+HostEntryInfo MemoryFileSystem::infoOf(const Node& node) {
+  HostEntryInfo info;
+  info.exists = true;
+  info.directory = node.directory;
+  info.regular = !node.directory;
+  info.writable = node.writable;
+  info.ownedByUser = true;
+  info.links = 1;
+  // A file's bytes are its identity; a directory's node gives it none.
+  info.inode = reinterpret_cast<std::uintptr_t>(node.bytes.get());
+  info.size = node.bytes ? static_cast<std::int64_t>(node.bytes->size()) : 0;
+  return info;
+}
+
 HostEntryInfo MemoryFileSystem::inspect(const std::string& path) {
   auto it = nodes_.find(path);
-  if (it == nodes_.end()) return {};
-  const Node& node = it->second;
-  return HostEntryInfo{true, node.directory, !node.directory, node.writable,
-                       node.bytes ? static_cast<std::int64_t>(node.bytes->size()) : 0};
+  return it == nodes_.end() ? HostEntryInfo{} : infoOf(it->second);
+}
+
+HostEntryInfo MemoryFileSystem::inspectOpen(int fd) {
+  Descriptor* d = descriptor(fd);
+  if (d == nullptr) return {};
+  Node node{d->bytes == nullptr, d->writable, d->bytes};
+  return infoOf(node);
 }
 
 int MemoryFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {

@@ -3,6 +3,7 @@
 // their positions.
 #pragma once
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,9 +30,15 @@ class MemoryFileSystem : public HostFileSystem {
   int close(int fd) override;
   ssize_t read(int fd, void* buffer, std::size_t count) override;
   ssize_t write(int fd, const void* buffer, std::size_t count) override;
+  ssize_t writeAt(int fd, const void* buffer, std::size_t count, std::int64_t position) override;
   std::int64_t seek(int fd, std::int64_t offset, int whence) override;
   int sync(int fd) override;
+  /// There are no links here: an entry looked at either way is the same.
   HostEntryInfo inspect(const std::string& path) override;
+  HostEntryInfo inspectEntry(const std::string& path) override { return inspect(path); }
+  HostEntryInfo inspectOpen(int fd) override;
+  /// One process, so a lock is always had.
+  int lock(int fd) override { return descriptor(fd) != nullptr ? 0 : -EBADF; }
   int listDirectory(const std::string& path, std::vector<std::string>& names) override;
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
@@ -51,6 +58,7 @@ class MemoryFileSystem : public HostFileSystem {
     bool append = false;
   };
   static std::string parentOf(const std::string& path);
+  static HostEntryInfo infoOf(const Node& node);
   Descriptor* descriptor(int fd);
 
   std::string workingDirectory_;

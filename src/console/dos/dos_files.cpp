@@ -261,12 +261,17 @@ bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileH
     lastError_ = error;
     return false;
   }
+  bool creating = isCreateMode(mode);
+  // Only a regular file is opened: a FIFO would block the open and a device
+  // is no file. A file is created or emptied under its own name, never
+  // through a link.
   if (resolved->namesDirectory() ||
-      (resolved->exists && impl_->host.inspect(resolved->hostPath()).directory)) {
+      (resolved->exists && !(creating ? impl_->host.inspectEntry(resolved->hostPath())
+                                      : impl_->host.inspect(resolved->hostPath()))
+                                .regular)) {
     lastError_ = dos_error::kAccessDenied;
     return false;
   }
-  bool creating = isCreateMode(mode);
   if (creating && !isValidDosFileName(resolved->dosName)) {
     lastError_ = dos_error::kPathNotFound;
     return false;
@@ -302,25 +307,39 @@ bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileH
   }
   // An exclusive create also refuses a host entry that appeared meanwhile.
   if (exclusive) flags = O_RDWR | O_CREAT | O_EXCL;
-  int fd = impl_->host.open(path, flags, kNewFileMode);
+  // An entry that appeared or changed since it was looked at is seen for
+  // what it is: no open waits, and what opened must be a regular file.
+  if (creating) flags |= O_NOFOLLOW;
+  int fd = impl_->host.open(path, flags | O_NONBLOCK, kNewFileMode);
   if (fd < 0) {
     lastError_ = dosErrorForErrno(-fd, creating);
     return false;
   }
   if (creating) impl_->cache.added(resolved->directory, resolved->hostName);
+  if (!keepIfRegular(fd)) return false;
   if (mode == FileOpenMode::createThenRead || mode == FileOpenMode::createThenWrite) {
     impl_->host.close(fd);
-    fd = impl_->host.open(path, mode == FileOpenMode::createThenRead ? O_RDONLY : O_WRONLY, 0);
+    fd = impl_->host.open(
+        path,
+        (mode == FileOpenMode::createThenRead ? O_RDONLY : O_WRONLY) | O_NOFOLLOW | O_NONBLOCK, 0);
     if (fd < 0) {
       lastError_ = dosErrorForErrno(-fd, false);
       return false;
     }
+    if (!keepIfRegular(fd)) return false;
   }
   impl_->descriptors[granted] = fd;
   if (mode == FileOpenMode::readOnly)
     impl_->readAheads.emplace(granted, ReadAhead(impl_->host, fd));
   handle = granted;
   return true;
+}
+
+bool DosFiles::keepIfRegular(int fd) {
+  if (impl_->host.inspectOpen(fd).regular) return true;
+  impl_->host.close(fd);
+  lastError_ = dos_error::kAccessDenied;
+  return false;
 }
 
 void DosFiles::fileClose(FileHandle handle) {

@@ -70,8 +70,10 @@ class DosFiles {
   ~DosFiles();
 
   /// Opens a file; true and the handle when granted, false otherwise (the
-  /// handle keeps its value). A create refuses a name that is no valid DOS
-  /// name; a created file gets its upper-case name on the host.
+  /// handle keeps its value). Only a regular file opens: a directory, a FIFO
+  /// or a device is refused at once with 5 "Access denied.", and the create
+  /// modes never go through a link. A create refuses a name that is no valid
+  /// DOS name; a created file gets its upper-case name on the host.
   bool fileOpen(const ShortString& name, int mode, FileHandle& handle);
   /// Creates a new file for reading and writing, only when no entry of that
   /// name exists in any letter case (exclusive on the host too); false when it
@@ -141,6 +143,9 @@ class DosFiles {
 
  private:
   bool openFile(const ShortString& name, int mode, bool exclusive, FileHandle& handle);
+  /// Whether a host descriptor just opened is a regular file; when it is not
+  /// it is closed, with `lastError_` set.
+  bool keepIfRegular(int fd);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

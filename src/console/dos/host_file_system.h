@@ -14,12 +14,22 @@
 
 namespace tolvex {
 
-/// What the DOS view needs to know of a host directory entry.
+/// What the DOS view needs to know of a host directory entry or open file.
 struct HostEntryInfo {
   bool exists = false;
   bool directory = false;
   bool regular = false;
-  bool writable = false;  // the process may write it
+  /// A symbolic link; only an entry looked at without following links is one.
+  bool link = false;
+  /// The process may write it (known for entries looked at by path).
+  bool writable = false;
+  /// Owned by the process's effective user.
+  bool ownedByUser = false;
+  /// The file's identity: the device and the inode number.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  /// The number of names (hard links) the file has.
+  std::uint64_t links = 0;
   std::int64_t size = 0;
 };
 
@@ -33,12 +43,23 @@ class HostFileSystem {
   /// read(2) and write(2): the byte count, or -errno.
   virtual ssize_t read(int fd, void* buffer, std::size_t count) = 0;
   virtual ssize_t write(int fd, const void* buffer, std::size_t count) = 0;
+  /// pwrite(2): writes at a file position without moving the descriptor's
+  /// own; the byte count, or -errno.
+  virtual ssize_t writeAt(int fd, const void* buffer, std::size_t count, std::int64_t position) = 0;
   /// lseek(2): the new position, or -errno.
   virtual std::int64_t seek(int fd, std::int64_t offset, int whence) = 0;
   /// fsync(2) of an open file or directory: 0, or -errno.
   virtual int sync(int fd) = 0;
-  /// Facts about a path; `exists` false when it cannot be looked at.
+  /// Facts about a path, links followed (stat(2)); `exists` false when it
+  /// cannot be looked at.
   virtual HostEntryInfo inspect(const std::string& path) = 0;
+  /// Facts about the entry a path names itself, a link not followed (lstat(2)).
+  virtual HostEntryInfo inspectEntry(const std::string& path) = 0;
+  /// Facts about an open file (fstat(2)).
+  virtual HostEntryInfo inspectOpen(int fd) = 0;
+  /// flock(2) exclusive without waiting: 0, or -errno (-EWOULDBLOCK while
+  /// another open file holds the lock). Closing the descriptor releases it.
+  virtual int lock(int fd) = 0;
   /// The names in a directory ("." and ".." excluded): 0, or -errno.
   virtual int listDirectory(const std::string& path, std::vector<std::string>& names) = 0;
   /// unlink(2) and rename(2): 0, or -errno.
@@ -61,9 +82,13 @@ class PosixFileSystem : public HostFileSystem {
   int close(int fd) override;
   ssize_t read(int fd, void* buffer, std::size_t count) override;
   ssize_t write(int fd, const void* buffer, std::size_t count) override;
+  ssize_t writeAt(int fd, const void* buffer, std::size_t count, std::int64_t position) override;
   std::int64_t seek(int fd, std::int64_t offset, int whence) override;
   int sync(int fd) override;
   HostEntryInfo inspect(const std::string& path) override;
+  HostEntryInfo inspectEntry(const std::string& path) override;
+  HostEntryInfo inspectOpen(int fd) override;
+  int lock(int fd) override;
   int listDirectory(const std::string& path, std::vector<std::string>& names) override;
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,20 @@ auto retryInterrupted(Call call) -> decltype(call()) {
     if (result >= 0) return result;
     if (errno != EINTR) return -errno;
   }
+}
+
+HostEntryInfo infoOf(const struct stat& status) {
+  HostEntryInfo info;
+  info.exists = true;
+  info.directory = S_ISDIR(status.st_mode);
+  info.regular = S_ISREG(status.st_mode);
+  info.link = S_ISLNK(status.st_mode);
+  info.ownedByUser = status.st_uid == ::geteuid();
+  info.device = static_cast<std::uint64_t>(status.st_dev);
+  info.inode = static_cast<std::uint64_t>(status.st_ino);
+  info.links = static_cast<std::uint64_t>(status.st_nlink);
+  info.size = static_cast<std::int64_t>(status.st_size);
+  return info;
 }
 
 }  // namespace
@@ -42,6 +57,12 @@ ssize_t PosixFileSystem::write(int fd, const void* buffer, std::size_t count) {
   return retryInterrupted([&] { return ::write(fd, buffer, count); });
 }
 
+ssize_t PosixFileSystem::writeAt(int fd, const void* buffer, std::size_t count,
+                                 std::int64_t position) {
+  return retryInterrupted(
+      [&] { return ::pwrite(fd, buffer, count, static_cast<off_t>(position)); });
+}
+
 std::int64_t PosixFileSystem::seek(int fd, std::int64_t offset, int whence) {
   off_t position = ::lseek(fd, static_cast<off_t>(offset), whence);
   return position < 0 ? -errno : static_cast<std::int64_t>(position);
@@ -53,15 +74,29 @@ int PosixFileSystem::sync(int fd) {
 
 HostEntryInfo PosixFileSystem::inspect(const std::string& path) {
   struct stat status {};
-  HostEntryInfo info;
-  if (::stat(path.c_str(), &status) != 0) return info;
-  info.exists = true;
-  info.directory = S_ISDIR(status.st_mode);
-  info.regular = S_ISREG(status.st_mode);
+  if (::stat(path.c_str(), &status) != 0) return {};
+  HostEntryInfo info = infoOf(status);
   // Effective ids decide, as they do when the file is opened.
   info.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
-  info.size = static_cast<std::int64_t>(status.st_size);
   return info;
+}
+
+HostEntryInfo PosixFileSystem::inspectEntry(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return {};
+  HostEntryInfo info = infoOf(status);
+  info.writable = !info.link && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  return info;
+}
+
+HostEntryInfo PosixFileSystem::inspectOpen(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return {};
+  return infoOf(status);
+}
+
+int PosixFileSystem::lock(int fd) {
+  return retryInterrupted([&] { return ::flock(fd, LOCK_EX | LOCK_NB); });
 }
 
 int PosixFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {

@@ -3,7 +3,10 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <functional>
 #include <set>
@@ -245,6 +248,68 @@ TEST_F(DosFilesTest, OpenModes) {
   v.files.fileClose(handle);
   EXPECT_EQ(root.readFile("fido/gecho/NEW.TXT"), "n");
   EXPECT_TRUE(v.raised.empty());
+}
+
+/// Whether a step ends within two seconds; run in a child process, so that
+/// a step that blocks for good fails the test instead of hanging it.
+bool endsInTime(const std::function<void()>& step) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    step();
+    ::_exit(0);
+  }
+  for (int waited = 0; waited < 200; ++waited) {
+    int status = 0;
+    if (::waitpid(child, &status, WNOHANG) == child) {
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ::usleep(10000);
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return false;
+}
+
+// Only regular files open, at once: a FIFO would block the open for good, a
+// device or directory is no file, and no create goes through a link.
+TEST_F(DosFilesTest, OnlyRegularFilesOpenAndNoneWaits) {
+  root.writeFile("outside.txt", "outside");
+  const std::string gecho = root.at("fido/gecho");
+  ASSERT_EQ(::mkfifo((gecho + "/PIPE.GE").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("PIPE.GE", (gecho + "/TOPIPE.GE").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", (gecho + "/NULL.GE").c_str()), 0);
+  ASSERT_EQ(::symlink(root.at("outside.txt").c_str(), (gecho + "/OUTSIDE.GE").c_str()), 0);
+  ASSERT_EQ(::symlink(root.at("gone.txt").c_str(), (gecho + "/DANGLING.GE").c_str()), 0);
+  struct Case {
+    const char* name;
+    int mode;
+  };
+  std::vector<Case> cases;
+  for (const char* name : {"PIPE.GE", "TOPIPE.GE", "NULL.GE", "C:\\FIDO"}) {
+    for (int mode : {readOnly, create, writeOnly, readWrite, createThenRead, createThenWrite}) {
+      cases.push_back({name, mode});
+    }
+  }
+  for (const char* name : {"OUTSIDE.GE", "DANGLING.GE"}) {
+    for (int mode : {create, createThenRead, createThenWrite}) cases.push_back({name, mode});
+  }
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.name) + " mode " + std::to_string(c.mode);
+    EXPECT_TRUE(endsInTime([&] {
+      DosView& v = view();
+      FileHandle handle = 0;
+      if (v.files.fileOpen(ShortString(c.name), c.mode, handle)) ::_exit(1);
+      if (v.files.lastError() != dos_error::kAccessDenied) ::_exit(2);
+    })) << what;
+  }
+  EXPECT_EQ(root.readFile("outside.txt"), "outside");
+  EXPECT_FALSE(root.exists("gone.txt"));
+
+  // A link to a regular file is read through, as a GEcho file may be linked.
+  DosView& v = view();
+  FileHandle handle = 0;
+  ASSERT_TRUE(v.files.fileOpen("OUTSIDE.GE", readOnly, handle));
+  v.files.fileClose(handle);
 }
 
 TEST_F(DosFilesTest, CreateRefusesNamesDosCannotHold) {
