@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/text/failure.h"
+#include "convert/safe_replace.h"
 #include "convert/tagged_area.h"
 #include "driver/program.h"
 
@@ -162,6 +163,15 @@ void closeAreaFile(Program& program) {
 }
 
 }  // namespace
+
+bool mayTakeName(Program& program, const Replacement& replacement) {
+  DosFiles& files = program.services.files;
+  if (!replacement.nameMayBeTaken(files)) return false;
+  if (files.entryAt(areaFilePath(program)).kind != EntryKind::link) return true;
+  const DosEntry taken = files.entryAt(replacement.name());
+  return taken.kind != EntryKind::file ||
+         files.fileIdentity(program.vars.areaFileHandle) != taken.identity;
+}
 
 std::array<unsigned char, kMessageBasePathSize> messageBasePathField(
     const ShortString& jamBasePath) {

@@ -15,6 +15,7 @@
 namespace tolvex {
 
 class Program;
+class Replacement;
 
 /// The 51 bytes written at record offset 112: the path (at most 50
 /// characters), its NUL and zeros up to the end of the field.
@@ -24,6 +25,12 @@ std::array<unsigned char, area_layout::kMessageBasePathSize> messageBasePathFiel
 /// The board number the first converted area receives: the larger of 201
 /// and highestBoard + 1 (65536 when no board is left above the highest).
 std::uint32_t firstNewBoard(std::uint16_t highestBoard);
+
+/// Whether the replacement may give its name a new file: the name holds
+/// nothing or a regular file the user may write, and AREAFILE.GE is no link
+/// that leads to that file (taking the name would change what AREAFILE.GE
+/// names).
+bool mayTakeName(Program& program, const Replacement& replacement);
 
 /// Rewrites the three fields of every tagged record in list order with one
 /// progress line each, flushes AREAFILE.GE to disk and closes it. A refused

@@ -12,6 +12,7 @@
 #include "console/dos/text_file.h"
 #include "console/screen/console.h"
 #include "console/screen/terminal.h"
+#include "convert/area_update.h"
 #include "convert/safe_replace.h"
 #include "driver/program.h"
 #include "driver/texts.h"
@@ -24,14 +25,25 @@ constexpr char kEchoOff[] = "@ECHO OFF";
 constexpr char kCreatedBy[] = "REM Batch created by TOLVEX version ";
 constexpr char kEndComment[] = "REM eof - ZUDAZORO.BAT";
 
+// The new batch file is made whole under its temporary name, flushed; the
+// commit gives it its name.
 void stageBatchFile(Program& program) {
   Services& services = program.services;
-  if (!writeBatchContent(services.textFiles, services.text, services.lists,
-                         program.vars.batchLineList, kTemporaryBatchFileName) ||
-      !flushFileByName(services.files, kTemporaryBatchFileName)) {
+  Replacement& batch = program.vars.newBatchFile;
+  batch = Replacement(kTemporaryBatchFileName, kBatchFileName);
+  if (!mayTakeName(program, batch) || !batch.clearTemporaryName(services.files)) {
     endUnableToCreateBatchFile(program);
   }
-  if (services.files.fileExists(kBatchFileName) && !mayReplace(services.files, kBatchFileName)) {
+  TextFile file;
+  if (!services.textFiles.textFileOpen(file, kTemporaryBatchFileName, TextFileMode::createNew,
+                                       text_file_option::kLineBreakBefore |
+                                           text_file_option::kReportWriteFailures |
+                                           text_file_option::kFlushAtClose)) {
+    endUnableToCreateBatchFile(program);
+  }
+  batch.adopt(services.files, file.handle);
+  if (!writeBatchContent(services.textFiles, services.text, services.lists,
+                         program.vars.batchLineList, file)) {
     endUnableToCreateBatchFile(program);
   }
 }
@@ -39,18 +51,11 @@ void stageBatchFile(Program& program) {
 }  // namespace
 
 void endUnableToCreateBatchFile(Program& program) {
-  removeIfPresent(program.services.files, kTemporaryBatchFileName);
   program.fatalExit("Unable to create ZUDAZORO.BAT", 9);
 }
 
 bool writeBatchContent(TextFiles& textFiles, TextServices& text, StringLists& lists,
-                       ListHandle batchLines, const ShortString& name) {
-  TextFile file;
-  if (!textFiles.textFileOpen(
-          file, name, TextFileMode::create,
-          text_file_option::kLineBreakBefore | text_file_option::kReportWriteFailures)) {
-    return false;
-  }
+                       ListHandle batchLines, TextFile& file) {
   textFiles.textFileWrite(file, kEchoOff);
   textFiles.textFileWriteLine(file, text.concatenate(kCreatedBy, kVersionText));
   // The copyright notice is the banner's.

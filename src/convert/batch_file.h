@@ -8,6 +8,7 @@ namespace tolvex {
 
 class Program;
 class TextFiles;
+struct TextFile;
 class TextServices;
 
 /// The batch file in the current directory, the temporary name it is
@@ -16,16 +17,16 @@ inline constexpr char kBatchFileName[] = "RIDARUZU.BAT";
 inline constexpr char kTemporaryBatchFileName[] = "RIDARUZU.$$$";
 inline constexpr char kKeptBatchFileName[] = "RIDARUZU.BAK";
 
-/// Removes the run's temporary batch file and ends the run with "Unable to
-/// create ZUDAZORO.BAT" and exit code 9.
+/// Ends the run with "Unable to create ZUDAZORO.BAT" and exit code 9 (the
+/// fatal exit removes the run's temporary files).
 [[noreturn]] void endUnableToCreateBatchFile(Program& program);
 
 /// Writes the whole batch file for the converter lines of `batchLines` into
-/// a new file `name`: "@ECHO OFF", the version and copyright comments, an
-/// empty line, the lines, an empty line and the eof comment, CR LF between
-/// lines and none after the last. False when the file cannot be created or a
-/// write-out is refused or short.
+/// an open text file and closes it: "@ECHO OFF", the version and copyright
+/// comments, an empty line, the lines, an empty line and the eof comment,
+/// CR LF between lines and none after the last. False when a write-out (or,
+/// with `kFlushAtClose`, the flush) is refused or short.
 bool writeBatchContent(TextFiles& textFiles, TextServices& text, StringLists& lists,
-                       ListHandle batchLines, const ShortString& name);
+                       ListHandle batchLines, TextFile& file);
 
 }  // namespace tolvex

@@ -3,63 +3,65 @@
 #include <array>
 #include <cstdint>
 
-#include "console/dos/dos_files.h"
-
 namespace tolvex {
 
 namespace {
 
 constexpr unsigned kCopyChunk = 8192;
 
-// Copies the rest of `source` to `target`; false on a refused or short write.
-bool copyContents(DosFiles& files, FileHandle source, FileHandle target, std::int64_t length) {
+}  // namespace
+
+bool Replacement::nameMayBeTaken(DosFiles& files) const {
+  const DosEntry entry = files.entryAt(name_);
+  return entry.kind == EntryKind::none || (entry.kind == EntryKind::file && !entry.readOnly);
+}
+
+bool Replacement::clearTemporaryName(DosFiles& files) const {
+  const DosEntry entry = files.entryAt(temporaryName_);
+  if (entry.kind == EntryKind::none) return true;
+  const bool leftover = entry.kind == EntryKind::file && entry.ownedByUser && entry.links == 1;
+  return leftover && files.deleteIfSameFile(temporaryName_, entry.identity);
+}
+
+bool Replacement::create(DosFiles& files, FileHandle& handle) {
+  FileHandle created = 0;
+  if (!files.fileCreateNew(temporaryName_, created)) return false;
+  if (!adopt(files, created)) {
+    files.fileClose(created);
+    return false;
+  }
+  handle = created;
+  return true;
+}
+
+bool Replacement::adopt(DosFiles& files, FileHandle handle) {
+  made_ = files.fileIdentity(handle);
+  return made_.has_value();
+}
+
+bool Replacement::commit(DosFiles& files) {
+  if (!made_ || !files.renameFile(temporaryName_, name_)) return false;
+  made_.reset();
+  return true;
+}
+
+void Replacement::abandon(DosFiles& files) {
+  if (!made_) return;
+  files.deleteIfSameFile(temporaryName_, *made_);
+  made_.reset();
+}
+
+bool copyFlushed(DosFiles& files, FileHandle source, FileHandle target) {
+  const std::int64_t length = files.fileLength(source);
+  if (length < 0 || files.fileSeek(source, 0, fromStart) != 0) return false;
   std::array<unsigned char, kCopyChunk> chunk;
   std::int64_t copied = 0;
   while (copied < length) {
     const unsigned got = files.fileRead(source, chunk.data(), chunk.size());
-    if (got == 0) return false;
-    if (files.fileWrite(target, chunk.data(), got) != got) return false;
+    if (got == 0 || files.fileWrite(target, chunk.data(), got) != got) return false;
     copied += got;
   }
-  return copied == length;
-}
-
-}  // namespace
-
-bool copyFileFlushed(DosFiles& files, const ShortString& from, const ShortString& to) {
-  FileHandle source = 0;
-  if (!files.fileOpen(from, readOnly, source)) return false;
-  FileHandle target = 0;
-  if (!files.fileOpen(to, create, target)) {
-    files.fileClose(source);
-    return false;
-  }
-  const std::int64_t length = files.fileLength(source);
-  const bool copied =
-      length >= 0 && copyContents(files, source, target, length) && files.fileFlush(target);
-  files.fileClose(target);
-  files.fileClose(source);
-  if (!copied) removeIfPresent(files, to);
-  return copied;
-}
-
-bool flushFileByName(DosFiles& files, const ShortString& name) {
-  FileHandle handle = 0;
-  if (!files.fileOpen(name, readOnly, handle)) return false;
-  const bool flushed = files.fileFlush(handle);
-  files.fileClose(handle);
-  return flushed;
-}
-
-bool mayReplace(DosFiles& files, const ShortString& name) {
-  FileHandle handle = 0;
-  if (!files.fileOpen(name, writeOnly, handle)) return false;
-  files.fileClose(handle);
-  return true;
-}
-
-void removeIfPresent(DosFiles& files, const ShortString& name) {
-  if (files.fileExists(name)) files.deleteFile(name);
+  return copied == length && files.fileFlush(target);
 }
 
 }  // namespace tolvex

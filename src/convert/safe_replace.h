@@ -1,29 +1,58 @@
-// File steps that keep what is on disk recoverable at every moment.
+// Replacing a file without writing through what its name holds.
 //
-// Each step either completes with its result flushed to disk or reports that
-// it did not; none of them raises a failure for a refusal, so the caller can
-// clean up and end the run with its own message.
+// The new file is made under a temporary name of its own, exclusively (an
+// existing entry is never emptied and a link is never followed), written and
+// flushed; it takes its name by rename, so the name's earlier entry goes
+// whole and nothing it pointed to is written. No step raises a failure: each
+// reports whether it succeeded, so that the caller can clean up and end the
+// run with its own message.
 #pragma once
 
+#include <optional>
+
+#include "console/dos/dos_files.h"
 #include "console/text/short_string.h"
 
 namespace tolvex {
 
-class DosFiles;
+class Replacement {
+ public:
+  Replacement() = default;
+  Replacement(const ShortString& temporaryName, const ShortString& name)
+      : temporaryName_(temporaryName), name_(name) {}
 
-/// Copies a file whole to a new file (an existing target is emptied first)
-/// and flushes the copy to disk; false when any step is refused or short, in
-/// which case a target this call created is removed again.
-bool copyFileFlushed(DosFiles& files, const ShortString& from, const ShortString& to);
+  /// Whether the name may be taken by the new file: it holds nothing, or a
+  /// regular file the user may write (DOS refuses to overwrite a read-only
+  /// file). A link, a directory, a FIFO or a device is refused.
+  bool nameMayBeTaken(DosFiles& files) const;
+  /// Makes room for the temporary file: the temporary name may hold nothing
+  /// but a leftover of a run that ended without cleaning up (a regular file
+  /// of the user's own with no other name), which is removed. False, and
+  /// nothing removed, when it holds anything else.
+  bool clearTemporaryName(DosFiles& files) const;
+  /// Makes the temporary file, exclusively, after `clearTemporaryName`; true
+  /// and its handle, open for reading and writing.
+  bool create(DosFiles& files, FileHandle& handle);
+  /// Records the file just created under the temporary name through another
+  /// service (a text file) as this run's own.
+  bool adopt(DosFiles& files, FileHandle handle);
+  /// Gives the temporary file the name in one step; false on a refusal.
+  bool commit(DosFiles& files);
+  /// Removes the temporary file while the name still holds the one this run
+  /// made; anything else of that name is left alone.
+  void abandon(DosFiles& files);
 
-/// Flushes an existing file's contents to disk; false when refused.
-bool flushFileByName(DosFiles& files, const ShortString& name);
+  const ShortString& name() const { return name_; }
 
-/// Whether an existing file may be replaced: DOS refuses to overwrite a
-/// read-only file, so the file must open for writing (it is not changed).
-bool mayReplace(DosFiles& files, const ShortString& name);
+ private:
+  ShortString temporaryName_;
+  ShortString name_;
+  /// The file this run made under the temporary name, until its commit.
+  std::optional<FileIdentity> made_;
+};
 
-/// Removes a file when it exists.
-void removeIfPresent(DosFiles& files, const ShortString& name);
+/// Copies an open file from its start to an open, empty target and flushes
+/// the target; false when a read, a write or the flush is refused or short.
+bool copyFlushed(DosFiles& files, FileHandle source, FileHandle target);
 
 }  // namespace tolvex

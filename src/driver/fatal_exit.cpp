@@ -21,7 +21,7 @@ void endingStep(Step step) {
 }  // namespace
 
 void Program::fatalExit(const ShortString& message, int exitCode) {
-  endingStep([this] { closeGechoFiles(); });
+  endingStep([this] { closeRunFiles(); });
   // On a terminal the message must be readable in the shell afterwards, so
   // the terminal is given back before the message is written.
   endingStep([this] { console.terminal().stop(); });
@@ -34,7 +34,10 @@ void Program::failureHandler(const Failure& failure) {
   fatalExit(failureMessage(failure), 254);
 }
 
-void Program::closeGechoFiles() {
+void Program::closeRunFiles() {
+  for (Replacement* file : {&vars.newBatchFile, &vars.keptBatchFile, &vars.areaFileBackup}) {
+    file->abandon(services.files);
+  }
   if (vars.setupFileOpen) {
     vars.setupFileOpen = false;
     services.files.fileClose(vars.setupFileHandle);

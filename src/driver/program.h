@@ -18,6 +18,7 @@
 #include "console/services.h"
 #include "console/text/short_string.h"
 #include "console/text/string_list.h"
+#include "convert/safe_replace.h"
 #include "gecho/area_layout.h"
 
 namespace tolvex {
@@ -62,6 +63,11 @@ struct ProgramVariables {
   /// The directories (upper case, with their "\") in which a probe file
   /// could be created in this run.
   std::unordered_set<std::string> directoriesAcceptingFiles;
+  /// The files a conversion makes under temporary names: the new batch
+  /// file, the copy of an earlier batch file and the backup of AREAFILE.GE.
+  Replacement newBatchFile;
+  Replacement keptBatchFile;
+  Replacement areaFileBackup;
   std::int16_t currentAreaIndex = 0;
   std::int16_t pickListTop = 1;
   std::uint16_t batchWritten = 0;
@@ -127,7 +133,9 @@ class Program {
   int endAfterUnexpected(const ShortString& message);
   void commonExit();
   void releaseLists();
-  void closeGechoFiles();
+  /// Closes the GEcho files and removes the temporary files of a conversion
+  /// that did not commit.
+  void closeRunFiles();
 
   TextOutput& standardError_;
 };

@@ -192,8 +192,8 @@ TEST(NothingLost, BatchFileAndBackupReachTheDiskBeforeAnyRecordChanges) {
   const std::vector<DiskChange> changes = conversionDiskChanges("@ECHO OFF");
   const auto tempWritten = lastChange(changes, CallKind::write, "/RIDARUZU.$$$");
   const auto tempSynced = firstChange(changes, CallKind::sync, "/RIDARUZU.$$$");
-  const auto backupSynced = firstChange(changes, CallKind::sync, "/AREAFILE.BAK");
-  const auto keptSynced = firstChange(changes, CallKind::sync, "/RIDARUZU.BAK");
+  const auto backupSynced = firstChange(changes, CallKind::sync, "/AREAFILE.BK$");
+  const auto keptSynced = firstChange(changes, CallKind::sync, "/RIDARUZU.BK$");
   const auto renamed = firstChange(changes, CallKind::rename, "/RIDARUZU.$$$");
   const auto directorySynced = lastChange(changes, CallKind::sync, "/GECHO");
   const auto firstRecordWrite = firstChange(changes, CallKind::write, "/AREAFILE.GE");

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -135,6 +136,64 @@ inline bool mayChange(std::size_t offsetInRecord) {
 inline std::uint16_t wordIn(const std::string& bytes, std::size_t at) {
   return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
                                     static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+/// The converter lines of a batch file: its lines that call ZELCONV.
+inline std::vector<std::string> converterLinesOf(const std::string& batch) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = batch.find("\r\n", start);
+    const std::string line = batch.substr(start, end == std::string::npos ? end : end - start);
+    if (line.starts_with("ZELCONV ")) lines.push_back(line);
+    if (end == std::string::npos) return lines;
+    start = end + 2;
+  }
+}
+
+/// How AREAFILE.GE and RIDARUZU.BAT must agree after a run.
+struct Agreement {
+  /// Every converter line names a converted record: the run that wrote the
+  /// batch file completed its rewrite.
+  bool everyLineConverted = false;
+};
+
+/// Checks a run's AREAFILE.GE against its RIDARUZU.BAT: every record that
+/// changed is converted whole (message base type 3, no byte changed but the
+/// three fields) and has its converter line, with the old board and the new
+/// path; the number of converted records.
+inline int expectConverterLines(const std::string& what, const std::string& before,
+                                const std::string& after, const std::string& batch,
+                                const Agreement& agreement = {}) {
+  EXPECT_EQ(after.size(), before.size()) << what;
+  if (after.size() != before.size()) return 0;
+  const DecodedAreaFile decoded = decodeAreaFile(before);
+  std::vector<std::string> lines = converterLinesOf(batch);
+  int converted = 0;
+  for (const DecodedArea& area : decoded.areas) {
+    const std::size_t offset = area.recordOffset;
+    const std::size_t size = decoded.header.recordSize;
+    if (before.compare(offset, size, after, offset, size) == 0) continue;
+    ++converted;
+    EXPECT_EQ(after[offset + 242], 3) << what << ": record at " << offset << " half converted";
+    for (std::size_t i = 0; i < size; ++i) {
+      if (!mayChange(i) && before[offset + i] != after[offset + i]) {
+        ADD_FAILURE() << what << ": byte " << i << " of the record at " << offset << " changed";
+        break;
+      }
+    }
+    const std::string path =
+        after.substr(offset + 112, after.find('\0', offset + 112) - offset - 112);
+    const std::string line = "ZELCONV " + std::to_string(wordIn(before, offset + 224)) + " " + path;
+    const auto found = std::find(lines.begin(), lines.end(), line);
+    EXPECT_NE(found, lines.end()) << what << ": no converter line " << line;
+    if (found != lines.end()) lines.erase(found);
+  }
+  if (agreement.everyLineConverted) {
+    for (const std::string& line : lines)
+      ADD_FAILURE() << what << ": no converted area for " << line;
+  }
+  return converted;
 }
 
 }  // namespace tolvex::test

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "convert/conversion_fixture.h"
+#include "convert/unprivileged_run.h"
 #include "support/pty_harness.h"
 
 namespace tolvex::test {
@@ -249,38 +250,7 @@ std::size_t countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-constexpr uid_t kNobody = 65534;
 constexpr char kCountLine[] = "HMB area's found";
-
-/// build/tolvex on a pseudo-terminal in a conversion world, as user 65534
-/// through setpriv when the test runs as root (root ignores permissions).
-PtyOptions realRunOptions(const ConversionWorld& conversion) {
-  PtyOptions options;
-  const std::string program = std::string(TOLVEX_BINARY_DIR) + "/tolvex";
-  if (::geteuid() == 0) {
-    options.program = "/usr/bin/setpriv";
-    options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
-  } else {
-    options.program = program;
-  }
-  options.arguments.push_back(conversion.jamDirectory);
-  options.workingDirectory = conversion.world.root.at("GECHO");
-  options.environment = {"TOLVEX_DRIVE_C=" + conversion.world.root.path()};
-  return options;
-}
-
-/// Hands the world's files to user 65534; false when that cannot be done.
-bool giveToNobody(const ConversionWorld& conversion) {
-  if (::geteuid() != 0) return true;
-  if (::access("/usr/bin/setpriv", X_OK) != 0) return false;
-  namespace fs = std::filesystem;
-  const std::string root = conversion.world.root.path();
-  if (::chown(root.c_str(), kNobody, kNobody) != 0) return false;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (::lchown(entry.path().c_str(), kNobody, kNobody) != 0) return false;
-  }
-  return true;
-}
 
 TEST(Faults, RefusedPermissionsForRealEndTheRunWithNothingChanged) {
   struct Case {
@@ -299,7 +269,8 @@ TEST(Faults, RefusedPermissionsForRealEndTheRunWithNothingChanged) {
   for (const Case& c : cases) {
     ConversionWorld conversion;
     conversion.writeSetup(numberedHudsonAreas(3));
-    if (!giveToNobody(conversion)) GTEST_SKIP() << "user 65534 cannot own the test's files here";
+    if (!unprivilegedRunsPossible() || !giveToUnprivilegedUser(conversion))
+      GTEST_SKIP() << "user 65534 cannot own the test's files here";
     ASSERT_EQ(::chmod(conversion.world.root.at(c.readOnly).c_str(), c.directory ? 0555 : 0444), 0);
     PtyHarness terminal(realRunOptions(conversion));
     if (c.exitCode != 6) {

@@ -1,9 +1,10 @@
 // Runs a conversion as an unprivileged user, so file permissions count.
 //
-// Root ignores permissions, so a test running as root forks, hands the test's
-// files to the user 65534 and runs the program in the child under that user;
-// the child reports its exit code and standard error through a pipe. A test
-// that does not run as root runs the program in its own process.
+// Root ignores permissions, so a test running as root hands the test's files
+// to the user 65534 and runs the program as that user: in a child process
+// that reports its exit code and standard error through a pipe, or as
+// build/tolvex on a pseudo-terminal through setpriv. A test that does not run
+// as root runs the program as itself.
 #pragma once
 
 #include <grp.h>
@@ -16,10 +17,50 @@
 #include <string>
 
 #include "convert/conversion_fixture.h"
+#include "support/pty_harness.h"
 
 namespace tolvex::test {
 
 inline constexpr uid_t kUnprivilegedUser = 65534;
+
+/// Hands every entry of the world (links themselves, not what they point to)
+/// to user 65534 when the test runs as root; false when that cannot be done.
+inline bool giveToUnprivilegedUser(const ConversionWorld& conversion) {
+  if (::geteuid() != 0) return true;
+  namespace fs = std::filesystem;
+  const std::string root = conversion.world.root.path();
+  if (::chown(root.c_str(), kUnprivilegedUser, kUnprivilegedUser) != 0) return false;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
+    if (::lchown(entry.path().c_str(), kUnprivilegedUser, kUnprivilegedUser) != 0) return false;
+  }
+  return !error;
+}
+
+/// build/tolvex on a pseudo-terminal in a conversion world, started in the
+/// GEcho directory: as user 65534 through setpriv when `unprivileged` and
+/// the test runs as root (give the world's files to that user first), else
+/// as the test's own user.
+inline PtyOptions realRunOptions(const ConversionWorld& conversion, bool unprivileged = true) {
+  PtyOptions options;
+  const std::string program = std::string(TOLVEX_BINARY_DIR) + "/tolvex";
+  if (unprivileged && ::geteuid() == 0) {
+    options.program = "/usr/bin/setpriv";
+    options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
+  } else {
+    options.program = program;
+  }
+  options.arguments.push_back(conversion.jamDirectory);
+  options.workingDirectory = conversion.world.root.at("GECHO");
+  options.environment = {"TOLVEX_DRIVE_C=" + conversion.world.root.path()};
+  return options;
+}
+
+/// Whether build/tolvex can be run as user 65534 here (always, when the test
+/// does not run as root).
+inline bool unprivilegedRunsPossible() {
+  return ::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) == 0;
+}
 
 struct UnprivilegedResult {
   int exitCode = 0;
@@ -34,15 +75,8 @@ inline std::optional<UnprivilegedResult> runUnprivileged(ConversionWorld& conver
     const int code = conversion.run(keys);
     return UnprivilegedResult{code, conversion.world.standardError.text()};
   }
-  namespace fs = std::filesystem;
   const std::string root = conversion.world.root.path();
-  std::error_code error;
-  if (::chown(root.c_str(), kUnprivilegedUser, kUnprivilegedUser) != 0) return std::nullopt;
-  for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
-    if (::lchown(entry.path().c_str(), kUnprivilegedUser, kUnprivilegedUser) != 0) {
-      return std::nullopt;
-    }
-  }
+  if (!giveToUnprivilegedUser(conversion)) return std::nullopt;
   int report[2];
   if (::pipe(report) != 0) return std::nullopt;
   const pid_t child = ::fork();

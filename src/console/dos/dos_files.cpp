@@ -228,6 +228,8 @@ struct DosFiles::Impl {
   FoldedDirectoryCache cache;
   std::optional<DriveMap> driveMap;
   std::map<FileHandle, int> descriptors;
+  // The identity of every open file, taken as it was opened.
+  std::map<FileHandle, FileIdentity> identities;
   // Files opened only for reading are read through a buffer of their own.
   std::map<FileHandle, ReadAhead> readAheads;
   std::mt19937 random{std::random_device{}()};
@@ -316,7 +318,14 @@ bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileH
     return false;
   }
   if (creating) impl_->cache.added(resolved->directory, resolved->hostName);
-  if (!keepIfRegular(fd)) return false;
+  std::optional<FileIdentity> identity = keepIfRegular(fd);
+  if (!identity) {
+    // A file made exclusively is this call's own: it does not stay behind.
+    if (exclusive && impl_->host.unlink(path) == 0) {
+      impl_->cache.removed(resolved->directory, resolved->hostName);
+    }
+    return false;
+  }
   if (mode == FileOpenMode::createThenRead || mode == FileOpenMode::createThenWrite) {
     impl_->host.close(fd);
     fd = impl_->host.open(
@@ -326,20 +335,23 @@ bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileH
       lastError_ = dosErrorForErrno(-fd, false);
       return false;
     }
-    if (!keepIfRegular(fd)) return false;
+    identity = keepIfRegular(fd);
+    if (!identity) return false;
   }
   impl_->descriptors[granted] = fd;
+  impl_->identities[granted] = *identity;
   if (mode == FileOpenMode::readOnly)
     impl_->readAheads.emplace(granted, ReadAhead(impl_->host, fd));
   handle = granted;
   return true;
 }
 
-bool DosFiles::keepIfRegular(int fd) {
-  if (impl_->host.inspectOpen(fd).regular) return true;
+std::optional<FileIdentity> DosFiles::keepIfRegular(int fd) {
+  const HostEntryInfo info = impl_->host.inspectOpen(fd);
+  if (info.regular) return FileIdentity{info.device, info.inode};
   impl_->host.close(fd);
   lastError_ = dos_error::kAccessDenied;
-  return false;
+  return std::nullopt;
 }
 
 void DosFiles::fileClose(FileHandle handle) {
@@ -354,6 +366,7 @@ bool DosFiles::fileCloseChecked(FileHandle handle) {
     return false;
   }
   impl_->descriptors.erase(handle);
+  impl_->identities.erase(handle);
   impl_->readAheads.erase(handle);
   int result = impl_->host.close(fd);
   if (result < 0) {
@@ -586,6 +599,66 @@ void DosFiles::deleteFile(const ShortString& name) {
   }
   lastError_ = error;
   impl_->failures.raise(error);
+}
+
+std::optional<FileIdentity> DosFiles::fileIdentity(FileHandle handle) {
+  lastError_ = 0;
+  auto it = impl_->identities.find(handle);
+  if (it == impl_->identities.end()) {
+    lastError_ = dos_error::kInvalidHandle;
+    return std::nullopt;
+  }
+  return it->second;
+}
+
+DosEntry DosFiles::entryAt(const ShortString& name) {
+  lastError_ = 0;
+  int error = 0;
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
+  DosEntry entry;
+  if (!resolved) return entry;
+  const HostEntryInfo info = impl_->host.inspectEntry(resolved->hostPath());
+  if (!info.exists) return entry;
+  entry.kind = info.link        ? EntryKind::link
+               : info.directory ? EntryKind::directory
+               : info.regular   ? EntryKind::file
+                                : EntryKind::other;
+  entry.identity = FileIdentity{info.device, info.inode};
+  entry.readOnly = !info.writable;
+  entry.ownedByUser = info.ownedByUser;
+  entry.links = info.links;
+  return entry;
+}
+
+bool DosFiles::namesFile(const ShortString& name, FileHandle handle) {
+  const std::optional<FileIdentity> open = fileIdentity(handle);
+  if (!open) return false;
+  std::optional<std::string> path = hostPath(name);
+  if (!path) return false;
+  const HostEntryInfo info = impl_->host.inspect(*path);
+  return info.exists && FileIdentity{info.device, info.inode} == *open;
+}
+
+bool DosFiles::deleteIfSameFile(const ShortString& name, const FileIdentity& identity) {
+  lastError_ = 0;
+  int error = 0;
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
+  if (!resolved || resolved->namesDirectory()) {
+    lastError_ = resolved ? dos_error::kAccessDenied : error;
+    return false;
+  }
+  const HostEntryInfo info = impl_->host.inspectEntry(resolved->hostPath());
+  if (!info.exists || info.link || FileIdentity{info.device, info.inode} != identity) {
+    lastError_ = dos_error::kFileNotFound;
+    return false;
+  }
+  const int result = impl_->host.unlink(resolved->hostPath());
+  if (result < 0) {
+    lastError_ = dosErrorForErrno(-result, true);
+    return false;
+  }
+  impl_->cache.removed(resolved->directory, resolved->hostName);
+  return true;
 }
 
 bool DosFiles::createUniqueFile(const ShortString& directory, ShortString& path) {

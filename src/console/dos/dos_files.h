@@ -58,6 +58,27 @@ inline constexpr unsigned kArchive = 0x20;
 inline constexpr unsigned kAll = 0x3F;
 }  // namespace attribute
 
+/// A file's identity on the host: its device and inode number.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// What a directory entry holds itself, a link not followed.
+enum class EntryKind { none, file, directory, link, other };
+
+struct DosEntry {
+  EntryKind kind = EntryKind::none;
+  FileIdentity identity;
+  /// A file the process may not write (DOS's read-only attribute).
+  bool readOnly = false;
+  /// Owned by the process's effective user.
+  bool ownedByUser = false;
+  /// The number of names the file has.
+  std::uint64_t links = 0;
+};
+
 /// Whether a name may be created on DOS: 1 to 8 characters, optionally "."
 /// and 1 to 3 more, each a letter, a digit, a byte 0x80-0xFF or one of
 /// ! # $ % & ' ( ) - @ ^ _ ` { } ~.
@@ -122,6 +143,17 @@ class DosFiles {
   /// closes it again; true and `path` its full path, false when no file can
   /// be created there.
   bool createUniqueFile(const ShortString& directory, ShortString& path);
+  /// The identity of an open file, as it was opened; nothing for a handle
+  /// that is not open.
+  std::optional<FileIdentity> fileIdentity(FileHandle handle);
+  /// What a name holds itself: nothing, a file, a directory, a link or
+  /// another kind of entry (a FIFO, a device, a socket).
+  DosEntry entryAt(const ShortString& name);
+  /// Whether a name, links followed, names the open file.
+  bool namesFile(const ShortString& name, FileHandle handle);
+  /// Deletes the entry of a name only while it is that very file; false,
+  /// and nothing deleted, when it is another or the delete is refused.
+  bool deleteIfSameFile(const ShortString& name, const FileIdentity& identity);
   /// Renames a file, replacing the target in one step; false on a refusal.
   bool renameFile(const ShortString& from, const ShortString& to);
   /// Flushes a directory's entries to disk; false on a refusal.
@@ -143,9 +175,9 @@ class DosFiles {
 
  private:
   bool openFile(const ShortString& name, int mode, bool exclusive, FileHandle& handle);
-  /// Whether a host descriptor just opened is a regular file; when it is not
-  /// it is closed, with `lastError_` set.
-  bool keepIfRegular(int fd);
+  /// The identity of a host descriptor just opened when it is a regular
+  /// file; otherwise it is closed, with `lastError_` set.
+  std::optional<FileIdentity> keepIfRegular(int fd);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

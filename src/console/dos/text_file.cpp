@@ -25,7 +25,7 @@ TextFiles::~TextFiles() {
   for (TextFile* file : std::vector<TextFile*>(open_)) closeQuietly(*file);
 }
 
-bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMode /*mode*/,
+bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMode mode,
                              unsigned options) {
   if (file.open && file.validity == kValidityMarker) textFileClose(file);
   if (open_.size() >= kMaxOpen) failures_.raise(failure::kCallBackTableFull);
@@ -35,9 +35,11 @@ bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMo
   } catch (const std::bad_alloc&) {
     return false;
   }
-  // The one mode creates the file, or empties an existing one, for writing.
   FileHandle handle = 0;
-  if (!files_.fileOpen(name, FileOpenMode::create, handle)) return false;
+  const bool opened = mode == TextFileMode::createNew
+                          ? files_.fileCreateNew(name, handle)
+                          : files_.fileOpen(name, FileOpenMode::create, handle);
+  if (!opened) return false;
 
   file.handle = handle;
   file.open = true;
@@ -76,14 +78,16 @@ void TextFiles::textFileClose(TextFile& file) {
   if (!file.open) return;
   writeOut(file);
   FileHandle handle = file.handle;
-  release(file);
-  if (!files_.fileCloseChecked(handle)) {
-    if ((file.options & text_file_option::kReportWriteFailures) == 0) {
-      failures_.raise(files_.lastError());
-    } else if (file.writeError == 0) {
-      file.writeError = files_.lastError();
-    }
+  int error = 0;
+  if ((file.options & text_file_option::kFlushAtClose) != 0 && file.writeError == 0 &&
+      !files_.fileFlush(handle)) {
+    error = files_.lastError();
   }
+  release(file);
+  if (!files_.fileCloseChecked(handle) && error == 0) error = files_.lastError();
+  if (error == 0) return;
+  if ((file.options & text_file_option::kReportWriteFailures) == 0) failures_.raise(error);
+  if (file.writeError == 0) file.writeError = error;
 }
 
 void TextFiles::closeAll() {

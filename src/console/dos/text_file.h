@@ -25,10 +25,15 @@ inline constexpr unsigned kLineBreakBefore = 0x01;
 /// A refused or short write-out is recorded (see `TextFile::writeError`)
 /// instead of being raised, for callers that must clean up after it.
 inline constexpr unsigned kReportWriteFailures = 0x02;
+/// The close flushes the file to disk before it closes it; a refused flush
+/// counts as a refused write-out.
+inline constexpr unsigned kFlushAtClose = 0x04;
 }  // namespace text_file_option
 
-/// Modes of `textFileOpen`.
-enum class TextFileMode { create };
+/// Modes of `textFileOpen`: `create` makes the file or empties an existing
+/// one; `createNew` makes a new file only, exclusively, and refuses a name
+/// that holds anything.
+enum class TextFileMode { create, createNew };
 
 /// The record of one text file. A record that `textFileOpen` never set up is
 /// recognised by its validity marker.
