@@ -2,11 +2,13 @@
 //
 // The batch file is the only record of the converted areas' Hudson board
 // numbers, so it is on disk before any record of AREAFILE.GE changes: its
-// whole content goes to RIDARUZU.$$$, which is flushed, and the commit of
-// the conversion (conversion_commit.cpp) gives it its name before it
-// rewrites a record. The signals that would end or suspend the run wait from
-// the first file written until the commit is complete, so a run is never cut
-// off half converted.
+// whole content goes to RIDARUZU.$$$, which is flushed, and a copy of an
+// earlier RIDARUZU.BAT to RIDARUZU.BK$. Neither name RIDARUZU.BAT nor
+// RIDARUZU.BAK changes here: the commit of the conversion
+// (conversion_commit.cpp) gives both files their names before it rewrites a
+// record. The signals that would end or suspend the run wait from the first
+// file written until the commit is complete, so a run is never cut off half
+// converted.
 #include "convert/batch_file.h"
 
 #include "console/dos/text_file.h"
@@ -48,6 +50,21 @@ void stageBatchFile(Program& program) {
   }
 }
 
+// An earlier batch file may be an earlier run's only record of its Hudson
+// boards: a copy of it becomes RIDARUZU.BAK at the commit, so that
+// RIDARUZU.BAT itself is replaced in one step.
+void stageKeptBatchFile(Program& program) {
+  DosFiles& files = program.services.files;
+  Replacement& kept = program.vars.keptBatchFile;
+  kept = Replacement(kTemporaryKeptBatchFileName, kKeptBatchFileName);
+  if (files.entryAt(kBatchFileName).kind == EntryKind::none) return;
+  FileHandle earlier = 0;
+  if (!files.fileOpen(kBatchFileName, readOnly, earlier)) endUnableToCreateBatchFile(program);
+  const bool copied = mayTakeName(program, kept) && kept.stageCopyOf(files, earlier);
+  files.fileClose(earlier);
+  if (!copied) endUnableToCreateBatchFile(program);
+}
+
 }  // namespace
 
 void endUnableToCreateBatchFile(Program& program) {
@@ -76,6 +93,7 @@ void Program::writeBatchFile() {
 
   console.terminal().holdSignals();
   stageBatchFile(*this);
+  stageKeptBatchFile(*this);
 }
 
 }  // namespace tolvex

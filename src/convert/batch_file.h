@@ -16,6 +16,7 @@ class TextServices;
 inline constexpr char kBatchFileName[] = "RIDARUZU.BAT";
 inline constexpr char kTemporaryBatchFileName[] = "RIDARUZU.$$$";
 inline constexpr char kKeptBatchFileName[] = "RIDARUZU.BAK";
+inline constexpr char kTemporaryKeptBatchFileName[] = "RIDARUZU.BK$";
 
 /// Ends the run with "Unable to create ZUDAZORO.BAT" and exit code 9 (the
 /// fatal exit removes the run's temporary files).

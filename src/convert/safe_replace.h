@@ -36,7 +36,11 @@ class Replacement {
   /// Records the file just created under the temporary name through another
   /// service (a text file) as this run's own.
   bool adopt(DosFiles& files, FileHandle handle);
+  /// Makes the temporary file a flushed copy of an open file, after making
+  /// room for it; false when a step is refused or short.
+  bool stageCopyOf(DosFiles& files, FileHandle source);
   /// Gives the temporary file the name in one step; false on a refusal.
+  /// Nothing to do when no file is staged.
   bool commit(DosFiles& files);
   /// Removes the temporary file while the name still holds the one this run
   /// made; anything else of that name is left alone.
@@ -50,9 +54,5 @@ class Replacement {
   /// The file this run made under the temporary name, until its commit.
   std::optional<FileIdentity> made_;
 };
-
-/// Copies an open file from its start to an open, empty target and flushes
-/// the target; false when a read, a write or the flush is refused or short.
-bool copyFlushed(DosFiles& files, FileHandle source, FileHandle target);
 
 }  // namespace tolvex

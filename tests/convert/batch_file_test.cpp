@@ -188,12 +188,17 @@ std::ptrdiff_t lastChange(const std::vector<DiskChange>& changes, CallKind kind,
   return it == changes.rend() ? -1 : changes.rend() - it - 1;
 }
 
+// Every file is staged and flushed before any name changes; the names change
+// backup first, batch file last, and the directory is flushed before the
+// first record is written.
 TEST(NothingLost, BatchFileAndBackupReachTheDiskBeforeAnyRecordChanges) {
   const std::vector<DiskChange> changes = conversionDiskChanges("@ECHO OFF");
   const auto tempWritten = lastChange(changes, CallKind::write, "/RIDARUZU.$$$");
   const auto tempSynced = firstChange(changes, CallKind::sync, "/RIDARUZU.$$$");
-  const auto backupSynced = firstChange(changes, CallKind::sync, "/AREAFILE.BK$");
   const auto keptSynced = firstChange(changes, CallKind::sync, "/RIDARUZU.BK$");
+  const auto backupSynced = firstChange(changes, CallKind::sync, "/AREAFILE.BK$");
+  const auto backupRenamed = firstChange(changes, CallKind::rename, "/AREAFILE.BK$");
+  const auto keptRenamed = firstChange(changes, CallKind::rename, "/RIDARUZU.BK$");
   const auto renamed = firstChange(changes, CallKind::rename, "/RIDARUZU.$$$");
   const auto directorySynced = lastChange(changes, CallKind::sync, "/GECHO");
   const auto firstRecordWrite = firstChange(changes, CallKind::write, "/AREAFILE.GE");
@@ -202,9 +207,13 @@ TEST(NothingLost, BatchFileAndBackupReachTheDiskBeforeAnyRecordChanges) {
 
   ASSERT_GE(tempWritten, 0);
   EXPECT_LT(tempWritten, tempSynced);
-  EXPECT_LT(tempSynced, backupSynced);
-  EXPECT_LT(backupSynced, keptSynced);
-  EXPECT_LT(keptSynced, renamed);
+  EXPECT_LT(tempSynced, keptSynced);
+  EXPECT_LT(keptSynced, backupSynced);
+  EXPECT_LT(backupSynced, backupRenamed);
+  EXPECT_TRUE(endsWith(changes[backupRenamed].targetPath, "/AREAFILE.BAK"));
+  EXPECT_LT(backupRenamed, keptRenamed);
+  EXPECT_TRUE(endsWith(changes[keptRenamed].targetPath, "/RIDARUZU.BAK"));
+  EXPECT_LT(keptRenamed, renamed);
   EXPECT_TRUE(endsWith(changes[renamed].targetPath, "/RIDARUZU.BAT"));
   EXPECT_LT(renamed, directorySynced);
   EXPECT_LT(directorySynced, firstRecordWrite);

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/conversion_fixture.h"
@@ -86,15 +87,39 @@ void expectNothingLost(const std::string& what, const ConversionWorld& conversio
   }
 }
 
+/// The files an earlier run left: its batch file, the one before it and its
+/// backup of AREAFILE.GE.
+const std::pair<const char*, const char*> kEarlierFiles[] = {
+    {"GECHO/RIDARUZU.BAT", "@ECHO OFF\r\nZELCONV 3 C:\\OLD\\JAM\\EARLIER\r\n"},
+    {"GECHO/RIDARUZU.BAK", "@ECHO OFF\r\nZELCONV 2 C:\\OLD\\JAM\\EARLIEST\r\n"},
+    {"GECHO/AREAFILE.BAK", "an earlier backup"},
+};
+
+void writeEarlierFiles(ConversionWorld& conversion) {
+  for (const auto& [path, bytes] : kEarlierFiles) conversion.world.root.writeFile(path, bytes);
+}
+
+/// A run that ends with exit 8 or 9 converted nothing and leaves every
+/// earlier file as it was.
+void expectEarlierFilesKept(const std::string& what, const ConversionWorld& conversion,
+                            int exitCode) {
+  if (exitCode != 8 && exitCode != 9) return;
+  EXPECT_EQ(conversion.areaFile(), conversion.original) << what;
+  for (const auto& [path, bytes] : kEarlierFiles) {
+    EXPECT_EQ(conversion.world.root.readFile(path), bytes) << what << ": " << path;
+  }
+}
+
 /// The number of host calls of a whole conversion of every area, and of its writes.
 struct CallCounts {
   int all = 0;
   int writes = 0;
 };
 
-CallCounts conversionCalls() {
+CallCounts conversionCalls(bool earlierFiles = false) {
   ConversionWorld dryRun;
   dryRun.writeSetup(numberedHudsonAreas(kAreaCount));
+  if (earlierFiles) writeEarlierFiles(dryRun);
   FaultyFileSystem& counter = dryRun.useFaultyHost();
   EXPECT_EQ(dryRun.run({kF2, kEnter}), 0) << dryRun.world.standardError.text();
   EXPECT_EQ(convertedCount(dryRun), kAreaCount);
@@ -103,8 +128,10 @@ CallCounts conversionCalls() {
 
 // --- Through the file services' fault seam.
 
+// With the files of an earlier run present, so that each is copied, kept or
+// replaced on the way.
 TEST(Faults, AFailingCallOrDiskAtEveryCallLosesNothing) {
-  const CallCounts calls = conversionCalls();
+  const CallCounts calls = conversionCalls(true);
   struct Variant {
     const char* name;
     std::function<void(FaultyFileSystem&, int)> apply;
@@ -133,6 +160,7 @@ TEST(Faults, AFailingCallOrDiskAtEveryCallLosesNothing) {
     for (int k = 1; k <= variant.count; ++k) {
       ConversionWorld conversion;
       conversion.writeSetup(numberedHudsonAreas(kAreaCount));
+      writeEarlierFiles(conversion);
       variant.apply(conversion.useFaultyHost(), k);
       const int exitCode = conversion.run({kF2, kEnter});
       const std::string what = std::string(variant.name) + " " + std::to_string(k);
@@ -140,7 +168,10 @@ TEST(Faults, AFailingCallOrDiskAtEveryCallLosesNothing) {
       if (exitCode != 0) {
         EXPECT_TRUE(conversion.world.standardError.text().starts_with("\r\n")) << what;
       }
-      expectNothingLost(what, conversion, {.temporaryBatch = variant.diskGone, .earlierBatch = ""});
+      expectNothingLost(
+          what, conversion,
+          {.temporaryBatch = variant.diskGone, .earlierBatch = kEarlierFiles[0].second});
+      expectEarlierFilesKept(what, conversion, exitCode);
       if (convertedCount(conversion) > 0) ++convertedRuns;
     }
   }

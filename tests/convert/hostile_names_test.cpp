@@ -117,8 +117,6 @@ struct Row {
   /// The run reaches the selection screen (the files it opens at start-up
   /// are sound).
   bool reachesScreen = true;
-  /// A refusal after the backup of AREAFILE.GE was made leaves it.
-  bool leavesNewBackup = false;
 };
 
 std::vector<Row> rows() {
@@ -128,18 +126,17 @@ std::vector<Row> rows() {
                       Kind::danglingLink, Kind::directory, Kind::fifo, Kind::device}) {
       const bool converts = name.replaced && kind == Kind::hardLinkToAreaFile;
       table.push_back({std::string(name.name) + " " + kindName(kind), name.name, kind,
-                       converts ? 0 : name.exitCode, converts ? "" : name.message, true,
-                       std::string(name.name).starts_with("RIDARUZU.B")});
+                       converts ? 0 : name.exitCode, converts ? "" : name.message, true});
     }
   }
   // The files read at start-up: only a regular file opens, and none waits.
   table.push_back({"AREAFILE.GE a FIFO", "AREAFILE.GE", Kind::fifo, 5,
-                   "Unable to open \\GECHO\\AREAFILE.GE", false, false});
+                   "Unable to open \\GECHO\\AREAFILE.GE", false});
   // Taking the name AREAFILE.BAK would change the file AREAFILE.GE names.
   table.push_back({"AREAFILE.GE a link to AREAFILE.BAK", "AREAFILE.GE", Kind::linkToBackup, 8,
-                   kUnableToBackUp, true, false});
+                   kUnableToBackUp, true});
   table.push_back({"SETUP.GE a FIFO", "SETUP.GE", Kind::fifo, 2,
-                   "Path to GEcho not found or unable to open \\SETUP.GE", false, false});
+                   "Path to GEcho not found or unable to open \\SETUP.GE", false});
   return table;
 }
 
@@ -196,9 +193,7 @@ void runRow(const Row& row, bool unprivileged) {
   const std::vector<std::string> changed = changedEntries(before, after);
   if (row.exitCode != 0) {
     EXPECT_EQ(end.standardError, "\r\n" + row.message) << what;
-    const std::vector<std::string> backupOnly = {"GECHO/AREAFILE.BAK"};
-    EXPECT_TRUE(changed.empty() || (row.leavesNewBackup && changed == backupOnly))
-        << what << ": " << ::testing::PrintToString(changed);
+    EXPECT_TRUE(changed.empty()) << what << ": " << ::testing::PrintToString(changed);
     return;
   }
   // Converted: the area file in place, the other names replaced whole.
