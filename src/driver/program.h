@@ -24,10 +24,6 @@ namespace tolvex {
 
 class TextOutput;
 
-/// The byte column 1 of a display line holds for a tagged area (the check
-/// mark of code page 437).
-inline constexpr unsigned char kTagMark = 0xFB;
-
 /// The version text; its last character is the code page 437 byte 0xE1 (ß).
 inline constexpr char kVersionText[] = "1.11 \xE1";
 

@@ -10,10 +10,10 @@
 // the run before anything is listed.
 #include <algorithm>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "driver/program.h"
+#include "gecho/area_entries.h"
 #include "gecho/jam_base_names.h"
 #include "gecho/jam_path_rule.h"
 
@@ -29,7 +29,6 @@ struct HudsonArea {
 };
 
 constexpr unsigned kTagForNames = 51;
-constexpr unsigned kTagColumns = 30;
 constexpr std::size_t kMaxListedAreas = 32767;
 
 bool isWholeFile(std::int64_t length, std::uint32_t stride) {
@@ -100,15 +99,11 @@ void Program::readHudsonAreas() {
   if (hudsonAreas.size() > kMaxListedAreas) fatalExit(damaged, 7);
 
   for (const HudsonArea& area : hudsonAreas) {
-    const ShortString numbers(std::to_string(area.recordOffset) + "*" + std::to_string(area.board) +
-                              "|");
-    services.lists.listAppend(vars.areaInfoList, text.concatenate(numbers, area.tag));
+    services.lists.listAppend(vars.areaInfoList,
+                              areaInfoEntry(text, area.recordOffset, area.board, area.tag));
     const ShortString tag51 = leftPart(area.tag, kTagForNames);
-    const ShortString tag30 =
-        leftPart(text.concatenate(leftPart(tag51, kTagColumns), spaces(kTagColumns)), kTagColumns);
     const ShortString path = makeUniqueJamBaseName(vars.jamBasePath, tag51);
-    services.lists.listAppend(vars.areaDisplayList,
-                              text.concatenate(text.concatenate("  ", tag30), path));
+    services.lists.listAppend(vars.areaDisplayList, areaDisplayLine(text, tag51, path));
   }
 
   files.fileClose(file);
