@@ -78,7 +78,8 @@ PathCheck checkEnteredPath(Program& program, const ShortString& entered,
 }
 
 /// The display list with the JAM base path of one line replaced.
-ListHandle withJamBasePath(Program& program, unsigned lineNumber, const ShortString& path) {
+ListHandle displayListWithJamBasePath(Program& program, unsigned lineNumber,
+                                      const ShortString& path) {
   StringLists& lists = program.services.lists;
   const ListHandle changed = lists.listCreate();
   const unsigned count = lists.listCount(program.vars.areaDisplayList);
@@ -116,7 +117,7 @@ void Program::promptJamBasePath() {
     working = upperCase(trimRight(*entered));
     const PathCheck check = checkEnteredPath(*this, working, originalPath);
     if (check.accepted) {
-      const ListHandle changed = withJamBasePath(*this, current, *check.accepted);
+      const ListHandle changed = displayListWithJamBasePath(*this, current, *check.accepted);
       services.lists.listRelease(vars.areaDisplayList);
       vars.areaDisplayList = changed;
       break;
