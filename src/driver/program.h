@@ -18,14 +18,12 @@
 #include "console/services.h"
 #include "console/text/short_string.h"
 #include "console/text/string_list.h"
+#include "driver/version.h"
 #include "gecho/area_layout.h"
 
 namespace tolvex {
 
 class TextOutput;
-
-/// The version text; its last character is the code page 437 byte 0xE1 (ß).
-inline constexpr char kVersionText[] = "1.11 \xE1";
 
 /// The program-wide variables, all zero at start.
 struct ProgramVariables {
