@@ -70,18 +70,31 @@ TEST(JamBaseNames, StemsFromTags) {
 }
 
 TEST(JamBaseNames, ASecondAreaWithTheSameStemGetsANameTheFileSystemChooses) {
-  const std::vector<std::vector<std::string>> pairs = {
-      {"FIDO.SYSOP", "FIDO.SYSTEM"},
-      {"NETMAIL1", "NETMAIL10"},
-      {"fido.sysop", "FIDO.SYSOP"},  // one DOS file, whatever the letter case
+  struct Case {
+    std::vector<std::string> tags;
+    std::string firstPath;
   };
-  for (const auto& tags : pairs) {
-    SCOPED_TRACE(tags[1]);
-    const std::vector<std::string> paths = pathsForTags(tags);
+  const Case cases[] = {
+      {{"FIDO.SYSOP", "FIDO.SYSTEM"}, "C:\\JAM\\FIDOSYS"},
+      {{"NETMAIL1", "NETMAIL10"}, "C:\\JAM\\NETMAIL1"},
+      // One DOS file, whatever the letter case.
+      {{"fido.sysop", "FIDO.SYSOP"}, "C:\\JAM\\fidosys"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tags[1]);
+    const std::vector<std::string> paths = pathsForTags(c.tags);
     ASSERT_EQ(paths.size(), 2u);
-    EXPECT_EQ(paths[0], "C:\\JAM\\" + jamBaseNameStem(ShortString(tags[0])).str());
+    EXPECT_EQ(paths[0], c.firstPath);
     EXPECT_TRUE(isChosenByTheFileSystem(paths[1])) << paths[1];
   }
+}
+
+TEST(JamBaseNames, TheStemIsDerivedFromTheTagCutTo51Characters) {
+  // Whole, the first tag would give AAAAAXYZ and the second BBBBBXYZ.
+  EXPECT_EQ(pathsForTags({std::string(52, 'A') + ".XYZ", std::string(50, 'B') + ".XYZ",
+                          std::string(47, 'C') + ".XYZ"}),
+            (std::vector<std::string>{"C:\\JAM\\AAAAAAAA", "C:\\JAM\\BBBBB",
+                                      "C:\\JAM\\CCCCCXYZ"}));
 }
 
 TEST(JamBaseNames, HostileTagsNeverNameAnythingOutsideTheJamBaseDirectory) {
