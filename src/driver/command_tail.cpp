@@ -6,6 +6,8 @@ namespace tolvex {
 
 namespace {
 
+constexpr unsigned kPathLimit = 64;
+
 // Converts one argument character by character, so that only the characters
 // without a code become "?".
 std::string toDosReplacingUnknown(const std::string& argument, const HostEncoding& encoding) {
@@ -38,6 +40,10 @@ ShortString commandTail(const std::vector<std::string>& arguments, const HostEnc
     if (tail.size() > ShortString::kMaxLength) break;
   }
   return ShortString(tail);
+}
+
+ShortString jamBasePathFromTail(const ShortString& tail) {
+  return leftPart(upperCase(trimBoth(tail)), kPathLimit);
 }
 
 ShortString trimBoth(const ShortString& text) {

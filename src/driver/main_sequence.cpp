@@ -15,7 +15,6 @@ namespace tolvex {
 namespace {
 
 constexpr char kSyntaxMessage[] = "Syntax: tolvex <JAM BASE PATH>";
-constexpr unsigned kPathLimit = 64;
 
 }  // namespace
 
@@ -62,7 +61,7 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   const int startRow = console.cursorRow();
   SavedRegion savedScreen = console.saveRegion(0, 0, 24, 79);
 
-  vars.jamBasePath = leftPart(upperCase(trimBoth(tail)), kPathLimit);
+  vars.jamBasePath = jamBasePathFromTail(tail);
   if (isBlank(tail)) fatalExit(kSyntaxMessage, 0);
 
   checkGechoSetup();
