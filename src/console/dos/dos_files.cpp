@@ -74,13 +74,13 @@ struct Resolved {
 };
 
 struct DosFiles::Impl {
-  Impl(HostFileSystem& host, const Environment& environment, const HostEncoding& encoding,
-       Failures& failures)
-      : host(host),
-        environment(environment),
-        encoding(encoding),
-        failures(failures),
-        cache(host, encoding) {}
+  Impl(HostFileSystem& hostFiles, const Environment& processEnvironment,
+       const HostEncoding& hostEncoding, Failures& serviceFailures)
+      : host(hostFiles),
+        environment(processEnvironment),
+        encoding(hostEncoding),
+        failures(serviceFailures),
+        cache(hostFiles, hostEncoding) {}
 
   const DriveMap& drives() {
     if (!driveMap) driveMap.emplace(environment, host.currentDirectory());
