@@ -12,7 +12,6 @@
 
 #include "console/dos/text_file.h"
 #include "console/screen/console.h"
-#include "console/screen/terminal.h"
 #include "console/text/failure.h"
 #include "convert/area_update.h"
 #include "convert/safe_replace.h"
@@ -79,8 +78,7 @@ void installBatchFile(Program& program) {
   // The current directory is named as ".", which reaches it whatever its
   // host name holds.
   if (!files.syncDirectory(".")) {
-    program.services.failures.raise(files.lastError() != 0 ? files.lastError()
-                                                           : dos_error::kWriteFault);
+    program.services.failures.raise(files.lastError());
   }
 }
 
@@ -112,13 +110,12 @@ void Program::writeBatchFile() {
   if (services.lists.listCount(vars.batchLineList) == 0) return;
   vars.batchWritten = 1;
 
-  Terminal& terminal = console.terminal();
-  terminal.holdSignals();
+  console.holdSignals();
   stageBatchFile(*this);
   backUpAreaFile(*this);
   installBatchFile(*this);
   rewriteTaggedRecords(*this);
-  terminal.releaseSignals();
+  console.releaseSignals();
 }
 
 }  // namespace tolvex

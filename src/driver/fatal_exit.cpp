@@ -1,6 +1,5 @@
 // The fatal exit and the services' failure handler: every error the program
 // detects, and every failure of a service, ends the run here.
-#include "console/screen/terminal.h"
 #include "console/screen/text_output.h"
 #include "driver/program.h"
 
@@ -10,7 +9,7 @@ void Program::fatalExit(const ShortString& message, int exitCode) {
   closeGechoFiles();
   // On a terminal the message must be readable in the shell afterwards, so
   // the terminal is given back before the message is written.
-  console.terminal().stop();
+  console.giveTerminalBack();
   standardError_.write("\r\n");
   standardError_.write(message.view());
   throw ProgramExit{exitCode};

@@ -4,7 +4,6 @@
 #include <new>
 #include <string>
 
-#include "console/screen/terminal.h"
 #include "console/screen/text_output.h"
 #include "driver/command_tail.h"
 #include "driver/program.h"
@@ -18,8 +17,8 @@ constexpr char kSyntaxMessage[] = "Syntax: tolvex <JAM BASE PATH>";
 
 }  // namespace
 
-Program::Program(Services& services, Console& console, TextOutput& standardError)
-    : services(services), console(console), standardError_(standardError) {}
+Program::Program(Services& runServices, Console& runConsole, TextOutput& standardError)
+    : services(runServices), console(runConsole), standardError_(standardError) {}
 
 int Program::run(const std::vector<std::string>& arguments) {
   int exitCode = 0;
@@ -77,7 +76,7 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   console.restoreRegion(savedScreen);
   // Leaving full-screen output gives the operator's terminal back as it was
   // before the run: that is the restore of the saved screen on a terminal.
-  console.terminal().stop();
+  console.giveTerminalBack();
   console.showCursor();
   console.useStandardOutput();
   console.moveCursor(startRow, 0);
@@ -116,7 +115,7 @@ void Program::releaseLists() {
 void Program::commonExit() {
   services.textFiles.closeAll();
   console.restoreCursorShape();
-  console.terminal().stop();
+  console.giveTerminalBack();
 }
 
 }  // namespace tolvex

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "console/dos/environment.h"
+#include "console/screen/key_decoder.h"
 #include "console/screen/screen_buffer.h"
 #include "console/screen/signals.h"
 #include "console/screen/terminal.h"
@@ -47,12 +48,6 @@ class CursesTerminal : public Terminal {
   void releaseSignals() override;
 
  private:
-  /// A key read from curses: its value and whether it is a curses key code.
-  struct CursesKey {
-    int value = 0;
-    bool keyCode = false;
-  };
-
   bool start();
   void openTerminal();
   bool setUpScreen();
@@ -72,9 +67,8 @@ class CursesTerminal : public Terminal {
   void setCursorShape(CursorShape shape);
   int terminalRowOf(int modelRow) const;
   short colourPair(short foreground, short background);
-  std::optional<CursesKey> nextCursesKey();
-  std::optional<KeyCode> keyOf(const CursesKey& key);
-  std::optional<KeyCode> keyAfterEscape();
+  /// The next value curses has for the decoder, without waiting.
+  std::optional<TerminalInput> nextInput();
   void waitForInput();
   void writeToTerminal(const std::string& bytes);
 
@@ -82,6 +76,7 @@ class CursesTerminal : public Terminal {
   HostEncoding encoding_;
   Failures& failures_;
   SignalWatch signals_;
+  KeyDecoder keys_;
 
   int tty_ = -1;
   std::FILE* ttyIn_ = nullptr;
@@ -105,7 +100,6 @@ class CursesTerminal : public Terminal {
   bool sixteenColours_ = false;
   bool cursorShapes_ = false;
   std::map<std::pair<short, short>, short> pairs_;
-  std::optional<CursesKey> pendingKey_;
 };
 
 }  // namespace tolvex

@@ -14,6 +14,7 @@
 
 #include "console/screen/key_code.h"
 #include "console/text/code_page.h"
+#include "support/built_programs.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
 
@@ -28,7 +29,7 @@ constexpr char kReady[] = "Ready";
 constexpr int kUnderlineShape = 2;  // VTERM_PROP_CURSORSHAPE_UNDERLINE
 
 std::string demoProgram() {
-  return std::string(TOLVEX_BINARY_DIR) + "/console_demo";
+  return builtProgram("console_demo");
 }
 
 PtyOptions demoOptions(int rows = 25, std::string terminalType = "xterm-256color") {
@@ -183,8 +184,8 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
 
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, KeyDecodingTest,
                          testing::Values("xterm-256color", "linux", "screen"),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& instance) {
+                           std::string name = instance.param;
                            std::erase(name, '-');
                            return name;
                          });
@@ -363,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, EndingTest,
                                          EndCase{"SIGINT", SIGINT, "", 130},
                                          EndCase{"CtrlC", 0, "\x03", 130},
                                          EndCase{"CtrlBackslash", 0, "\x1c", 131}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(TerminalTest, AFailureGivesTheTerminalBackBeforeItsMessage) {
   Demo demo;
