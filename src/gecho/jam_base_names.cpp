@@ -3,11 +3,11 @@
 // Every area gets a JAM base of its own: the name derived from its tag when
 // it names a file in the JAM base directory itself, obeys the JAM base path
 // rule, is not taken (handed out in this run or named by AREAFILE.GE,
-// compared regardless of case), no JAM base of that name exists in the
-// directory and a file of exactly that name can be created there; otherwise
-// a name the file system chooses, checked the same way. Every file created to
-// try a name is deleted at once, so the JAM base directory holds nothing new
-// afterwards.
+// compared regardless of case and by the host file it reaches), no JAM base
+// of that name exists in the directory and a file of exactly that name can be
+// created there; otherwise a name the file system chooses, checked the same
+// way. Every file created to try a name is deleted at once, so the JAM base
+// directory holds nothing new afterwards.
 #include "gecho/jam_base_names.h"
 
 #include <algorithm>
@@ -83,10 +83,20 @@ void Program::lookAtDisksAfresh() {
   vars.directoriesAcceptingFiles.clear();
 }
 
+void Program::recordTakenJamBase(const ShortString& path) {
+  vars.takenJamPaths.insert(takenPathKey(path));
+  if (const auto identity = services.files.hostIdentity(path)) {
+    vars.takenJamBases.insert(*identity);
+  }
+}
+
 bool Program::claimJamBaseName(const ShortString& path) {
   DosFiles& files = services.files;
-  const std::string key = takenPathKey(path);
-  if (vars.takenJamPaths.contains(key) || !isValidJamBasePath(path)) return false;
+  if (vars.takenJamPaths.contains(takenPathKey(path)) || !isValidJamBasePath(path)) return false;
+  // Another drive letter, or a link on the way, may reach a base handed out
+  // under another path.
+  const auto identity = files.hostIdentity(path);
+  if (identity && vars.takenJamBases.contains(*identity)) return false;
   for (const char* extension : kJamBaseExtensions) {
     if (files.findFirstFile(services.text.concatenate(path, extension), attribute::kAll)) {
       return false;
@@ -94,7 +104,7 @@ bool Program::claimJamBaseName(const ShortString& path) {
   }
   if (!directoryAcceptsNewFile(path)) return false;
   services.lists.listAppend(vars.uniqueNameList, path);
-  vars.takenJamPaths.insert(key);
+  recordTakenJamBase(path);
   return true;
 }
 

@@ -93,8 +93,7 @@ TEST(JamBaseNames, TheStemIsDerivedFromTheTagCutTo51Characters) {
   // Whole, the first tag would give AAAAAXYZ and the second BBBBBXYZ.
   EXPECT_EQ(pathsForTags({std::string(52, 'A') + ".XYZ", std::string(50, 'B') + ".XYZ",
                           std::string(47, 'C') + ".XYZ"}),
-            (std::vector<std::string>{"C:\\JAM\\AAAAAAAA", "C:\\JAM\\BBBBB",
-                                      "C:\\JAM\\CCCCCXYZ"}));
+            (std::vector<std::string>{"C:\\JAM\\AAAAAAAA", "C:\\JAM\\BBBBB", "C:\\JAM\\CCCCCXYZ"}));
 }
 
 TEST(JamBaseNames, HostileTagsNeverNameAnythingOutsideTheJamBaseDirectory) {
@@ -256,6 +255,44 @@ TEST(JamBaseNames, JamBasesThatTheAreaFileNamesAreNotHandedOutAgain) {
   installGecho(world, areas);
   ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
   for (const std::string& path : pathsOf(world)) EXPECT_TRUE(isChosenByTheFileSystem(path)) << path;
+}
+
+// The DOS path of a host path on a letter without a mapping, which stands for
+// the host root: E:\TMP\... for /tmp/...
+std::string onUnmappedLetter(const std::string& hostPath) {
+  std::string path = "E:" + hostPath;
+  for (char& c : path) c = c == '/' ? '\\' : static_cast<char>(std::toupper(c));
+  return path;
+}
+
+TEST(JamBaseNames, AliasedDrivesCannotHandOutOneBaseTwice) {
+  WorldOptions options = gechoWorldOptions();
+  options.drives = {{'D', kJamDirectory}};  // D: is C:\JAM
+  TestWorld world(options);
+  const std::string jamOnE = onUnmappedLetter(world.root.at(kJamDirectory));
+  AreaFileBuilder areas;
+  areas.add(hudsonArea("NETMAIL", 1));
+  areas.add(hudsonArea("FIDO.SYSOP", 2));
+  areas.add(hudsonArea("LOCAL", 3));
+  // JAM bases the file names through the other drives.
+  areas.add(jamArea("NETMAIL.JAM", 4, "D:\\NETMAIL"));
+  areas.add(jamArea("FIDO.JAM", 5, jamOnE + "\\FIDOSYS"));
+  installGecho(world, areas);
+  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+  const std::vector<std::string> paths = pathsOf(world);
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_TRUE(isChosenByTheFileSystem(paths[0])) << paths[0];
+  EXPECT_TRUE(isChosenByTheFileSystem(paths[1])) << paths[1];
+  EXPECT_EQ(paths[2], "C:\\JAM\\LOCAL");
+
+  // What an operator might type at F3 for another area.
+  Program& program = *world.program;
+  EXPECT_FALSE(program.claimJamBaseName("D:\\LOCAL"));
+  EXPECT_FALSE(program.claimJamBaseName(ShortString(jamOnE + "\\LOCAL")));
+  EXPECT_TRUE(program.claimJamBaseName("D:\\OTHER"));
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\OTHER"));
+  EXPECT_FALSE(program.claimJamBaseName(ShortString(jamOnE + "\\OTHER")));
+  EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
 }
 
 TEST(JamBaseNames, ClaimRefusesLongNamesAndPathsHandedOutInAnyCase) {

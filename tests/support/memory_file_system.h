@@ -3,6 +3,7 @@
 // their positions.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,8 @@ class MemoryFileSystem : public HostFileSystem {
     bool directory = false;
     bool writable = true;
     std::shared_ptr<std::string> bytes;
+    /// Every node has a number of its own, as a file system's inode.
+    std::uint64_t inode = 0;
   };
   struct Descriptor {
     std::shared_ptr<std::string> bytes;
@@ -57,6 +60,7 @@ class MemoryFileSystem : public HostFileSystem {
   std::map<std::string, Node> nodes_;
   std::map<int, Descriptor> descriptors_;
   int nextDescriptor_ = 3;
+  std::uint64_t nextInode_ = 1;
 };
 
 }  // namespace tolvex::test

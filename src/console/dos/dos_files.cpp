@@ -662,4 +662,20 @@ std::optional<std::string> DosFiles::hostPath(const ShortString& name) {
   return resolved->hostPath();
 }
 
+std::optional<std::string> DosFiles::hostIdentity(const ShortString& name) {
+  lastError_ = 0;
+  int error = 0;
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
+  if (!resolved) {
+    lastError_ = error;
+    return std::nullopt;
+  }
+  if (resolved->namesDirectory()) return std::nullopt;
+  const HostEntryInfo directory =
+      impl_->host.inspect(resolved->directory.empty() ? "/" : resolved->directory);
+  if (!directory.exists || !directory.directory) return std::nullopt;
+  return std::to_string(directory.device) + ":" + std::to_string(directory.inode) + "\\" +
+         foldDosText(resolved->dosName);
+}
+
 }  // namespace tolvex

@@ -20,6 +20,9 @@ struct HostEntryInfo {
   bool directory = false;
   bool regular = false;
   bool writable = false;  // the process may write it
+  /// The file's identity: the device and the inode number.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   std::int64_t size = 0;
 };
 

@@ -60,6 +60,8 @@ HostEntryInfo PosixFileSystem::inspect(const std::string& path) {
   info.regular = S_ISREG(status.st_mode);
   // Effective ids decide, as they do when the file is opened.
   info.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  info.device = static_cast<std::uint64_t>(status.st_dev);
+  info.inode = static_cast<std::uint64_t>(status.st_ino);
   info.size = static_cast<std::int64_t>(status.st_size);
   return info;
 }
