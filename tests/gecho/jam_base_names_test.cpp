@@ -172,6 +172,9 @@ class RefusingCreates : public HostFileSystem {
     return target->rename(from, to);
   }
   std::string currentDirectory() override { return target->currentDirectory(); }
+  std::optional<std::string> realPath(const std::string& path) override {
+    return target->realPath(path);
+  }
 
  private:
   std::function<bool(bool probe)> refuse_;

@@ -171,4 +171,9 @@ int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
+std::optional<std::string> MemoryFileSystem::realPath(const std::string& path) {
+  if (!nodes_.contains(path)) return std::nullopt;
+  return path;
+}
+
 }  // namespace tolvex::test

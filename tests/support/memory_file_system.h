@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ class MemoryFileSystem : public HostFileSystem {
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   std::string currentDirectory() override { return workingDirectory_; }
+  /// The path itself when it exists: the memory holds no links.
+  std::optional<std::string> realPath(const std::string& path) override;
 
  private:
   struct Node {

@@ -83,7 +83,7 @@ struct DosFiles::Impl {
         cache(hostFiles, hostEncoding) {}
 
   const DriveMap& drives() {
-    if (!driveMap) driveMap.emplace(environment, host.currentDirectory());
+    if (!driveMap) driveMap.emplace(environment, host);
     return *driveMap;
   }
 

@@ -73,6 +73,7 @@ class DosFilesTest : public ::testing::Test {
 
 TEST_F(DosFilesTest, CurrentDriveAndDirectory) {
   TempDir other;
+  std::filesystem::create_directory_symlink(root.at("fido"), root.at("link"));
   struct Case {
     std::string current;  // host directory
     std::vector<std::string> environment;
@@ -87,6 +88,10 @@ TEST_F(DosFilesTest, CurrentDriveAndDirectory) {
        {"TOLVEX_DRIVE_C=" + root.path(), "TOLVEX_DRIVE_D=" + root.at("fido")},
        'D',
        "\\JAM"},
+      // A mapping through a link holds the current directory by its real path,
+      // as the host reports it, and the other way round.
+      {root.at("fido/gecho"), {"TOLVEX_DRIVE_C=" + root.at("link")}, 'C', "\\GECHO"},
+      {root.at("link/gecho"), {"TOLVEX_DRIVE_C=" + root.at("fido")}, 'C', "\\GECHO"},
       // No mapping holds it: the first unmapped letter from C: on, the host root.
       {root.at("fido"), {"TOLVEX_DRIVE_C=" + other.path()}, 'D', root.path() + "/FIDO"},
       {root.at("fido"), {}, 'C', root.path() + "/FIDO"},
