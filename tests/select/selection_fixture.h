@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "gecho/jam_base_names.h"
 #include "support/test_world.h"
 
 namespace tolvex::test {
