@@ -239,7 +239,7 @@ bool CursesTerminal::start() {
   signals_.install();
   if (curses_ == nullptr && !setUpScreen()) {
     signals_.uninstall();
-    failures_.raise(failure::kTerminalTooSmall,
+    failures_.raise(failure::kTerminalUnusable,
                     ShortString("The terminal type \"" + environment_.hostValue("TERM") +
                                 "\" is not known to this system."));
     return false;
@@ -251,7 +251,7 @@ bool CursesTerminal::start() {
     const std::string text = tooSmallText(rows_, columns_);
     // The run ends on the failure path; a signal now changes nothing.
     giveBack(false);
-    failures_.raise(failure::kTerminalTooSmall, ShortString(text));
+    failures_.raise(failure::kTerminalUnusable, ShortString(text));
     return false;
   }
   return true;
