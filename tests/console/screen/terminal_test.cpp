@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -357,13 +358,14 @@ TEST_P(EndingTest, GivesTheTerminalBack) {
   EXPECT_EQ(demo.terminal.standardOutput(), "console demo: started\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, EndingTest,
-                         testing::Values(EndCase{"SIGTERM", SIGTERM, "", 143},
-                                         EndCase{"SIGHUP", SIGHUP, "", 129},
-                                         EndCase{"SIGINT", SIGINT, "", 130},
-                                         EndCase{"CtrlC", 0, "\x03", 130},
-                                         EndCase{"CtrlBackslash", 0, "\x1c", 131}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndingTest,
+    testing::Values(EndCase{"SIGTERM", SIGTERM, "", 143}, EndCase{"SIGHUP", SIGHUP, "", 129},
+                    EndCase{"SIGINT", SIGINT, "", 130}, EndCase{"SIGUSR1", SIGUSR1, "", 138},
+                    EndCase{"SIGUSR2", SIGUSR2, "", 140}, EndCase{"SIGPIPE", SIGPIPE, "", 141},
+                    EndCase{"SIGALRM", SIGALRM, "", 142}, EndCase{"SIGPROF", SIGPROF, "", 155},
+                    EndCase{"CtrlC", 0, "\x03", 130}, EndCase{"CtrlBackslash", 0, "\x1c", 131}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TerminalTest, AFailureGivesTheTerminalBackBeforeItsMessage) {
   Demo demo;
@@ -430,17 +432,20 @@ TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
 }
 
 TEST(TerminalTest, HeldSignalsWaitForTheRelease) {
-  Demo demo;
-  PtyHarness& t = demo.terminal;
-  ASSERT_TRUE(demo.ready());
-  t.sendKey(key::kF5);
-  ASSERT_TRUE(demo.showsKey(1, key::kF5));
-  t.sendSignal(SIGTERM);
-  t.sendBytes("a");
-  ASSERT_TRUE(demo.showsKey(2, 0x61)) << "ended while signals were held";
-  t.sendKey(key::kF6);
-  demo.expectExit(143);
-  demo.expectTerminalGivenBack();
+  for (const int signal : {SIGTERM, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(signal));
+    Demo demo;
+    PtyHarness& t = demo.terminal;
+    ASSERT_TRUE(demo.ready());
+    t.sendKey(key::kF5);
+    ASSERT_TRUE(demo.showsKey(1, key::kF5));
+    t.sendSignal(signal);
+    t.sendBytes("a");
+    ASSERT_TRUE(demo.showsKey(2, 0x61)) << "ended while signals were held";
+    t.sendKey(key::kF6);
+    demo.expectExit(128 + signal);
+    demo.expectTerminalGivenBack();
+  }
 }
 
 TEST(TerminalTest, SuspendGivesTheTerminalBackAndContinueRepaints) {
