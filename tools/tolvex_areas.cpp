@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/text/code_page.h"
-#include "fixtures/area_file_builder.h"
+#include "gecho/area_layout.h"
 
 namespace {
 

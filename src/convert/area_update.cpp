@@ -142,10 +142,8 @@ void showProgressLine(Console& console, const TaggedArea& area, int& progressRow
 bool writeAt(Program& program, std::uint32_t position, const unsigned char* bytes, unsigned count) {
   DosFiles& files = program.services.files;
   if (!seekTo(program, position)) return false;
-  const unsigned written = files.fileWrite(program.vars.areaFileHandle, bytes, count);
-  if (written != count) {
-    const bool refused = written == 0 && files.lastError() != 0;
-    program.services.failures.raise(refused ? files.lastError() : dos_error::kWriteFault);
+  if (files.fileWrite(program.vars.areaFileHandle, bytes, count) != count) {
+    program.services.failures.raise(files.lastError());
     return false;
   }
   return true;
@@ -164,8 +162,7 @@ bool rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBo
 bool flushAreaFile(Program& program) {
   DosFiles& files = program.services.files;
   if (files.fileFlush(program.vars.areaFileHandle)) return true;
-  program.services.failures.raise(files.lastError() != 0 ? files.lastError()
-                                                         : dos_error::kWriteFault);
+  program.services.failures.raise(files.lastError());
   return false;
 }
 

@@ -78,8 +78,7 @@ void installBatchFile(Program& program) {
   // The current directory is named as ".", which reaches it whatever its
   // host name holds.
   if (!files.syncDirectory(".")) {
-    program.services.failures.raise(files.lastError() != 0 ? files.lastError()
-                                                           : dos_error::kWriteFault);
+    program.services.failures.raise(files.lastError());
   }
 }
 

@@ -18,8 +18,8 @@ constexpr unsigned kPathLimit = 64;
 
 }  // namespace
 
-Program::Program(Services& services, Console& console, TextOutput& standardError)
-    : services(services), console(console), standardError_(standardError) {}
+Program::Program(Services& runServices, Console& runConsole, TextOutput& standardError)
+    : services(runServices), console(runConsole), standardError_(standardError) {}
 
 int Program::run(const std::vector<std::string>& arguments) {
   int exitCode = 0;

@@ -18,18 +18,12 @@
 #include "console/services.h"
 #include "console/text/short_string.h"
 #include "console/text/string_list.h"
+#include "driver/version.h"
 #include "gecho/area_layout.h"
 
 namespace tolvex {
 
 class TextOutput;
-
-/// The byte column 1 of a display line holds for a tagged area (the check
-/// mark of code page 437).
-inline constexpr unsigned char kTagMark = 0xFB;
-
-/// The version text; its last character is the code page 437 byte 0xE1 (ß).
-inline constexpr char kVersionText[] = "1.11 \xE1";
 
 /// The program-wide variables, all zero at start.
 struct ProgramVariables {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "convert/conversion_fixture.h"
+#include "support/built_programs.h"
 #include "support/pty_harness.h"
 
 namespace tolvex::test {
@@ -256,7 +257,7 @@ constexpr char kCountLine[] = "HMB area's found";
 /// through setpriv when the test runs as root (root ignores permissions).
 PtyOptions realRunOptions(const ConversionWorld& conversion) {
   PtyOptions options;
-  const std::string program = std::string(TOLVEX_BINARY_DIR) + "/tolvex";
+  const std::string program = builtProgram("tolvex");
   if (::geteuid() == 0) {
     options.program = "/usr/bin/setpriv";
     options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", program};
@@ -328,7 +329,7 @@ TEST(Faults, SignalsAtTheSelectionScreenRestoreTheTerminalAndWriteNothing) {
     ConversionWorld conversion;
     conversion.writeSetup(numberedHudsonAreas(3));
     PtyOptions options = realRunOptions(conversion);
-    options.program = std::string(TOLVEX_BINARY_DIR) + "/tolvex";
+    options.program = builtProgram("tolvex");
     options.arguments = {conversion.jamDirectory};
     PtyHarness terminal(options);
     ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();

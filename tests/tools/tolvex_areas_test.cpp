@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fixtures/area_file_builder.h"
+#include "support/built_programs.h"
 #include "support/temp_dir.h"
 
 namespace tolvex::test {
@@ -18,7 +19,7 @@ struct Result {
 };
 
 Result runTool(const std::string& program, const std::string& argument) {
-  const std::string path = std::string(TOLVEX_BINARY_DIR) + "/" + program;
+  const std::string path = builtProgram(program);
   EXPECT_TRUE(std::filesystem::exists(path)) << path << " is not built";
   const std::string command = "LC_ALL=C.UTF-8 '" + path + "' '" + argument + "' 2>&1";
   Result result;

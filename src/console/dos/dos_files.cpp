@@ -74,13 +74,13 @@ struct Resolved {
 };
 
 struct DosFiles::Impl {
-  Impl(HostFileSystem& host, const Environment& environment, const HostEncoding& encoding,
-       Failures& failures)
-      : host(host),
-        environment(environment),
-        encoding(encoding),
-        failures(failures),
-        cache(host, encoding) {}
+  Impl(HostFileSystem& hostFiles, const Environment& processEnvironment,
+       const HostEncoding& hostEncoding, Failures& serviceFailures)
+      : host(hostFiles),
+        environment(processEnvironment),
+        encoding(hostEncoding),
+        failures(serviceFailures),
+        cache(hostFiles, hostEncoding) {}
 
   const DriveMap& drives() {
     if (!driveMap) driveMap.emplace(environment, host.currentDirectory());
@@ -250,6 +250,7 @@ bool DosFiles::fileCreateNew(const ShortString& name, FileHandle& handle) {
 }
 
 bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileHandle& handle) {
+  lastError_ = 0;
   if (mode < FileOpenMode::readOnly || mode > FileOpenMode::createThenWrite) {
     lastError_ = dos_error::kInvalidAccessCode;
     return false;
@@ -327,6 +328,7 @@ void DosFiles::fileClose(FileHandle handle) {
 }
 
 bool DosFiles::fileCloseChecked(FileHandle handle) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -343,6 +345,7 @@ bool DosFiles::fileCloseChecked(FileHandle handle) {
 }
 
 unsigned DosFiles::fileRead(FileHandle handle, void* buffer, unsigned n) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -359,6 +362,7 @@ unsigned DosFiles::fileRead(FileHandle handle, void* buffer, unsigned n) {
 }
 
 unsigned DosFiles::fileWrite(FileHandle handle, const void* buffer, unsigned n) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -376,6 +380,7 @@ unsigned DosFiles::fileWrite(FileHandle handle, const void* buffer, unsigned n) 
 }
 
 std::int32_t DosFiles::fileSeek(FileHandle handle, std::int32_t offset, int origin) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -399,6 +404,7 @@ std::int32_t DosFiles::fileSeek(FileHandle handle, std::int32_t offset, int orig
 }
 
 std::int64_t DosFiles::fileLength(FileHandle handle) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -420,6 +426,7 @@ std::int64_t DosFiles::fileLength(FileHandle handle) {
 }
 
 bool DosFiles::fileAtEnd(FileHandle handle) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   // A handle that reads nothing is at its end, so that a reading loop ends.
   if (fd < 0) {
@@ -433,6 +440,7 @@ bool DosFiles::fileAtEnd(FileHandle handle) {
 }
 
 bool DosFiles::fileFlush(FileHandle handle) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -447,6 +455,7 @@ bool DosFiles::fileFlush(FileHandle handle) {
 }
 
 bool DosFiles::fileExists(const ShortString& name) {
+  lastError_ = 0;
   if (hasWildcard(name.view())) return false;
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
@@ -457,6 +466,10 @@ bool DosFiles::fileExists(const ShortString& name) {
 
 bool DosFiles::findFirstFile(const ShortString& pattern, unsigned attributeMask) {
   lastError_ = dos_error::kNoMoreFiles;
+  auto found = [this] {
+    lastError_ = 0;
+    return true;
+  };
   DosPath path = parseDosPath(pattern.view());
   if (path.components.empty() || path.trailingSeparator) return false;
   std::string_view namePattern = path.components.back();
@@ -475,7 +488,7 @@ bool DosFiles::findFirstFile(const ShortString& pattern, unsigned attributeMask)
   // Every directory but a drive's root has its "." and ".." entries.
   if (!directory->driveRoot && admitted(attribute::kDirectory) &&
       (matchesDosPattern(namePattern, ".") || matchesDosPattern(namePattern, ".."))) {
-    return true;
+    return found();
   }
   const auto* entries = impl_->cache.listing(directory->directory, error);
   if (entries == nullptr) {
@@ -491,17 +504,18 @@ bool DosFiles::findFirstFile(const ShortString& pattern, unsigned attributeMask)
     // directory of thousands must not scan it every time.
     auto [first, last] = entries->equal_range(foldedPattern);
     for (auto it = first; it != last; ++it) {
-      if (admittedEntry(it->second)) return true;
+      if (admittedEntry(it->second)) return found();
     }
     return false;
   }
   for (const auto& [folded, entry] : *entries) {
-    if (matchesFoldedDosPattern(foldedPattern, folded) && admittedEntry(entry)) return true;
+    if (matchesFoldedDosPattern(foldedPattern, folded) && admittedEntry(entry)) return found();
   }
   return false;
 }
 
 ShortString DosFiles::currentDirectory(unsigned drive) {
+  lastError_ = 0;
   char letter = drive == 0 ? currentDrive() : static_cast<char>('A' + drive - 1);
   if (letter != currentDrive()) return "\\";
   std::vector<std::string> components;
@@ -518,6 +532,7 @@ char DosFiles::currentDrive() const {
 }
 
 ShortString DosFiles::fullPath(const ShortString& name) {
+  lastError_ = 0;
   DosPath path = parseDosPath(name.view());
   if (path.drive == 0) path.drive = currentDrive();
   std::vector<std::string> components;
@@ -538,6 +553,7 @@ ShortString DosFiles::fullPath(const ShortString& name) {
 }
 
 void DosFiles::deleteFile(const ShortString& name) {
+  lastError_ = 0;
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
   if (resolved && resolved->namesDirectory()) error = dos_error::kAccessDenied;
@@ -554,6 +570,7 @@ void DosFiles::deleteFile(const ShortString& name) {
 }
 
 bool DosFiles::createUniqueFile(const ShortString& directory, ShortString& path) {
+  lastError_ = 0;
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(directory.view(), true, error);
   if (!resolved) {
@@ -583,6 +600,7 @@ bool DosFiles::createUniqueFile(const ShortString& directory, ShortString& path)
 }
 
 bool DosFiles::renameFile(const ShortString& from, const ShortString& to) {
+  lastError_ = 0;
   int error = 0;
   std::optional<Resolved> source = impl_->resolve(from.view(), false, error);
   std::optional<Resolved> target;
@@ -612,6 +630,7 @@ void DosFiles::forgetListings() {
 }
 
 bool DosFiles::syncDirectory(const ShortString& directory) {
+  lastError_ = 0;
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(directory.view(), true, error);
   if (!resolved) {
@@ -633,6 +652,7 @@ bool DosFiles::syncDirectory(const ShortString& directory) {
 }
 
 std::optional<std::string> DosFiles::hostPath(const ShortString& name) {
+  lastError_ = 0;
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
   if (!resolved) {

@@ -11,7 +11,8 @@
 // kept for the run and updated when the program creates or deletes an entry.
 //
 // Refusals a caller can act on come back as results; `lastError()` then holds
-// the DOS error code. `deleteFile` raises its refusal as a failure.
+// the DOS error code of that call, and every call that succeeds clears it.
+// `deleteFile` raises its refusal as a failure.
 #pragma once
 
 #include <cstdint>
@@ -129,7 +130,8 @@ class DosFiles {
   /// have changed the directories while the operator sat at the screen.
   void forgetListings();
 
-  /// The DOS error code of the last refused call.
+  /// The DOS error code of the last call: set by a refusal (29 "Write fault."
+  /// for a write that stores fewer bytes than asked), 0 after a success.
   int lastError() const { return lastError_; }
 
   /// The host path a DOS path resolves to: existing components by their host

@@ -28,8 +28,6 @@ class Environment {
   std::string hostValue(const std::string& name) const;
   bool isSet(const std::string& name) const;
 
-  const std::vector<std::string>& entries() const { return entries_; }
-
  private:
   std::vector<std::string> entries_;
 };

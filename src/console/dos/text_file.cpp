@@ -43,7 +43,6 @@ bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMo
   if (!files_.fileOpen(name, FileOpenMode::create, handle)) return false;
 
   file.handle = handle;
-  file.writing = true;
   file.open = true;
   file.options = options;
   file.buffer = std::move(buffer);
@@ -101,8 +100,7 @@ void TextFiles::writeOut(TextFile& file) {
   if (reporting && file.writeError != 0) return;
   unsigned written = files_.fileWrite(file.handle, file.buffer->data(), count);
   if (written == count) return;
-  int error = written == 0 ? files_.lastError() : dos_error::kWriteFault;
-  if (error == 0) error = dos_error::kWriteFault;
+  const int error = files_.lastError();
   if (reporting) {
     file.writeError = error;
   } else if (written == 0) {
@@ -121,7 +119,6 @@ bool TextFiles::checkValid(const TextFile& file) {
 void TextFiles::release(TextFile& file) {
   open_.erase(std::remove(open_.begin(), open_.end(), &file), open_.end());
   file.open = false;
-  file.writing = false;
   file.buffer.reset();
   file.fill = 0;
   file.owner = nullptr;

@@ -43,7 +43,6 @@ struct TextFile {
   TextFile& operator=(const TextFile&) = delete;
 
   FileHandle handle = 0;
-  bool writing = false;
   bool open = false;
   unsigned options = 0;
   std::unique_ptr<std::array<char, kBufferSize>> buffer;

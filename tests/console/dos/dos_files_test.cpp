@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -313,6 +314,54 @@ TEST_F(DosFilesTest, ReadAndWriteRefusalsAndShortWrites) {
   EXPECT_EQ(v.files.lastError(), dos_error::kReadFault);
   v.files.fileClose(handle);
   EXPECT_EQ(root.readFile("fido/gecho/OUT.TXT"), "a");
+}
+
+// The error code answers for the last call alone: callers read it after a
+// refusal without guarding against a code left by an earlier one.
+TEST_F(DosFilesTest, EveryCallSetsTheErrorCodeAndASuccessClearsIt) {
+  DosView& v = view();
+  FileHandle handle = 0;
+  ASSERT_TRUE(v.files.fileOpen("OUT.TXT", create, handle));
+  struct Step {
+    const char* what;
+    std::function<bool()> call;  // whether the call succeeded
+    int error;
+  };
+  char buffer[4];
+  const std::vector<Step> steps = {
+      {"refused open",
+       [&] {
+         FileHandle h = 0;
+         return v.files.fileOpen("NONE.TXT", readOnly, h);
+       },
+       dos_error::kFileNotFound},
+      {"write", [&] { return v.files.fileWrite(handle, "abc", 3) == 3; }, 0},
+      {"short write",
+       [&] {
+         v.host.shortWrite(v.host.callCount(CallKind::write) + 1, 1);
+         return v.files.fileWrite(handle, "abc", 3) == 3;
+       },
+       dos_error::kWriteFault},
+      {"seek", [&] { return v.files.fileSeek(handle, 0, fromStart) == 0; }, 0},
+      {"refused read",
+       [&] {
+         v.host.failCall(CallKind::read, v.host.callCount(CallKind::read) + 1, EIO);
+         return v.files.fileRead(handle, buffer, 4) > 0;
+       },
+       dos_error::kReadFault},
+      {"flush", [&] { return v.files.fileFlush(handle); }, 0},
+      {"no match", [&] { return v.files.findFirstFile("*.XYZ", attribute::kAll); },
+       dos_error::kNoMoreFiles},
+      {"a match", [&] { return v.files.findFirstFile("*.GE", attribute::kAll); }, 0},
+      {"refused rename", [&] { return v.files.renameFile("NONE.TXT", "OTHER.TXT"); },
+       dos_error::kFileNotFound},
+      {"length", [&] { return v.files.fileLength(handle) == 4; }, 0},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(step.call(), step.error == 0) << step.what;
+    EXPECT_EQ(v.files.lastError(), step.error) << step.what;
+  }
+  v.files.fileClose(handle);
 }
 
 TEST_F(DosFilesTest, FileExistsCountsPlainFilesOnly) {

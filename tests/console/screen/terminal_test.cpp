@@ -15,6 +15,7 @@
 
 #include "console/screen/key_code.h"
 #include "console/text/code_page.h"
+#include "support/built_programs.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
 
@@ -29,7 +30,7 @@ constexpr char kReady[] = "Ready";
 constexpr int kUnderlineShape = 2;  // VTERM_PROP_CURSORSHAPE_UNDERLINE
 
 std::string demoProgram() {
-  return std::string(TOLVEX_BINARY_DIR) + "/console_demo";
+  return builtProgram("console_demo");
 }
 
 PtyOptions demoOptions(int rows = 25, std::string terminalType = "xterm-256color") {
@@ -184,8 +185,8 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
 
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, KeyDecodingTest,
                          testing::Values("xterm-256color", "linux", "screen"),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& instance) {
+                           std::string name = instance.param;
                            std::erase(name, '-');
                            return name;
                          });
@@ -365,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"SIGUSR2", SIGUSR2, "", 140}, EndCase{"SIGPIPE", SIGPIPE, "", 141},
                     EndCase{"SIGALRM", SIGALRM, "", 142}, EndCase{"SIGPROF", SIGPROF, "", 155},
                     EndCase{"CtrlC", 0, "\x03", 130}, EndCase{"CtrlBackslash", 0, "\x1c", 131}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(TerminalTest, AFailureGivesTheTerminalBackBeforeItsMessage) {
   Demo demo;
