@@ -6,6 +6,7 @@
 #include <string>
 
 #include "convert/conversion_fixture.h"
+#include "support/built_programs.h"
 #include "support/pty_harness.h"
 
 namespace tolvex::test {
@@ -19,7 +20,7 @@ struct TerminalRun {
 
   PtyOptions options() const {
     PtyOptions options;
-    options.program = std::string(TOLVEX_BINARY_DIR) + "/tolvex";
+    options.program = builtProgram("tolvex");
     options.arguments = {"c:/fido/jam"};
     options.workingDirectory = conversion.world.root.at("GECHO");
     options.environment = {"TOLVEX_DRIVE_C=" + conversion.world.root.path()};
