@@ -19,6 +19,8 @@
 #include <cwchar>
 #include <string>
 
+#include "console/screen/terminfo.h"
+
 // curses.h must come after the standard headers: it defines macros such as
 // `clear` and `erase` that collide with standard member names.
 #include <curses.h>
@@ -203,13 +205,7 @@ void CursesTerminal::stop() {
 void CursesTerminal::giveBack(bool deliverLateSignal) {
   if (!started_) return;
   started_ = false;
-  shownShape_.reset();
-  endwin();
-  if (underlineSent_) writeToTerminal(kDefaultCursor);
-  underlineSent_ = false;
-  // Without an alternate screen the full screen stays behind; the shell's
-  // prompt and the closing hints then stand on a clean screen instead.
-  if (!alternateScreen_) writeToTerminal(clearSequence_);
+  leaveFullScreen();
   const ArrivedSignals late = signals_.take();
   signals_.uninstall();
   const int ending = heldEnding_ != 0 ? heldEnding_ : late.ending;
@@ -296,8 +292,7 @@ bool CursesTerminal::setUpScreen() {
   idlok(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   alternateScreen_ = isCapability(tigetstr(const_cast<char*>("smcup")));
-  const char* clear = tigetstr(const_cast<char*>("clear"));
-  clearSequence_ = isCapability(clear) ? clear : "";
+  clearScreen_ = terminfo::stringCapability("clear");
   cursorShapes_ = takesCursorShapes(term);
   chooseColours();
   return true;
@@ -332,12 +327,18 @@ void CursesTerminal::actOnSignals(const ScreenBuffer& screen) {
   }
 }
 
-void CursesTerminal::suspend(const ScreenBuffer& screen) {
+void CursesTerminal::leaveFullScreen() {
   shownShape_.reset();
   endwin();
   if (underlineSent_) writeToTerminal(kDefaultCursor);
   underlineSent_ = false;
-  if (!alternateScreen_) writeToTerminal(clearSequence_);
+  // Without an alternate screen the full screen stays behind; the shell's
+  // prompt and the closing hints then stand on a clean screen instead.
+  if (!alternateScreen_) sendCapability(clearScreen_);
+}
+
+void CursesTerminal::suspend(const ScreenBuffer& screen) {
+  leaveFullScreen();
   SignalWatch::stopProcess();
   // Continued: the next refresh takes the terminal again; it may have
   // changed size in the meantime. A signal that came while the process was
@@ -493,6 +494,10 @@ void CursesTerminal::waitForInput() {
     int waiting = 0;
     if (ioctl(tty_, FIONREAD, &waiting) == 0 && waiting == 0) endRun(kExitHangup);
   }
+}
+
+void CursesTerminal::sendCapability(const std::string& value) {
+  if (!value.empty()) writeToTerminal(terminfo::withPadding(value));
 }
 
 void CursesTerminal::writeToTerminal(const std::string& bytes) {

@@ -335,6 +335,21 @@ TEST(TerminalTest, WithoutAlternateScreenTheEndClearsTheScreen) {
   EXPECT_TRUE(t.cursorVisible());
 }
 
+TEST(TerminalTest, TheEntrysPaddingNeverReachesTheTerminal) {
+  // vt100 pads its clear ("$<50>"), which the end and a suspend send.
+  Demo demo(demoOptions(25, "vt100"));
+  PtyHarness& t = demo.terminal;
+  ASSERT_TRUE(demo.ready()) << t.screenText();
+  t.sendBytes("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(t.waitFor([&] { return t.stopped(); }));
+  t.sendSignal(SIGCONT);
+  ASSERT_TRUE(demo.ready()) << t.screenText();
+  t.sendKey(key::kF10);
+  demo.expectExit(0);
+  EXPECT_EQ(t.terminalOutput().find("$<"), std::string::npos);
+  EXPECT_EQ(t.rowText(0), std::string(80, ' ')) << "the end clears the screen";
+}
+
 // A way the run ends from outside, and the exit code it ends with.
 struct EndCase {
   const char* name;
