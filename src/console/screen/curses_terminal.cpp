@@ -169,15 +169,13 @@ CursesTerminal::~CursesTerminal() {
 }
 
 void CursesTerminal::present(const ScreenBuffer& screen) {
-  if (!start()) return;
+  start();
   actOnSignals(screen);
   paint(screen);
 }
 
 KeyCode CursesTerminal::readKey(const ScreenBuffer& screen) {
-  // Without a screen the failure handler is already ending the run; Esc is
-  // the answer that changes nothing.
-  if (!start()) return key::kEsc;
+  start();
   for (;;) {
     actOnSignals(screen);
     if (repaintWhole_) paint(screen);
@@ -228,8 +226,8 @@ void CursesTerminal::releaseSignals() {
   if (repaintWhole_) paint(shown_);
 }
 
-bool CursesTerminal::start() {
-  if (started_) return true;
+void CursesTerminal::start() {
+  if (started_) return;
   if (ttyIn_ == nullptr) openTerminal();
   // Installed before curses starts, so that curses keeps its hands off them.
   signals_.install();
@@ -238,7 +236,6 @@ bool CursesTerminal::start() {
     failures_.raise(failure::kTerminalUnusable,
                     ShortString("The terminal type \"" + environment_.hostValue("TERM") +
                                 "\" is not known to this system."));
-    return false;
   }
   started_ = true;
   repaintWhole_ = true;
@@ -248,9 +245,7 @@ bool CursesTerminal::start() {
     // The run ends on the failure path; a signal now changes nothing.
     giveBack(false);
     failures_.raise(failure::kTerminalUnusable, ShortString(text));
-    return false;
   }
-  return true;
 }
 
 void CursesTerminal::openTerminal() {
