@@ -93,8 +93,7 @@ TEST(JamBaseNames, TheStemIsDerivedFromTheTagCutTo51Characters) {
   // Whole, the first tag would give AAAAAXYZ and the second BBBBBXYZ.
   EXPECT_EQ(pathsForTags({std::string(52, 'A') + ".XYZ", std::string(50, 'B') + ".XYZ",
                           std::string(47, 'C') + ".XYZ"}),
-            (std::vector<std::string>{"C:\\JAM\\AAAAAAAA", "C:\\JAM\\BBBBB",
-                                      "C:\\JAM\\CCCCCXYZ"}));
+            (std::vector<std::string>{"C:\\JAM\\AAAAAAAA", "C:\\JAM\\BBBBB", "C:\\JAM\\CCCCCXYZ"}));
 }
 
 TEST(JamBaseNames, HostileTagsNeverNameAnythingOutsideTheJamBaseDirectory) {
