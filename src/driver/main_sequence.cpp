@@ -69,6 +69,7 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   if (console.lastKey != key::kEsc) {
     updateAreaFile();
     writeBatchFile();
+    commitConversion();
   }
 
   releaseLists();

@@ -77,6 +77,7 @@ class Program {
   void runSelectionScreen();
   void updateAreaFile();
   void writeBatchFile();
+  void commitConversion();
 
   // The driver's operations for every phase.
   /// Closes the GEcho files, gives the terminal back, writes CR LF and the

@@ -19,6 +19,8 @@
 #include <cwchar>
 #include <string>
 
+#include "console/screen/terminfo.h"
+
 // curses.h must come after the standard headers: it defines macros such as
 // `clear` and `erase` that collide with standard member names.
 #include <curses.h>
@@ -167,15 +169,13 @@ CursesTerminal::~CursesTerminal() {
 }
 
 void CursesTerminal::present(const ScreenBuffer& screen) {
-  if (!start()) return;
+  start();
   actOnSignals(screen);
   paint(screen);
 }
 
 KeyCode CursesTerminal::readKey(const ScreenBuffer& screen) {
-  // Without a screen the failure handler is already ending the run; Esc is
-  // the answer that changes nothing.
-  if (!start()) return key::kEsc;
+  start();
   for (;;) {
     actOnSignals(screen);
     if (repaintWhole_) paint(screen);
@@ -203,13 +203,7 @@ void CursesTerminal::stop() {
 void CursesTerminal::giveBack(bool deliverLateSignal) {
   if (!started_) return;
   started_ = false;
-  shownShape_.reset();
-  endwin();
-  if (underlineSent_) writeToTerminal(kDefaultCursor);
-  underlineSent_ = false;
-  // Without an alternate screen the full screen stays behind; the shell's
-  // prompt and the closing hints then stand on a clean screen instead.
-  if (!alternateScreen_) writeToTerminal(clearSequence_);
+  leaveFullScreen();
   const ArrivedSignals late = signals_.take();
   signals_.uninstall();
   const int ending = heldEnding_ != 0 ? heldEnding_ : late.ending;
@@ -232,17 +226,16 @@ void CursesTerminal::releaseSignals() {
   if (repaintWhole_) paint(shown_);
 }
 
-bool CursesTerminal::start() {
-  if (started_) return true;
+void CursesTerminal::start() {
+  if (started_) return;
   if (ttyIn_ == nullptr) openTerminal();
   // Installed before curses starts, so that curses keeps its hands off them.
   signals_.install();
   if (curses_ == nullptr && !setUpScreen()) {
     signals_.uninstall();
-    failures_.raise(failure::kTerminalTooSmall,
+    failures_.raise(failure::kTerminalUnusable,
                     ShortString("The terminal type \"" + environment_.hostValue("TERM") +
                                 "\" is not known to this system."));
-    return false;
   }
   started_ = true;
   repaintWhole_ = true;
@@ -251,10 +244,8 @@ bool CursesTerminal::start() {
     const std::string text = tooSmallText(rows_, columns_);
     // The run ends on the failure path; a signal now changes nothing.
     giveBack(false);
-    failures_.raise(failure::kTerminalTooSmall, ShortString(text));
-    return false;
+    failures_.raise(failure::kTerminalUnusable, ShortString(text));
   }
-  return true;
 }
 
 void CursesTerminal::openTerminal() {
@@ -296,8 +287,7 @@ bool CursesTerminal::setUpScreen() {
   idlok(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   alternateScreen_ = isCapability(tigetstr(const_cast<char*>("smcup")));
-  const char* clear = tigetstr(const_cast<char*>("clear"));
-  clearSequence_ = isCapability(clear) ? clear : "";
+  clearScreen_ = terminfo::stringCapability("clear");
   cursorShapes_ = takesCursorShapes(term);
   chooseColours();
   return true;
@@ -332,12 +322,18 @@ void CursesTerminal::actOnSignals(const ScreenBuffer& screen) {
   }
 }
 
-void CursesTerminal::suspend(const ScreenBuffer& screen) {
+void CursesTerminal::leaveFullScreen() {
   shownShape_.reset();
   endwin();
   if (underlineSent_) writeToTerminal(kDefaultCursor);
   underlineSent_ = false;
-  if (!alternateScreen_) writeToTerminal(clearSequence_);
+  // Without an alternate screen the full screen stays behind; the shell's
+  // prompt and the closing hints then stand on a clean screen instead.
+  if (!alternateScreen_) sendCapability(clearScreen_);
+}
+
+void CursesTerminal::suspend(const ScreenBuffer& screen) {
+  leaveFullScreen();
   SignalWatch::stopProcess();
   // Continued: the next refresh takes the terminal again; it may have
   // changed size in the meantime. A signal that came while the process was
@@ -493,6 +489,10 @@ void CursesTerminal::waitForInput() {
     int waiting = 0;
     if (ioctl(tty_, FIONREAD, &waiting) == 0 && waiting == 0) endRun(kExitHangup);
   }
+}
+
+void CursesTerminal::sendCapability(const std::string& value) {
+  if (!value.empty()) writeToTerminal(terminfo::withPadding(value));
 }
 
 void CursesTerminal::writeToTerminal(const std::string& bytes) {

@@ -48,7 +48,9 @@ class CursesTerminal : public Terminal {
   void releaseSignals() override;
 
  private:
-  bool start();
+  /// Starts full-screen output once; a terminal that cannot show the screen
+  /// is raised as a failure.
+  void start();
   void openTerminal();
   bool setUpScreen();
   void chooseColours();
@@ -70,6 +72,10 @@ class CursesTerminal : public Terminal {
   /// The next value curses has for the decoder, without waiting.
   std::optional<TerminalInput> nextInput();
   void waitForInput();
+  /// Leaves full-screen output: curses' own modes, the cursor, the screen.
+  void leaveFullScreen();
+  /// Writes a string capability of the terminal type, padding expanded.
+  void sendCapability(const std::string& value);
   void writeToTerminal(const std::string& bytes);
 
   const Environment& environment_;
@@ -94,7 +100,7 @@ class CursesTerminal : public Terminal {
   std::optional<CursorShape> shownShape_;
 
   bool alternateScreen_ = false;
-  std::string clearSequence_;
+  std::string clearScreen_;
   bool underlineSent_ = false;
   bool colours_ = false;
   bool sixteenColours_ = false;
