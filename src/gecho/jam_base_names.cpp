@@ -27,22 +27,6 @@ constexpr unsigned kStemLengthAfterDot = 3;
 constexpr int kUniqueFileAttempts = 100;
 constexpr std::array<const char*, 4> kJamBaseExtensions = {".JHR", ".JDT", ".JDX", ".JLR"};
 
-}  // namespace
-
-ShortString jamBaseNameStem(const ShortString& tag) {
-  const unsigned dot = findFirst(".", tag);
-  if (dot == 0) return leftPart(tag, kStemLength);
-  const std::string stem = leftPart(tag, std::min(dot - 1, kStemLengthBeforeDot)).str() +
-                           substring(tag, static_cast<int>(dot) + 1, kStemLengthAfterDot).str();
-  return ShortString(stem);
-}
-
-std::string takenPathKey(const ShortString& path) {
-  return upperCase(trimRight(path)).str();
-}
-
-namespace {
-
 // Whether a derived candidate names the stem itself in the directory itself.
 // A tag holding "\" (or "/", which DOS reads alike) gives a stem with a path
 // inside: OLD\ECHO would reach into a subdirectory OLD of the JAM base
@@ -56,6 +40,18 @@ bool namesStemInDirectory(const ShortString& candidate, const ShortString& direc
 }
 
 }  // namespace
+
+ShortString jamBaseNameStem(const ShortString& tag) {
+  const unsigned dot = findFirst(".", tag);
+  if (dot == 0) return leftPart(tag, kStemLength);
+  const std::string stem = leftPart(tag, std::min(dot - 1, kStemLengthBeforeDot)).str() +
+                           substring(tag, static_cast<int>(dot) + 1, kStemLengthAfterDot).str();
+  return ShortString(stem);
+}
+
+std::string takenPathKey(const ShortString& path) {
+  return upperCase(trimRight(path)).str();
+}
 
 // Whether a file of exactly this name can be created: the probe. It is an
 // exclusive create, so an entry that already has this name is left as it is
@@ -104,7 +100,8 @@ bool Program::claimJamBaseName(const ShortString& path) {
   }
   if (!directoryAcceptsNewFile(path)) return false;
   services.lists.listAppend(vars.uniqueNameList, path);
-  recordTakenJamBase(path);
+  vars.takenJamPaths.insert(takenPathKey(path));
+  if (identity) vars.takenJamBases.insert(*identity);
   return true;
 }
 
