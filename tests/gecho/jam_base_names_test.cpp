@@ -181,6 +181,23 @@ class RefusingCreates : public HostFileSystem {
   std::set<std::string> created_;
 };
 
+// A GEcho world whose host creates in the JAM directory go through a
+// RefusingCreates.
+struct WatchedCreatesWorld {
+  explicit WatchedCreatesWorld(std::function<bool(bool probe)> refuse)
+      : host(std::move(refuse)), world(withHost(gechoWorldOptions(), host)) {
+    host.target = world.realHost.get();
+  }
+
+  static WorldOptions withHost(WorldOptions options, HostFileSystem& host) {
+    options.host = &host;
+    return options;
+  }
+
+  RefusingCreates host;
+  TestWorld world;
+};
+
 TEST(JamBaseNames, ExistingJamBasesOnDiskAreNotHandedOutAndStayIntact) {
   // As the first area, and after another area has shown that the directory
   // takes new files (its later names are then checked against its listing).
@@ -203,11 +220,9 @@ TEST(JamBaseNames, ExistingJamBasesOnDiskAreNotHandedOutAndStayIntact) {
 }
 
 TEST(JamBaseNames, ATagThatReachesIntoASubdirectoryOrThroughALinkGetsANameTheFileSystemChooses) {
-  RefusingCreates host([](bool) { return false; });
-  WorldOptions options = gechoWorldOptions();
-  options.host = &host;
-  TestWorld world(options);
-  host.target = world.realHost.get();
+  WatchedCreatesWorld watched([](bool) { return false; });
+  TestWorld& world = watched.world;
+  RefusingCreates& host = watched.host;
   installGecho(world, AreaFileBuilder()
                           .add(hudsonArea("OLD\\ECHO", 1))
                           .add(hudsonArea("R34\\SYSOP.X", 2))
@@ -231,11 +246,9 @@ TEST(JamBaseNames, ATagThatReachesIntoASubdirectoryOrThroughALinkGetsANameTheFil
 }
 
 TEST(JamBaseNames, OneProbeFileShowsThatTheDirectoryTakesNewFiles) {
-  RefusingCreates host([](bool) { return false; });
-  WorldOptions options = gechoWorldOptions();
-  options.host = &host;
-  TestWorld world(options);
-  host.target = world.realHost.get();
+  WatchedCreatesWorld watched([](bool) { return false; });
+  TestWorld& world = watched.world;
+  RefusingCreates& host = watched.host;
   installGecho(world, AreaFileBuilder()
                           .add(hudsonArea("NETMAIL", 1))
                           .add(hudsonArea("FIDO.SYSOP", 2))
@@ -327,11 +340,9 @@ TEST(JamBaseNames, NoUniqueNameEndsWithExitCode6) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RefusingCreates host(c.refuse);
-    WorldOptions options = gechoWorldOptions();
-    options.host = &host;
-    TestWorld world(options);
-    host.target = world.realHost.get();
+    WatchedCreatesWorld watched(c.refuse);
+    TestWorld& world = watched.world;
+    RefusingCreates& host = watched.host;
     installGecho(world, AreaFileBuilder().add(hudsonArea("FIDO.SYSOP", 1)));
     EXPECT_EQ(world.run({"C:\\JAM"}), 6);
     EXPECT_EQ(world.standardError.text(), "\r\nUnable to create unique filename in dir C:\\JAM\\");
