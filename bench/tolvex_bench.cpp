@@ -26,6 +26,7 @@
 
 #include "console/screen/key_code.h"
 #include "fixtures/area_file_builder.h"
+#include "support/built_programs.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
 
@@ -99,7 +100,7 @@ class Setup {
 
   PtyOptions options() const {
     PtyOptions options;
-    options.program = std::string(TOLVEX_BINARY_DIR) + "/tolvex";
+    options.program = test::builtProgram("tolvex");
     options.arguments = {"C:\\FIDO\\JAM"};
     options.workingDirectory = root_.at("GECHO");
     options.environment = {"TOLVEX_DRIVE_C=" + root_.path()};

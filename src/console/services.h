@@ -17,9 +17,9 @@ namespace tolvex {
 class HostFileSystem;
 
 struct Services {
-  Services(HostFileSystem& host, Environment environment, HostEncoding encoding)
-      : environment(std::move(environment)),
-        encoding(encoding),
+  Services(HostFileSystem& host, Environment processEnvironment, HostEncoding hostEncoding)
+      : environment(std::move(processEnvironment)),
+        encoding(hostEncoding),
         text(failures),
         lists(failures),
         files(host, this->environment, this->encoding, failures),

@@ -13,7 +13,6 @@
 
 #include "console/dos/text_file.h"
 #include "console/screen/console.h"
-#include "console/screen/terminal.h"
 #include "convert/area_update.h"
 #include "convert/safe_replace.h"
 #include "driver/program.h"
@@ -91,7 +90,7 @@ void Program::writeBatchFile() {
   if (services.lists.listCount(vars.batchLineList) == 0) return;
   vars.batchWritten = 1;
 
-  console.terminal().holdSignals();
+  console.holdSignals();
   stageBatchFile(*this);
   stageKeptBatchFile(*this);
 }

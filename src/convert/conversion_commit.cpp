@@ -11,7 +11,6 @@
 // A refusal from here on is a failure of the file service. The signals held
 // since the batch file writer began wait until the last record is on disk.
 #include "console/screen/console.h"
-#include "console/screen/terminal.h"
 #include "console/text/failure.h"
 #include "convert/area_update.h"
 #include "convert/batch_file.h"
@@ -68,7 +67,7 @@ void Program::commitConversion() {
   stageAreaFileBackup(*this);
   giveTheFilesTheirNames(*this);
   rewriteTaggedRecords(*this);
-  console.terminal().releaseSignals();
+  console.releaseSignals();
 }
 
 }  // namespace tolvex

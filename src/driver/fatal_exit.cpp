@@ -1,6 +1,5 @@
 // The fatal exit and the services' failure handler: every error the program
 // detects, and every failure of a service, ends the run here.
-#include "console/screen/terminal.h"
 #include "console/screen/text_output.h"
 #include "driver/program.h"
 
@@ -24,7 +23,7 @@ void Program::fatalExit(const ShortString& message, int exitCode) {
   endingStep([this] { closeRunFiles(); });
   // On a terminal the message must be readable in the shell afterwards, so
   // the terminal is given back before the message is written.
-  endingStep([this] { console.terminal().stop(); });
+  endingStep([this] { console.giveTerminalBack(); });
   standardError_.write("\r\n");
   standardError_.write(message.view());
   throw ProgramExit{exitCode};

@@ -21,6 +21,7 @@
 
 #include "convert/conversion_fixture.h"
 #include "convert/unprivileged_run.h"
+#include "support/built_programs.h"
 #include "support/pty_harness.h"
 
 namespace tolvex::test {
@@ -283,6 +284,7 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 
 constexpr char kCountLine[] = "HMB area's found";
 
+#include "support/built_programs.h"
 TEST(Faults, RefusedPermissionsForRealEndTheRunWithNothingChanged) {
   struct Case {
     const char* what;
@@ -330,7 +332,7 @@ TEST(Faults, SignalsAtTheSelectionScreenRestoreTheTerminalAndWriteNothing) {
     ConversionWorld conversion;
     conversion.writeSetup(numberedHudsonAreas(3));
     PtyOptions options = realRunOptions(conversion);
-    options.program = std::string(TOLVEX_BINARY_DIR) + "/tolvex";
+    options.program = builtProgram("tolvex");
     options.arguments = {conversion.jamDirectory};
     PtyHarness terminal(options);
     ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();

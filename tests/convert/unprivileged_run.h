@@ -17,6 +17,7 @@
 #include <string>
 
 #include "convert/conversion_fixture.h"
+#include "support/built_programs.h"
 #include "support/pty_harness.h"
 
 namespace tolvex::test {
@@ -43,7 +44,7 @@ inline bool giveToUnprivilegedUser(const ConversionWorld& conversion) {
 /// as the test's own user.
 inline PtyOptions realRunOptions(const ConversionWorld& conversion, bool unprivileged = true) {
   PtyOptions options;
-  const std::string program = std::string(TOLVEX_BINARY_DIR) + "/tolvex";
+  const std::string program = builtProgram("tolvex");
   if (unprivileged && ::geteuid() == 0) {
     options.program = "/usr/bin/setpriv";
     options.arguments = {"--reuid=65534", "--regid=65534", "--clear-groups", program};

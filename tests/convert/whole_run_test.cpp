@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/conversion_fixture.h"
+#include "support/built_programs.h"
 #include "support/pty_harness.h"
 
 namespace tolvex::test {
@@ -22,7 +23,7 @@ struct RealRun {
 
   PtyOptions options() const {
     PtyOptions options;
-    options.program = std::string(TOLVEX_BINARY_DIR) + "/tolvex";
+    options.program = builtProgram("tolvex");
     options.arguments = {"c:/fido/jam"};
     options.workingDirectory = conversion.world.root.at("GECHO");
     options.environment = {"TOLVEX_DRIVE_C=" + conversion.world.root.path()};

@@ -90,6 +90,28 @@ TEST(CommandTail, ArgumentsJoinAndConvertToCodePage437) {
   }
 }
 
+TEST(CommandTail, JamBasePathIsTheTailTrimmedInUpperCaseAndCutAt64Characters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"c:\\fido\\jam", "C:\\FIDO\\JAM"},
+      {" \t c:\\m\x81ll  ", "C:\\M\x9ALL"},  // ü becomes Ü
+      {"c:\\messages\\echomail\\jam\\bases\\of\\this\\system\\from\\nineteen\\1995x",
+       "C:\\MESSAGES\\ECHOMAIL\\JAM\\BASES\\OF\\THIS\\SYSTEM\\FROM\\NINETEEN\\1995"},
+  };
+  for (const auto& [tail, path] : cases) {
+    EXPECT_EQ(jamBasePathFromTail(ShortString(tail)).str(), path) << tail;
+  }
+}
+
+TEST(MainSequence, TheArgumentBecomesTheJamBasePathOfAtMost64Characters) {
+  TestWorld world;
+  EXPECT_EQ(
+      world.run({"c:\\messages\\echomail\\jam\\bases\\of\\this\\system\\from\\nineteen\\1995x"}),
+      1);
+  EXPECT_EQ(world.standardError.text(), "\r\nInvalid BASE JAM path");
+  EXPECT_EQ(world.program->vars.jamBasePath.str(),
+            "C:\\MESSAGES\\ECHOMAIL\\JAM\\BASES\\OF\\THIS\\SYSTEM\\FROM\\NINETEEN\\1995");
+}
+
 TEST(CommandTail, TrimBothKeepsATrailingTab) {
   EXPECT_EQ(trimBoth(" \t x \t  ").str(), "x \t");
   EXPECT_TRUE(isBlank(" \t "));

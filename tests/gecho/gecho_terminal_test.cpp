@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixtures/area_file_builder.h"
+#include "support/built_programs.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
 
@@ -25,7 +26,7 @@ struct Installation {
 
   PtyOptions options(const std::string& argument) const {
     PtyOptions options;
-    options.program = TOLVEX_BINARY_DIR "/tolvex";
+    options.program = builtProgram("tolvex");
     options.arguments = {argument};
     options.workingDirectory = drive.at("FIDO");
     options.environment = {"TOLVEX_DRIVE_C=" + drive.path()};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fixtures/area_file_builder.h"
+#include "support/built_programs.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
 
@@ -31,7 +32,7 @@ struct Screen {
     drive.writeFile("FIDO/AREAFILE.GE", areas.bytes());
     drive.makeDirectory("JAM");
     PtyOptions options;
-    options.program = TOLVEX_BINARY_DIR "/tolvex";
+    options.program = builtProgram("tolvex");
     options.arguments = {"c:/jam"};
     options.rows = rows;
     options.workingDirectory = drive.at("FIDO");

@@ -44,6 +44,8 @@ const char* callKindName(CallKind kind) {
       return "currentDirectory";
     case CallKind::lock:
       return "lock";
+    case CallKind::realPath:
+      return "realPath";
   }
   return "?";
 }
@@ -197,6 +199,12 @@ std::string FaultyFileSystem::currentDirectory() {
   // Never failed: it has no error result; it is counted like every call.
   begin(CallKind::currentDirectory);
   return inner_.currentDirectory();
+}
+
+std::optional<std::string> FaultyFileSystem::realPath(const std::string& path) {
+  // A failed call resolves nothing, as for a path that does not exist.
+  if (begin(CallKind::realPath).error != 0) return std::nullopt;
+  return inner_.realPath(path);
 }
 
 }  // namespace tolvex::test

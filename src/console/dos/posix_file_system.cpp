@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "console/dos/host_file_system.h"
 #include "console/text/failure.h"
 
@@ -128,6 +130,14 @@ std::string PosixFileSystem::currentDirectory() {
   if (path == nullptr) return "/";
   std::string result = path;
   ::free(path);
+  return result;
+}
+
+std::optional<std::string> PosixFileSystem::realPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string result = resolved;
+  ::free(resolved);
   return result;
 }
 

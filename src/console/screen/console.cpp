@@ -349,4 +349,16 @@ void Console::flush() {
   terminal_.present(screen_);
 }
 
+void Console::giveTerminalBack() {
+  terminal_.stop();
+}
+
+void Console::holdSignals() {
+  terminal_.holdSignals();
+}
+
+void Console::releaseSignals() {
+  terminal_.releaseSignals();
+}
+
 }  // namespace tolvex

@@ -24,8 +24,9 @@ inline constexpr FailureCode kListNotInitialized = 0x104;
 inline constexpr FailureCode kListIndexOutOfRange = 0x105;
 inline constexpr FailureCode kTextFileNotOpened = 0x106;
 inline constexpr FailureCode kCallBackTableFull = 0x107;
-// The terminal cannot show the 80x25 screen; the failure carries its own text.
-inline constexpr FailureCode kTerminalTooSmall = 0x108;
+// The terminal cannot show the 80x25 screen: its type is unknown or lacks
+// what the screen needs, or it is too small. The failure carries its own text.
+inline constexpr FailureCode kTerminalUnusable = 0x108;
 }  // namespace failure
 
 // DOS error codes the services raise or report most often.

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "console/screen/key_code.h"
 #include "console/text/code_page.h"
+#include "support/built_programs.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
 
@@ -28,7 +30,7 @@ constexpr char kReady[] = "Ready";
 constexpr int kUnderlineShape = 2;  // VTERM_PROP_CURSORSHAPE_UNDERLINE
 
 std::string demoProgram() {
-  return std::string(TOLVEX_BINARY_DIR) + "/console_demo";
+  return builtProgram("console_demo");
 }
 
 PtyOptions demoOptions(int rows = 25, std::string terminalType = "xterm-256color") {
@@ -183,8 +185,8 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
 
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, KeyDecodingTest,
                          testing::Values("xterm-256color", "linux", "screen"),
-                         [](const auto& info) {
-                           std::string name = info.param;
+                         [](const auto& instance) {
+                           std::string name = instance.param;
                            std::erase(name, '-');
                            return name;
                          });
@@ -333,6 +335,21 @@ TEST(TerminalTest, WithoutAlternateScreenTheEndClearsTheScreen) {
   EXPECT_TRUE(t.cursorVisible());
 }
 
+TEST(TerminalTest, TheEntrysPaddingNeverReachesTheTerminal) {
+  // vt100 pads its clear ("$<50>"), which the end and a suspend send.
+  Demo demo(demoOptions(25, "vt100"));
+  PtyHarness& t = demo.terminal;
+  ASSERT_TRUE(demo.ready()) << t.screenText();
+  t.sendBytes("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(t.waitFor([&] { return t.stopped(); }));
+  t.sendSignal(SIGCONT);
+  ASSERT_TRUE(demo.ready()) << t.screenText();
+  t.sendKey(key::kF10);
+  demo.expectExit(0);
+  EXPECT_EQ(t.terminalOutput().find("$<"), std::string::npos);
+  EXPECT_EQ(t.rowText(0), std::string(80, ' ')) << "the end clears the screen";
+}
+
 // A way the run ends from outside, and the exit code it ends with.
 struct EndCase {
   const char* name;
@@ -357,13 +374,14 @@ TEST_P(EndingTest, GivesTheTerminalBack) {
   EXPECT_EQ(demo.terminal.standardOutput(), "console demo: started\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, EndingTest,
-                         testing::Values(EndCase{"SIGTERM", SIGTERM, "", 143},
-                                         EndCase{"SIGHUP", SIGHUP, "", 129},
-                                         EndCase{"SIGINT", SIGINT, "", 130},
-                                         EndCase{"CtrlC", 0, "\x03", 130},
-                                         EndCase{"CtrlBackslash", 0, "\x1c", 131}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndingTest,
+    testing::Values(EndCase{"SIGTERM", SIGTERM, "", 143}, EndCase{"SIGHUP", SIGHUP, "", 129},
+                    EndCase{"SIGINT", SIGINT, "", 130}, EndCase{"SIGUSR1", SIGUSR1, "", 138},
+                    EndCase{"SIGUSR2", SIGUSR2, "", 140}, EndCase{"SIGPIPE", SIGPIPE, "", 141},
+                    EndCase{"SIGALRM", SIGALRM, "", 142}, EndCase{"SIGPROF", SIGPROF, "", 155},
+                    EndCase{"CtrlC", 0, "\x03", 130}, EndCase{"CtrlBackslash", 0, "\x1c", 131}),
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(TerminalTest, AFailureGivesTheTerminalBackBeforeItsMessage) {
   Demo demo;
@@ -430,17 +448,20 @@ TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
 }
 
 TEST(TerminalTest, HeldSignalsWaitForTheRelease) {
-  Demo demo;
-  PtyHarness& t = demo.terminal;
-  ASSERT_TRUE(demo.ready());
-  t.sendKey(key::kF5);
-  ASSERT_TRUE(demo.showsKey(1, key::kF5));
-  t.sendSignal(SIGTERM);
-  t.sendBytes("a");
-  ASSERT_TRUE(demo.showsKey(2, 0x61)) << "ended while signals were held";
-  t.sendKey(key::kF6);
-  demo.expectExit(143);
-  demo.expectTerminalGivenBack();
+  for (const int signal : {SIGTERM, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(signal));
+    Demo demo;
+    PtyHarness& t = demo.terminal;
+    ASSERT_TRUE(demo.ready());
+    t.sendKey(key::kF5);
+    ASSERT_TRUE(demo.showsKey(1, key::kF5));
+    t.sendSignal(signal);
+    t.sendBytes("a");
+    ASSERT_TRUE(demo.showsKey(2, 0x61)) << "ended while signals were held";
+    t.sendKey(key::kF6);
+    demo.expectExit(128 + signal);
+    demo.expectTerminalGivenBack();
+  }
 }
 
 TEST(TerminalTest, SuspendGivesTheTerminalBackAndContinueRepaints) {

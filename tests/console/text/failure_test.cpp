@@ -56,7 +56,7 @@ TEST(FailureTextTest, ServiceFailureTexts) {
 }
 
 TEST(FailureTextTest, MessagePrefersTheFailuresOwnText) {
-  EXPECT_EQ(failureMessage({failure::kTerminalTooSmall, "Terminal is 40x10"}).str(),
+  EXPECT_EQ(failureMessage({failure::kTerminalUnusable, "Terminal is 40x10"}).str(),
             "Terminal is 40x10");
   EXPECT_EQ(failureMessage({dos_error::kAccessDenied, {}}).str(), "Access denied.");
 }
@@ -68,7 +68,7 @@ TEST(FailuresTest, HandsTheFailureToTheHandlerAndNeverReturns) {
   std::vector<Failure> seen;
   failures.install([&](const Failure& f) { seen.push_back(f); });
   EXPECT_THROW(failures.raise(dos_error::kFileNotFound), UnhandledFailure);
-  EXPECT_THROW(failures.raise(failure::kTerminalTooSmall, "small"), UnhandledFailure);
+  EXPECT_THROW(failures.raise(failure::kTerminalUnusable, "small"), UnhandledFailure);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].code, dos_error::kFileNotFound);
   EXPECT_TRUE(seen[0].text.empty());
