@@ -157,6 +157,21 @@ void flushAreaFile(Program& program) {
   }
 }
 
+// One run at a time converts: the lock of AREAFILE.GE is held from the
+// check that it is unchanged until its last record is rewritten and it is
+// closed. A second run that presses Enter meanwhile ends with nothing
+// changed, so two runs never share the temporary files or give one area
+// file two batch files. Holding the lock also makes any temporary file found
+// in the GEcho directory a leftover of a run that ended without cleaning up.
+void lockAreaFile(Program& program) {
+  DosFiles& files = program.services.files;
+  if (files.fileLock(program.vars.areaFileHandle)) return;
+  if (files.lastError() == dos_error::kLockViolation) {
+    program.fatalExit("Another run is converting AREAFILE.GE, nothing converted", 8);
+  }
+  program.services.failures.raise(files.lastError());
+}
+
 void closeAreaFile(Program& program) {
   program.services.files.fileClose(program.vars.areaFileHandle);
   program.vars.areaFileOpen = false;
@@ -199,6 +214,7 @@ void Program::updateAreaFile() {
   }
   vars.areaFileHandle = handle;
   vars.areaFileOpen = true;
+  lockAreaFile(*this);
   if (!stillTheFileThatWasRead(*this)) endAsChanged(*this);
 
   prepareProgressDisplay(console);

@@ -225,6 +225,21 @@ TEST(Faults, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {
     const std::string what = "_exit at call " + std::to_string(k);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kAbrupt) << what;
     expectNothingLost(what, conversion, {.temporaryBatch = true, .earlierBatch = ""});
+
+    // No run holds the lock now, so the next run takes whatever temporary
+    // files the ended one left as leftovers and converts what is left.
+    ConversionWorld& next = conversion;
+    next.useFaultyHost();
+    EXPECT_EQ(next.run({kF2, kEnter}), 0) << what << ": " << next.world.standardError.text();
+    for (const char* temporary : {kTempBatch, "GECHO/RIDARUZU.BK$", "GECHO/AREAFILE.BK$"}) {
+      EXPECT_FALSE(next.exists(temporary)) << what << ": " << temporary;
+    }
+    const std::string batches =
+        next.batchFile() + "\r\n" +
+        (next.exists("GECHO/RIDARUZU.BAK") ? next.world.root.readFile("GECHO/RIDARUZU.BAK")
+                                           : std::string());
+    EXPECT_EQ(expectConverterLines(what, next.original, next.areaFile(), batches), kAreaCount)
+        << what;
   }
 }
 

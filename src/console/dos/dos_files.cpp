@@ -490,6 +490,25 @@ bool DosFiles::fileFlush(FileHandle handle) {
   return true;
 }
 
+bool DosFiles::fileLock(FileHandle handle) {
+  lastError_ = 0;
+  int fd = impl_->descriptorOf(handle);
+  if (fd < 0) {
+    lastError_ = dos_error::kInvalidHandle;
+    return false;
+  }
+  const int result = impl_->host.lock(fd);
+  if (result == -EWOULDBLOCK) {
+    lastError_ = dos_error::kLockViolation;
+  } else if (result == -ENOLCK) {
+    // The file system keeps no locks: not a lock that another file holds.
+    lastError_ = dos_error::kInvalidFunction;
+  } else if (result < 0) {
+    lastError_ = dosErrorForErrno(-result, false);
+  }
+  return result >= 0;
+}
+
 bool DosFiles::fileExists(const ShortString& name) {
   lastError_ = 0;
   if (hasWildcard(name.view())) return false;

@@ -117,6 +117,10 @@ class DosFiles {
   std::int64_t fileLength(FileHandle handle);
   /// Flushes the file to disk (fsync); false on a refusal.
   bool fileFlush(FileHandle handle);
+  /// Takes the exclusive lock of an open file without waiting; closing the
+  /// handle gives it back. False with 33 "Lock violation." while another open
+  /// file holds it, with another code when the system refuses locks there.
+  bool fileLock(FileHandle handle);
 
   /// Whether a plain file exists (normal, read-only or archived; not a
   /// directory, hidden or system file).
