@@ -44,10 +44,6 @@ ShortString areaFilePath(Program& program) {
   return program.services.text.concatenate(program.vars.gechoPath, kAreaFileName);
 }
 
-[[noreturn]] void endAsChanged(Program& program) {
-  program.fatalExit("AREAFILE.GE has changed since it was read, nothing converted", 8);
-}
-
 bool sameHeader(const AreaHeader& a, const AreaHeader& b) {
   return a.headerFirstWord == b.headerFirstWord && a.recordSize == b.recordSize &&
          a.connectionCount == b.connectionCount;
@@ -94,9 +90,14 @@ bool recordsUnchanged(Program& program) {
   return digest.value() == program.vars.areaRecordsDigest;
 }
 
+// The name AREAFILE.GE still leads to the open file (a setup program that
+// saves by rename leaves the open file unlinked), and the file's length,
+// header and records are as the reader saw them.
 bool stillTheFileThatWasRead(Program& program) {
-  if (program.services.files.fileLength(program.vars.areaFileHandle) !=
-      program.vars.areaFileLength) {
+  DosFiles& files = program.services.files;
+  const FileHandle handle = program.vars.areaFileHandle;
+  if (!files.namesFile(areaFilePath(program), handle) ||
+      files.fileLength(handle) != program.vars.areaFileLength) {
     return false;
   }
   return headerUnchanged(program) && recordsUnchanged(program);
@@ -179,6 +180,12 @@ void closeAreaFile(Program& program) {
 
 }  // namespace
 
+void endUnlessAreaFileAsRead(Program& program) {
+  if (!stillTheFileThatWasRead(program)) {
+    program.fatalExit("AREAFILE.GE has changed since it was read, nothing converted", 8);
+  }
+}
+
 bool mayTakeName(Program& program, const Replacement& replacement) {
   DosFiles& files = program.services.files;
   if (!replacement.nameMayBeTaken(files)) return false;
@@ -215,7 +222,7 @@ void Program::updateAreaFile() {
   vars.areaFileHandle = handle;
   vars.areaFileOpen = true;
   lockAreaFile(*this);
-  if (!stillTheFileThatWasRead(*this)) endAsChanged(*this);
+  endUnlessAreaFileAsRead(*this);
 
   prepareProgressDisplay(console);
   for (unsigned i = 1; i <= selectionCount(*this); ++i) {

@@ -26,6 +26,11 @@ std::array<unsigned char, area_layout::kMessageBasePathSize> messageBasePathFiel
 /// and highestBoard + 1 (65536 when no board is left above the highest).
 std::uint32_t firstNewBoard(std::uint16_t highestBoard);
 
+/// Ends the run with "AREAFILE.GE has changed since it was read, nothing
+/// converted" (exit 8) unless the name AREAFILE.GE still leads to the open
+/// file and its length and every record are as they were read.
+void endUnlessAreaFileAsRead(Program& program);
+
 /// Whether the replacement may give its name a new file: the name holds
 /// nothing or a regular file the user may write, and AREAFILE.GE is no link
 /// that leads to that file (taking the name would change what AREAFILE.GE

@@ -5,9 +5,10 @@
 // earlier one, flushed, under their temporary names; the commit makes the
 // backup of AREAFILE.GE the same way. Until then no name the run writes has
 // changed, so a run that ends before the commit (exit 8 or 9) leaves
-// AREAFILE.BAK, RIDARUZU.BAT and RIDARUZU.BAK as they were. The commit then
-// gives the three files their names by rename (the backup first, the batch
-// file last), flushes both directories, and only then rewrites the records.
+// AREAFILE.BAK, RIDARUZU.BAT and RIDARUZU.BAK as they were. Once every file
+// is staged, AREAFILE.GE is checked again; the commit then gives the three
+// files their names by rename (the backup first, the batch file last),
+// flushes both directories, and only then rewrites the records.
 // A refusal from here on is a failure of the file service. The signals held
 // since the batch file writer began wait until the last record is on disk.
 #include "console/screen/console.h"
@@ -65,6 +66,10 @@ void giveTheFilesTheirNames(Program& program) {
 void Program::commitConversion() {
   if (services.lists.listCount(vars.batchLineList) == 0) return;
   stageAreaFileBackup(*this);
+  // GEcho's setup may have saved or cut AREAFILE.GE since the check after
+  // Enter; checked again as the last step before any name changes, so that
+  // a change still ends the run with every earlier file as it was.
+  endUnlessAreaFileAsRead(*this);
   giveTheFilesTheirNames(*this);
   rewriteTaggedRecords(*this);
   console.releaseSignals();

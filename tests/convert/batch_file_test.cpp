@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/conversion_fixture.h"
@@ -387,6 +390,74 @@ TEST(NothingLost, AnAreaFileChangedSinceItWasReadIsNotWritten) {
     EXPECT_EQ(conversion.areaFile(), changed) << c.what;
     EXPECT_FALSE(conversion.exists(kBatchFile)) << c.what;
     EXPECT_FALSE(conversion.exists("GECHO/AREAFILE.BAK")) << c.what;
+  }
+}
+
+// GEcho's setup saves AREAFILE.GE by rename, or the file is cut short, after
+// the check that follows Enter: while the batch file is staged, or while the
+// backup is copied. The check before the first name changes sees it; the run
+// ends with exit 8, no record is written (into the old, unlinked file or
+// past the new end) and the earlier files are as they were.
+TEST(NothingLost, AnAreaFileReplacedOrCutAfterTheCheckIsNotWritten) {
+  struct Change {
+    const char* what;
+    std::function<void(const ConversionWorld&)> make;
+  };
+  const Change changes[] = {
+      {"saved by rename",
+       [](const ConversionWorld& c) {
+         c.world.root.writeFile("GECHO/AREAFILE.NEW", c.original);
+         ASSERT_EQ(::rename(c.world.root.at("GECHO/AREAFILE.NEW").c_str(),
+                            c.world.root.at(kAreaFile).c_str()),
+                   0);
+       }},
+      {"cut short",
+       [](const ConversionWorld& c) {
+         const auto stride = static_cast<off_t>(c.offsets[1] - c.offsets[0]);
+         ASSERT_EQ(::truncate(c.world.root.at(kAreaFile).c_str(),
+                              static_cast<off_t>(c.original.size()) - stride),
+                   0);
+       }},
+  };
+  const std::vector<DiskChange> dryRun = conversionDiskChanges("@ECHO OFF");
+  const auto syncNumber = [&](const std::string& pathEnd) {
+    int number = 0;
+    for (const DiskChange& change : dryRun) {
+      if (change.kind != CallKind::sync) continue;
+      ++number;
+      if (endsWith(change.path, pathEnd)) return number;
+    }
+    return -1;
+  };
+  const std::pair<const char*, int> moments[] = {
+      {"when the batch file is flushed", syncNumber("/RIDARUZU.$$$")},
+      {"when the backup is flushed", syncNumber("/AREAFILE.BK$")}};
+  const std::pair<const char*, const char*> earlierFiles[] = {
+      {"GECHO/RIDARUZU.BAT", "@ECHO OFF"},
+      {"GECHO/RIDARUZU.BAK", "@ECHO OFF\r\nZELCONV 2 C:\\OLD\\JAM\\EARLIER"},
+      {"GECHO/AREAFILE.BAK", "an earlier backup"}};
+  for (const Change& change : changes) {
+    for (const auto& [moment, sync] : moments) {
+      const std::string what = std::string(change.what) + " " + moment;
+      ASSERT_GT(sync, 0) << what;
+      ConversionWorld conversion;
+      conversion.writeSetup(kFaultAreas);
+      for (const auto& [path, bytes] : earlierFiles) conversion.world.root.writeFile(path, bytes);
+      conversion.useFaultyHost().atCall(CallKind::sync, sync, [&] { change.make(conversion); });
+      EXPECT_EQ(conversion.run({kF2, kEnter}), 8) << what;
+      EXPECT_EQ(conversion.world.standardError.text(),
+                "\r\nAREAFILE.GE has changed since it was read, nothing converted")
+          << what;
+      EXPECT_EQ(conversion.areaFile(), conversion.original.substr(0, conversion.areaFile().size()))
+          << what;
+      for (const auto& [path, bytes] : earlierFiles) {
+        EXPECT_EQ(conversion.world.root.readFile(path), bytes) << what << ": " << path;
+      }
+      for (const char* temporary :
+           {"GECHO/RIDARUZU.$$$", "GECHO/RIDARUZU.BK$", "GECHO/AREAFILE.BK$"}) {
+        EXPECT_FALSE(conversion.exists(temporary)) << what << ": " << temporary;
+      }
+    }
   }
 }
 
