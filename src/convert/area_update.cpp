@@ -6,10 +6,11 @@
 // reader saw (GEcho or its setup may have changed it while the operator sat
 // at the selection screen, and stale offsets would then point into other
 // areas), prepares the progress display and collects one converter line per
-// tagged area. `rewriteTaggedRecords`, called by the commit of the conversion, then
-// writes exactly three fields per record: 51 bytes at record offset 112,
-// 2 bytes at 224 and the single byte 3 at 242. No other byte changes, and the
-// file is never extended or shortened.
+// tagged area. `rewriteTaggedRecords`, called by the commit of the
+// conversion, then changes exactly three fields per record: 51 bytes at
+// record offset 112, 2 bytes at 224 and the single byte 3 at 242, written
+// together in one write from offset 112 to 242. No other byte changes, and
+// the file is never extended or shortened.
 #include "convert/area_update.h"
 
 #include <algorithm>
@@ -132,23 +133,30 @@ void showProgressLine(Console& console, const TaggedArea& area, int& progressRow
   console.flush();
 }
 
-// One checked write at a file position; a refused or short one is raised.
-void writeAt(Program& program, std::uint32_t position, const unsigned char* bytes, unsigned count) {
+// The bytes of a record from the first field the conversion changes to the
+// last: the JAM base path, the board number and the message base type, with
+// the record's own bytes between them.
+constexpr std::uint32_t kChangedSpanStart = kMessageBasePathOffset;
+constexpr std::uint32_t kChangedSpanSize = kMessageBaseTypeOffset + 1 - kChangedSpanStart;
+
+// A record becomes a JAM area in one positioned write of its changed span,
+// so that a failing write leaves it either as it was or converted whole (a
+// write that stores only part of the span writes the path first, and the
+// type last).
+void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBoard) {
+  std::array<unsigned char, kChangedSpanSize> span{};
+  const std::uint32_t start = area.recordOffset + kChangedSpanStart;
+  readAt(program, start, span.data(), span.size());
+  const auto path = messageBasePathField(area.jamBasePath);
+  std::copy(path.begin(), path.end(), span.begin());
+  span[kBoardNumberOffset - kChangedSpanStart] = static_cast<unsigned char>(newBoard & 0xFF);
+  span[kBoardNumberOffset + 1 - kChangedSpanStart] = static_cast<unsigned char>(newBoard >> 8);
+  span[kMessageBaseTypeOffset - kChangedSpanStart] = kBaseTypeJam;
   DosFiles& files = program.services.files;
-  seekTo(program, position);
-  if (files.fileWrite(program.vars.areaFileHandle, bytes, count) != count) {
+  if (files.fileWriteAt(program.vars.areaFileHandle, start, span.data(), span.size()) !=
+      span.size()) {
     program.services.failures.raise(files.lastError());
   }
-}
-
-void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBoard) {
-  const auto path = messageBasePathField(area.jamBasePath);
-  const unsigned char board[2] = {static_cast<unsigned char>(newBoard & 0xFF),
-                                  static_cast<unsigned char>(newBoard >> 8)};
-  const unsigned char type = kBaseTypeJam;
-  writeAt(program, area.recordOffset + kMessageBasePathOffset, path.data(), path.size());
-  writeAt(program, area.recordOffset + kBoardNumberOffset, board, sizeof board);
-  writeAt(program, area.recordOffset + kMessageBaseTypeOffset, &type, 1);
 }
 
 void flushAreaFile(Program& program) {

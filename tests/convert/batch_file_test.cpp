@@ -220,72 +220,17 @@ TEST(NothingLost, BatchFileAndBackupReachTheDiskBeforeAnyRecordChanges) {
   EXPECT_TRUE(endsWith(changes[renamed].targetPath, "/RIDARUZU.BAT"));
   EXPECT_LT(renamed, directorySynced);
   EXPECT_LT(directorySynced, firstRecordWrite);
-  // Nine writes: three fields of three records, then the flush.
-  EXPECT_EQ(lastRecordWrite - firstRecordWrite, 8);
-  EXPECT_LT(lastRecordWrite, areaFileSynced);
-}
-
-// Every write, flush, rename, open, read and seek of a whole conversion fails in turn,
-// refused or short. Whatever the failure, no converted record is left
-// without its converter line: either AREAFILE.GE is as it was, or
-// RIDARUZU.BAT holds the line of every converted record and AREAFILE.BAK the
-// file as it was. (A refused probe in the JAM base directory only gives an
-// area a name of the file system's choosing.)
-TEST(NothingLost, AFaultAtEveryCallLeavesEveryConverterLine) {
-  struct FaultKind {
-    CallKind kind;
-    bool shortWrite;
-  };
-  const FaultKind kinds[] = {{CallKind::write, false}, {CallKind::write, true},
-                             {CallKind::sync, false},  {CallKind::rename, false},
-                             {CallKind::open, false},  {CallKind::read, false},
-                             {CallKind::seek, false}};
-  ConversionWorld dryRun;
-  dryRun.writeSetup(kFaultAreas);
-  FaultyFileSystem& counter = dryRun.useFaultyHost();
-  ASSERT_EQ(dryRun.run({kF2, kEnter}), 0);
-
-  int recordFaults = 0;
-  for (const FaultKind& faultKind : kinds) {
-    const int calls = counter.callCount(faultKind.kind);
-    for (int k = 1; k <= calls; ++k) {
-      ConversionWorld conversion;
-      conversion.writeSetup(kFaultAreas);
-      FaultyFileSystem& faulty = conversion.useFaultyHost();
-      if (faultKind.shortWrite) {
-        faulty.shortWrite(k, 1);
-      } else {
-        faulty.failCall(faultKind.kind, k, faultKind.kind == CallKind::open ? EACCES : EIO);
-      }
-      const int exitCode = conversion.run({kF2, kEnter});
-      const std::string what = std::string(callKindName(faultKind.kind)) + " " + std::to_string(k) +
-                               (faultKind.shortWrite ? " short" : "");
-      const std::string after = conversion.areaFile();
-      EXPECT_EQ(after.size(), conversion.original.size()) << what;
-      EXPECT_FALSE(conversion.exists("GECHO/RIDARUZU.$$$")) << what;
-      if (after == conversion.original) continue;
-
-      // A record whose board or type changed has its path written too (the
-      // path goes first), and needs its converter line: old board, new path.
-      EXPECT_TRUE(exitCode == 0 || exitCode == 254) << what << ": exit " << exitCode;
-      if (exitCode == 254) ++recordFaults;
-      const std::string batch = conversion.batchFile();
-      const std::string& before = conversion.original;
-      for (std::uint32_t offset : conversion.offsets) {
-        const bool converted = wordIn(after, offset + 224) != wordIn(before, offset + 224) ||
-                               after[offset + 242] != before[offset + 242];
-        if (!converted) continue;
-        const std::string path =
-            after.substr(offset + 112, after.find('\0', offset + 112) - offset - 112);
-        const std::string line =
-            "ZELCONV " + std::to_string(wordIn(before, offset + 224)) + " " + path;
-        EXPECT_NE(batch.find("\r\n" + line + "\r\n"), std::string::npos) << what << ": " << line;
-      }
-      EXPECT_EQ(conversion.world.root.readFile("GECHO/AREAFILE.BAK"), before) << what;
-    }
+  // One positioned write per record, of its changed span (path to type),
+  // then the flush.
+  ConversionWorld layout;
+  layout.writeSetup(kFaultAreas);
+  ASSERT_EQ(lastRecordWrite - firstRecordWrite, 2);
+  for (std::size_t i = 0; i < layout.offsets.size(); ++i) {
+    const DiskChange& write = changes[firstRecordWrite + static_cast<std::ptrdiff_t>(i)];
+    EXPECT_EQ(write.position, layout.offsets[i] + 112) << i;
+    EXPECT_EQ(write.bytes, 242u + 1 - 112) << i;
   }
-  // The record writes and the final flush did fail in turn.
-  EXPECT_GE(recordFaults, 9);
+  EXPECT_LT(lastRecordWrite, areaFileSynced);
 }
 
 TEST(NothingLost, AFailedRecordWriteEndsWithTheFailureText) {

@@ -156,12 +156,16 @@ struct Agreement {
   /// Every converter line names a converted record: the run that wrote the
   /// batch file completed its rewrite.
   bool everyLineConverted = false;
+  /// A write that stored only part of a record's changed span may have left
+  /// that one record part-written (still of Hudson type): it needs no line.
+  bool partWrittenRecord = false;
 };
 
-/// Checks a run's AREAFILE.GE against its RIDARUZU.BAT: every record that
-/// changed is converted whole (message base type 3, no byte changed but the
-/// three fields) and has its converter line, with the old board and the new
-/// path; the number of converted records.
+/// The one check of a run's AREAFILE.GE against its RIDARUZU.BAT, for every
+/// test that converts: every record that changed is converted whole
+/// (message base type 3; no byte changed but the three fields) and has its
+/// converter line, with the old board and the new path; the number of
+/// converted records.
 inline int expectConverterLines(const std::string& what, const std::string& before,
                                 const std::string& after, const std::string& batch,
                                 const Agreement& agreement = {}) {
@@ -170,18 +174,23 @@ inline int expectConverterLines(const std::string& what, const std::string& befo
   const DecodedAreaFile decoded = decodeAreaFile(before);
   std::vector<std::string> lines = converterLinesOf(batch);
   int converted = 0;
+  int partWritten = 0;
   for (const DecodedArea& area : decoded.areas) {
     const std::size_t offset = area.recordOffset;
     const std::size_t size = decoded.header.recordSize;
     if (before.compare(offset, size, after, offset, size) == 0) continue;
-    ++converted;
-    EXPECT_EQ(after[offset + 242], 3) << what << ": record at " << offset << " half converted";
     for (std::size_t i = 0; i < size; ++i) {
       if (!mayChange(i) && before[offset + i] != after[offset + i]) {
         ADD_FAILURE() << what << ": byte " << i << " of the record at " << offset << " changed";
         break;
       }
     }
+    if (after[offset + 242] != 3 && agreement.partWrittenRecord && partWritten == 0) {
+      ++partWritten;
+      continue;
+    }
+    ++converted;
+    EXPECT_EQ(after[offset + 242], 3) << what << ": record at " << offset << " half converted";
     const std::string path =
         after.substr(offset + 112, after.find('\0', offset + 112) - offset - 112);
     const std::string line = "ZELCONV " + std::to_string(wordIn(before, offset + 224)) + " " + path;

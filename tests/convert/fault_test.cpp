@@ -40,21 +40,6 @@ bool documentedExitCode(int code) {
   return (code >= 0 && code <= 9) || code == 254;
 }
 
-/// A converted record: its board or its message base type changed.
-bool converted(const std::string& before, const std::string& after, std::uint32_t offset) {
-  return wordIn(after, offset + 224) != wordIn(before, offset + 224) ||
-         after[offset + 242] != before[offset + 242];
-}
-
-int convertedCount(const ConversionWorld& conversion) {
-  const std::string after = conversion.areaFile();
-  int count = 0;
-  for (std::uint32_t offset : conversion.offsets) {
-    count += converted(conversion.original, after, offset) ? 1 : 0;
-  }
-  return count;
-}
-
 /// What a run that met a fault may leave besides the files it owns.
 struct Leftovers {
   /// RIDARUZU.$$$, when the process ended without cleaning up or the disk
@@ -62,30 +47,28 @@ struct Leftovers {
   bool temporaryBatch = false;
   /// The RIDARUZU.BAT that was there before the run.
   std::string earlierBatch;
+  /// One record part-written by a write that stored only part of it.
+  bool partWrittenRecord = false;
 };
 
-/// What every fault must leave.
-void expectNothingLost(const std::string& what, const ConversionWorld& conversion,
-                       const Leftovers& leftovers = {}) {
+/// What every fault must leave: AREAFILE.GE as it was, or AREAFILE.BAK the
+/// file as it was and RIDARUZU.BAT the line of every converted record. The
+/// number of converted records.
+int expectNothingLost(const std::string& what, const ConversionWorld& conversion,
+                      const Leftovers& leftovers = {}) {
   const std::string& before = conversion.original;
   const std::string after = conversion.areaFile();
-  ASSERT_EQ(after.size(), before.size()) << what;
   if (!leftovers.temporaryBatch) {
     EXPECT_FALSE(conversion.exists(kTempBatch)) << what;
   }
   if (conversion.exists(kBatchFile) && conversion.batchFile() != leftovers.earlierBatch) {
     EXPECT_TRUE(conversion.batchFile().ends_with(kBatchEnd)) << what << ": a partial batch file";
   }
-  if (after == before) return;
+  if (after == before) return 0;
   EXPECT_EQ(conversion.world.root.readFile(kBackup), before) << what;
-  const std::string batch = conversion.batchFile();
-  for (std::uint32_t offset : conversion.offsets) {
-    if (!converted(before, after, offset)) continue;
-    const std::string path =
-        after.substr(offset + 112, after.find('\0', offset + 112) - offset - 112);
-    const std::string line = "ZELCONV " + std::to_string(wordIn(before, offset + 224)) + " " + path;
-    EXPECT_NE(batch.find("\r\n" + line + "\r\n"), std::string::npos) << what << ": " << line;
-  }
+  return expectConverterLines(
+      what, before, after, conversion.batchFile(),
+      {.everyLineConverted = false, .partWrittenRecord = leftovers.partWrittenRecord});
 }
 
 /// The files an earlier run left: its batch file, the one before it and its
@@ -111,10 +94,12 @@ void expectEarlierFilesKept(const std::string& what, const ConversionWorld& conv
   }
 }
 
-/// The number of host calls of a whole conversion of every area, and of its writes.
+/// The number of host calls of a whole conversion of every area, and of its
+/// writes and opens.
 struct CallCounts {
   int all = 0;
   int writes = 0;
+  int opens = 0;
 };
 
 CallCounts conversionCalls(bool earlierFiles = false) {
@@ -123,8 +108,10 @@ CallCounts conversionCalls(bool earlierFiles = false) {
   if (earlierFiles) writeEarlierFiles(dryRun);
   FaultyFileSystem& counter = dryRun.useFaultyHost();
   EXPECT_EQ(dryRun.run({kF2, kEnter}), 0) << dryRun.world.standardError.text();
-  EXPECT_EQ(convertedCount(dryRun), kAreaCount);
-  return {counter.callCount(), counter.callCount(CallKind::write)};
+  EXPECT_EQ(expectNothingLost("the dry run", dryRun, {.earlierBatch = kEarlierFiles[0].second}),
+            kAreaCount);
+  return {counter.callCount(), counter.callCount(CallKind::write),
+          counter.callCount(CallKind::open)};
 }
 
 // --- Through the file services' fault seam.
@@ -138,9 +125,13 @@ TEST(Faults, AFailingCallOrDiskAtEveryCallLosesNothing) {
     std::function<void(FaultyFileSystem&, int)> apply;
     int count;
     bool diskGone = false;
+    /// A write that stores part of a record may leave it part-written.
+    bool partWrite = false;
   };
   const Variant variants[] = {
       {"call fails", [](FaultyFileSystem& f, int k) { f.failCall(k, EIO); }, calls.all},
+      {"open refused", [](FaultyFileSystem& f, int k) { f.failCall(CallKind::open, k, EACCES); },
+       calls.opens},
       {"disk gone from call",
        [](FaultyFileSystem& f, int k) {
          f.addFault({std::nullopt, k, true, EIO, {}, {}});
@@ -154,7 +145,7 @@ TEST(Faults, AFailingCallOrDiskAtEveryCallLosesNothing) {
       {"write stores nothing", [](FaultyFileSystem& f, int k) { f.shortWrite(k, 0); },
        calls.writes},
       {"write stores one byte", [](FaultyFileSystem& f, int k) { f.shortWrite(k, 1); },
-       calls.writes},
+       calls.writes, false, true},
   };
   int convertedRuns = 0;
   for (const Variant& variant : variants) {
@@ -169,11 +160,12 @@ TEST(Faults, AFailingCallOrDiskAtEveryCallLosesNothing) {
       if (exitCode != 0) {
         EXPECT_TRUE(conversion.world.standardError.text().starts_with("\r\n")) << what;
       }
-      expectNothingLost(
-          what, conversion,
-          {.temporaryBatch = variant.diskGone, .earlierBatch = kEarlierFiles[0].second});
+      const int converted = expectNothingLost(what, conversion,
+                                              {.temporaryBatch = variant.diskGone,
+                                               .earlierBatch = kEarlierFiles[0].second,
+                                               .partWrittenRecord = variant.partWrite});
       expectEarlierFilesKept(what, conversion, exitCode);
-      if (convertedCount(conversion) > 0) ++convertedRuns;
+      if (converted > 0) ++convertedRuns;
     }
   }
   // The faults did reach the record rewrite, not only the steps before it.
@@ -192,8 +184,7 @@ TEST(Faults, ASignalAtEveryCallEndsWithAllOrNothing) {
     conversion.useFaultyHost().atCall(k, [&] { conversion.world.terminal.deliverSignal(signal); });
     const std::string what = "signal " + std::to_string(signal) + " at call " + std::to_string(k);
     EXPECT_EQ(conversion.run({kF2, kEnter}), 128 + signal) << what;
-    expectNothingLost(what, conversion);
-    const int count = convertedCount(conversion);
+    const int count = expectNothingLost(what, conversion);
     EXPECT_TRUE(count == 0 || count == kAreaCount) << what << ": " << count << " converted";
     EXPECT_GE(conversion.world.terminal.stops(), 1) << what;
   }
@@ -278,12 +269,12 @@ TEST(Faults, AFullDiskForRealChangesNothing) {
     const std::string what = "file size limit " + std::to_string(c.limit);
     ASSERT_TRUE(WIFEXITED(status)) << what;
     EXPECT_EQ(WEXITSTATUS(status), c.exitCode) << what;
-    expectNothingLost(what, conversion, {.temporaryBatch = false, .earlierBatch = earlierBatch});
+    const int converted = expectNothingLost(what, conversion, {.earlierBatch = earlierBatch});
     if (c.exitCode != 0) {
       EXPECT_EQ(conversion.areaFile(), conversion.original) << what;
       EXPECT_EQ(conversion.batchFile(), earlierBatch) << what;
     } else {
-      EXPECT_EQ(convertedCount(conversion), kAreaCount);
+      EXPECT_EQ(converted, kAreaCount) << what;
       EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"), earlierBatch);
     }
   }
@@ -299,7 +290,6 @@ std::size_t countOf(const std::string& text, const std::string& part) {
 
 constexpr char kCountLine[] = "HMB area's found";
 
-#include "support/built_programs.h"
 TEST(Faults, RefusedPermissionsForRealEndTheRunWithNothingChanged) {
   struct Case {
     const char* what;

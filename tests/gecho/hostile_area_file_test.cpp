@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/screen/key_code.h"
+#include "convert/conversion_fixture.h"
 #include "fixtures/area_file_builder.h"
 #include "support/test_world.h"
 
@@ -64,16 +65,6 @@ Snapshot snapshotOf(const TempDir& root) {
   return files;
 }
 
-std::uint16_t wordIn(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    static_cast<unsigned char>(bytes[at + 1]) << 8);
-}
-
-bool convertibleByte(std::size_t offsetInRecord) {
-  return (offsetInRecord >= 112 && offsetInRecord < 163) || offsetInRecord == 224 ||
-         offsetInRecord == 225 || offsetInRecord == 242;
-}
-
 /// A JAM base name that names one file in the JAM base directory and stands
 /// on a batch line as one plain argument.
 bool plainBaseName(const std::string& name) {
@@ -85,36 +76,33 @@ bool plainBaseName(const std::string& name) {
   });
 }
 
-/// The checks of a converted AREAFILE.GE: only the converted fields of whole
-/// records changed; each converted record names a base inside the JAM base
-/// directory and has its converter line; the number of converted records.
+/// The checks of a converted AREAFILE.GE: the conversion fixture's (each
+/// changed record converted whole, with its converter line), no byte outside
+/// the records changed, and each converted record names a base inside the
+/// JAM base directory; the number of converted records.
 int checkConversion(const std::string& what, const std::string& before, const std::string& after,
                     const std::string& batch) {
+  const int converted = expectConverterLines(what, before, after, batch);
+  if (after.size() != before.size()) return converted;
   const DecodedAreaFile decoded = decodeAreaFile(before);
-  std::vector<bool> mayChange(before.size(), false);
-  int converted = 0;
+  std::vector<bool> inRecord(before.size(), false);
   for (const DecodedArea& area : decoded.areas) {
     const std::size_t offset = area.recordOffset;
-    for (std::size_t i = 0; i < decoded.header.recordSize; ++i) {
-      mayChange[offset + i] = convertibleByte(i);
-    }
+    std::fill_n(inRecord.begin() + static_cast<std::ptrdiff_t>(offset), decoded.header.recordSize,
+                true);
     if (before.compare(offset, decoded.header.recordSize, after, offset,
                        decoded.header.recordSize) == 0) {
       continue;
     }
-    ++converted;
-    EXPECT_EQ(after[offset + 242], 3) << what;
     const std::string path =
         after.substr(offset + 112, after.find('\0', offset + 112) - offset - 112);
     EXPECT_TRUE(path.starts_with(kJamPrefix) &&
                 plainBaseName(path.substr(std::string(kJamPrefix).size())))
         << what << ": " << path;
-    const std::string line = "ZELCONV " + std::to_string(wordIn(before, offset + 224)) + " " + path;
-    EXPECT_NE(batch.find("\r\n" + line + "\r\n"), std::string::npos) << what << ": " << line;
   }
   for (std::size_t i = 0; i < before.size(); ++i) {
-    if (before[i] != after[i] && !mayChange[i]) {
-      ADD_FAILURE() << what << ": byte " << i << " changed";
+    if (before[i] != after[i] && !inRecord[i]) {
+      ADD_FAILURE() << what << ": byte " << i << " outside the records changed";
       break;
     }
   }

@@ -415,6 +415,24 @@ unsigned DosFiles::fileWrite(FileHandle handle, const void* buffer, unsigned n) 
   return static_cast<unsigned>(count);
 }
 
+unsigned DosFiles::fileWriteAt(FileHandle handle, std::uint32_t position, const void* buffer,
+                               unsigned n) {
+  lastError_ = 0;
+  int fd = impl_->descriptorOf(handle);
+  if (fd < 0) {
+    lastError_ = dos_error::kInvalidHandle;
+    return 0;
+  }
+  if (n == 0) return 0;
+  ssize_t count = impl_->host.writeAt(fd, buffer, n, position);
+  if (count < 0) {
+    lastError_ = dosErrorForErrno(static_cast<int>(-count), true);
+    return 0;
+  }
+  if (static_cast<unsigned>(count) < n) lastError_ = dos_error::kWriteFault;
+  return static_cast<unsigned>(count);
+}
+
 std::int32_t DosFiles::fileSeek(FileHandle handle, std::int32_t offset, int origin) {
   lastError_ = 0;
   int fd = impl_->descriptorOf(handle);

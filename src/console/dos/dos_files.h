@@ -109,6 +109,10 @@ class DosFiles {
   unsigned fileRead(FileHandle handle, void* buffer, unsigned n);
   /// The count of bytes written; 0 on a refusal.
   unsigned fileWrite(FileHandle handle, const void* buffer, unsigned n);
+  /// Writes n bytes at a position from the start of the file in one call to
+  /// the host, leaving the handle's position where it was; the count of
+  /// bytes written, as `fileWrite` reports it.
+  unsigned fileWriteAt(FileHandle handle, std::uint32_t position, const void* buffer, unsigned n);
   /// The new position from the start of the file; a refusal is not reported.
   std::int32_t fileSeek(FileHandle handle, std::int32_t offset, int origin);
   /// Whether the position equals the file's length.
