@@ -5,14 +5,18 @@
 // converted record is left without its converter line: AREAFILE.GE is as
 // it was, or RIDARUZU.BAT holds the line of every converted record and
 // AREAFILE.BAK the file as it was.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,6 +27,7 @@
 #include "convert/unprivileged_run.h"
 #include "support/built_programs.h"
 #include "support/pty_harness.h"
+#include "support/tree_snapshot.h"
 
 namespace tolvex::test {
 namespace {
@@ -35,6 +40,7 @@ constexpr char kBatchEnd[] = "\r\n\r\nREM eof - ZUDAZORO.BAT";
 constexpr char kTempBatch[] = "GECHO/RIDARUZU.$$$";
 constexpr char kBackup[] = "GECHO/AREAFILE.BAK";
 constexpr int kAreaCount = 40;  // a batch file of more than one 1024-byte write
+constexpr char kCountLine[] = "HMB area's found";
 
 bool documentedExitCode(int code) {
   return (code >= 0 && code <= 9) || code == 254;
@@ -280,6 +286,117 @@ TEST(Faults, AFullDiskForRealChangesNothing) {
   }
 }
 
+/// A small file system of its own for the GEcho directory: a tmpfs mounted
+/// in a mount namespace of the test's own (so the host sees nothing of it),
+/// where the test may mount one (as root). Filled up to leave room for a
+/// number of pages.
+class SmallDisk {
+ public:
+  static constexpr std::size_t kPage = 4096;
+
+  explicit SmallDisk(std::string directory) : directory_(std::move(directory)) {
+    mounted_ = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("tolvex-test", directory_.c_str(), "tmpfs", 0, "size=1m") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(directory_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+
+  /// Fills the file system but for room for `pages` pages; false when that
+  /// cannot be done.
+  bool leaveRoomFor(std::size_t pages) const {
+    const std::string filler = directory_ + "/FILLER.BIN";
+    const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) return false;
+    const std::string zeros(kPage, '\0');
+    off_t size = 0;
+    while (::write(fd, zeros.data(), zeros.size()) == static_cast<ssize_t>(zeros.size())) {
+      size += static_cast<off_t>(kPage);
+    }
+    const off_t kept = size - static_cast<off_t>(pages * kPage);
+    const bool left = kept >= 0 && ::ftruncate(fd, kept) == 0;
+    ::close(fd);
+    return left;
+  }
+
+ private:
+  std::string directory_;
+  bool mounted_ = false;
+};
+
+std::size_t pagesOf(std::size_t bytes) {
+  return (bytes + SmallDisk::kPage - 1) / SmallDisk::kPage;
+}
+
+/// A full disk for real, with the files of an earlier run present, run by
+/// build/tolvex on a pseudo-terminal: on a small tmpfs where the test can
+/// mount one, otherwise under a file size limit with SIGXFSZ at its default.
+/// A disk that fills while the files are staged ends the run with every
+/// earlier file, AREAFILE.BAK among them, as it was and no temporary file
+/// left.
+TEST(Faults, AFullDiskForRealKeepsTheEarlierRunsFiles) {
+  ConversionWorld sizes;
+  sizes.writeSetup(numberedHudsonAreas(kAreaCount));
+  ASSERT_EQ(sizes.run({kF2, kEnter}), 0);
+  const std::size_t batchSize = sizes.batchFile().size();
+  const std::size_t areaFileSize = sizes.original.size();
+  ASSERT_LT(pagesOf(batchSize), pagesOf(areaFileSize));
+
+  struct Row {
+    const char* what;
+    std::size_t pages;      // on the small disk: room for the staged files
+    std::size_t fileLimit;  // otherwise: the largest file
+    int exitCode;
+  };
+  const std::size_t batchPages = pagesOf(batchSize) + pagesOf(std::strlen(kEarlierFiles[0].second));
+  const Row rows[] = {
+      {"no room", 0, 1, 9},
+      {"room for the batch files, not the backup", batchPages, batchSize, 8},
+      {"room for the backup but one page", batchPages + pagesOf(areaFileSize) - 1, areaFileSize - 1,
+       8},
+      {"room for every file", batchPages + pagesOf(areaFileSize) + 4, areaFileSize, 0},
+  };
+  for (const Row& row : rows) {
+    ConversionWorld conversion;
+    SmallDisk disk(conversion.world.root.at("GECHO"));
+    conversion.writeSetup(numberedHudsonAreas(kAreaCount));
+    writeEarlierFiles(conversion);
+    PtyOptions options = realRunOptions(conversion, false);
+    std::string what = row.what;
+    if (disk.mounted()) {
+      ASSERT_TRUE(disk.leaveRoomFor(row.pages)) << what;
+      what += " on a small tmpfs";
+    } else {
+      options.fileSizeLimit = static_cast<long>(row.fileLimit);
+      what += " under a file size limit";
+    }
+    const auto before = snapshotTree(conversion.world.root.path());
+    PtyHarness terminal(options);
+    ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << what << "\n" << terminal.screenText();
+    terminal.sendKey(kF2);
+    terminal.sendKey(kEnter);
+    const auto end = terminal.waitExit();
+    ASSERT_TRUE(end && end->exited) << what;
+    EXPECT_EQ(end->exitCode, row.exitCode) << what << ": " << terminal.standardError();
+    EXPECT_FALSE(terminal.alternateScreen()) << what;
+    const int converted =
+        expectNothingLost(what, conversion, {.earlierBatch = kEarlierFiles[0].second});
+    if (row.exitCode != 0) {
+      EXPECT_TRUE(changedEntries(before, snapshotTree(conversion.world.root.path())).empty())
+          << what;
+      expectEarlierFilesKept(what, conversion, end->exitCode);
+    } else {
+      EXPECT_EQ(converted, kAreaCount) << what;
+      EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"), kEarlierFiles[0].second);
+    }
+  }
+}
+
 std::size_t countOf(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -287,8 +404,6 @@ std::size_t countOf(const std::string& text, const std::string& part) {
   }
   return count;
 }
-
-constexpr char kCountLine[] = "HMB area's found";
 
 TEST(Faults, RefusedPermissionsForRealEndTheRunWithNothingChanged) {
   struct Case {
