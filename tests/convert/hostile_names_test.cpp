@@ -36,6 +36,9 @@ enum class Kind {
   directory,
   fifo,
   device,
+  /// A regular file anyone may write, of another user (needs root): user
+  /// 65534's when the run is root's, root's when the run is user 65534's.
+  otherUsersFile,
   /// AREAFILE.GE only: a link to AREAFILE.BAK, which holds the area file, as
   /// a restore done with `ln -s` leaves it.
   linkToBackup,
@@ -57,6 +60,8 @@ const char* kindName(Kind kind) {
       return "a FIFO";
     case Kind::device:
       return "a device";
+    case Kind::otherUsersFile:
+      return "another user's file";
     case Kind::linkToBackup:
       return "a link to AREAFILE.BAK";
   }
@@ -64,7 +69,7 @@ const char* kindName(Kind kind) {
 }
 
 /// Puts an entry of a kind at a path of the world; false when the test
-/// cannot make it here (a device needs root).
+/// cannot make it here (a device and another user's file need root).
 bool makeEntry(const ConversionWorld& conversion, const std::string& relative, Kind kind) {
   const TempDir& root = conversion.world.root;
   const std::string path = root.at(relative);
@@ -83,6 +88,10 @@ bool makeEntry(const ConversionWorld& conversion, const std::string& relative, K
       return ::mkfifo(path.c_str(), 0644) == 0;
     case Kind::device:
       return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
+    case Kind::otherUsersFile:
+      root.writeFile(relative, kEarlierBatch);
+      return ::geteuid() == 0 && ::chmod(path.c_str(), 0666) == 0 &&
+             ::lchown(path.c_str(), kUnprivilegedUser, kUnprivilegedUser) == 0;
     case Kind::linkToBackup:
       return ::rename(root.at(kAreaFile).c_str(), root.at("GECHO/AREAFILE.BAK").c_str()) == 0 &&
              ::symlink("AREAFILE.BAK", path.c_str()) == 0;
@@ -122,9 +131,13 @@ struct Row {
 std::vector<Row> rows() {
   std::vector<Row> table;
   for (const NameCase& name : kNames) {
-    for (Kind kind : {Kind::hardLinkToAreaFile, Kind::linkToAreaFile, Kind::linkOutside,
-                      Kind::danglingLink, Kind::directory, Kind::fifo, Kind::device}) {
-      const bool converts = name.replaced && kind == Kind::hardLinkToAreaFile;
+    for (Kind kind :
+         {Kind::hardLinkToAreaFile, Kind::linkToAreaFile, Kind::linkOutside, Kind::danglingLink,
+          Kind::directory, Kind::fifo, Kind::device, Kind::otherUsersFile}) {
+      // A regular file under a name that is taken by rename goes whole; under
+      // a temporary name it is no leftover of the run's user, and stays.
+      const bool converts =
+          name.replaced && (kind == Kind::hardLinkToAreaFile || kind == Kind::otherUsersFile);
       table.push_back({std::string(name.name) + " " + kindName(kind), name.name, kind,
                        converts ? 0 : name.exitCode, converts ? "" : name.message, true});
     }
@@ -178,11 +191,15 @@ void runRow(const Row& row, bool unprivileged) {
     ::unlink(conversion.world.root.at(entry).c_str());
   }
   if (!makeEntry(conversion, entry, row.kind)) {
-    ASSERT_EQ(row.kind, Kind::device) << what << ": the entry cannot be made";
-    return;  // a device needs root
+    ASSERT_TRUE(row.kind == Kind::device || row.kind == Kind::otherUsersFile)
+        << what << ": the entry cannot be made";
+    return;  // these need root
   }
   if (unprivileged) {
     ASSERT_TRUE(giveToUnprivilegedUser(conversion)) << what;
+    if (row.kind == Kind::otherUsersFile) {
+      ASSERT_EQ(::lchown(conversion.world.root.at(entry).c_str(), 0, 0), 0) << what;
+    }
   }
   const TreeSnapshot before = snapshotTree(conversion.world.root.path());
 
@@ -209,8 +226,11 @@ void runRow(const Row& row, bool unprivileged) {
   EXPECT_EQ(after.at("GECHO/AREAFILE.BAK"), before.at(kAreaFile)) << what;
   const std::string owner = before.at(kAreaFile).substr(0, before.at(kAreaFile).find(' ') + 1);
   EXPECT_TRUE(after.at(kBatchFile).starts_with(owner + "file:@ECHO OFF")) << what;
+  // The copy is the run's own file, whoever owned the batch file it copies.
+  const auto withoutOwner = [](const std::string& file) { return file.substr(file.find(' ')); };
   if (before.contains(kBatchFile)) {
-    EXPECT_EQ(after.at("GECHO/RIDARUZU.BAK"), before.at(kBatchFile)) << what;
+    EXPECT_EQ(withoutOwner(after.at("GECHO/RIDARUZU.BAK")), withoutOwner(before.at(kBatchFile)))
+        << what;
   }
 }
 
