@@ -165,11 +165,15 @@ bool endsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// The disk changes of a whole conversion of every area, without faults.
-std::vector<DiskChange> conversionDiskChanges(const std::string& earlierBatch = "") {
-  ConversionWorld conversion;
+// The disk changes of a whole conversion of every area, without faults,
+// started in a directory of drive C:.
+std::vector<DiskChange> conversionDiskChanges(const std::string& earlierBatch = "",
+                                              const std::string& currentDirectory = "GECHO") {
+  ConversionWorld conversion({}, currentDirectory);
   conversion.writeSetup(kFaultAreas);
-  if (!earlierBatch.empty()) conversion.world.root.writeFile(kBatchFile, earlierBatch);
+  if (!earlierBatch.empty()) {
+    conversion.world.root.writeFile(currentDirectory + "/RIDARUZU.BAT", earlierBatch);
+  }
   FaultyFileSystem& faulty = conversion.useFaultyHost();
   EXPECT_EQ(conversion.run({kF2, kEnter}), 0) << conversion.world.standardError.text();
   return faulty.diskChanges();
@@ -192,45 +196,56 @@ std::ptrdiff_t lastChange(const std::vector<DiskChange>& changes, CallKind kind,
 }
 
 // Every file is staged and flushed before any name changes; the names change
-// backup first, batch file last, and the directory is flushed before the
-// first record is written.
+// backup first, batch file last, and the directories of both are flushed
+// before the first record is written: started in the GEcho directory, and
+// apart from it (GE set), where the batch files' directory and the backup's
+// are two, each with a flush of its own.
 TEST(NothingLost, BatchFileAndBackupReachTheDiskBeforeAnyRecordChanges) {
-  const std::vector<DiskChange> changes = conversionDiskChanges("@ECHO OFF");
-  const auto tempWritten = lastChange(changes, CallKind::write, "/RIDARUZU.$$$");
-  const auto tempSynced = firstChange(changes, CallKind::sync, "/RIDARUZU.$$$");
-  const auto keptSynced = firstChange(changes, CallKind::sync, "/RIDARUZU.BK$");
-  const auto backupSynced = firstChange(changes, CallKind::sync, "/AREAFILE.BK$");
-  const auto backupRenamed = firstChange(changes, CallKind::rename, "/AREAFILE.BK$");
-  const auto keptRenamed = firstChange(changes, CallKind::rename, "/RIDARUZU.BK$");
-  const auto renamed = firstChange(changes, CallKind::rename, "/RIDARUZU.$$$");
-  const auto directorySynced = lastChange(changes, CallKind::sync, "/GECHO");
-  const auto firstRecordWrite = firstChange(changes, CallKind::write, "/AREAFILE.GE");
-  const auto lastRecordWrite = lastChange(changes, CallKind::write, "/AREAFILE.GE");
-  const auto areaFileSynced = lastChange(changes, CallKind::sync, "/AREAFILE.GE");
+  for (const std::string currentDirectory : {"GECHO", "WORK"}) {
+    const std::string what = "started in " + currentDirectory;
+    const std::string batchDirectory = "/" + currentDirectory;
+    const std::vector<DiskChange> changes = conversionDiskChanges("@ECHO OFF", currentDirectory);
+    const auto tempWritten = lastChange(changes, CallKind::write, batchDirectory + "/RIDARUZU.$$$");
+    const auto tempSynced = firstChange(changes, CallKind::sync, batchDirectory + "/RIDARUZU.$$$");
+    const auto keptSynced = firstChange(changes, CallKind::sync, batchDirectory + "/RIDARUZU.BK$");
+    const auto backupSynced = firstChange(changes, CallKind::sync, "/GECHO/AREAFILE.BK$");
+    const auto backupRenamed = firstChange(changes, CallKind::rename, "/GECHO/AREAFILE.BK$");
+    const auto keptRenamed =
+        firstChange(changes, CallKind::rename, batchDirectory + "/RIDARUZU.BK$");
+    const auto renamed = firstChange(changes, CallKind::rename, batchDirectory + "/RIDARUZU.$$$");
+    const auto gechoSynced = lastChange(changes, CallKind::sync, "/GECHO");
+    const auto batchDirectorySynced = lastChange(changes, CallKind::sync, batchDirectory);
+    const auto firstRecordWrite = firstChange(changes, CallKind::write, "/AREAFILE.GE");
+    const auto lastRecordWrite = lastChange(changes, CallKind::write, "/AREAFILE.GE");
+    const auto areaFileSynced = lastChange(changes, CallKind::sync, "/AREAFILE.GE");
 
-  ASSERT_GE(tempWritten, 0);
-  EXPECT_LT(tempWritten, tempSynced);
-  EXPECT_LT(tempSynced, keptSynced);
-  EXPECT_LT(keptSynced, backupSynced);
-  EXPECT_LT(backupSynced, backupRenamed);
-  EXPECT_TRUE(endsWith(changes[backupRenamed].targetPath, "/AREAFILE.BAK"));
-  EXPECT_LT(backupRenamed, keptRenamed);
-  EXPECT_TRUE(endsWith(changes[keptRenamed].targetPath, "/RIDARUZU.BAK"));
-  EXPECT_LT(keptRenamed, renamed);
-  EXPECT_TRUE(endsWith(changes[renamed].targetPath, "/RIDARUZU.BAT"));
-  EXPECT_LT(renamed, directorySynced);
-  EXPECT_LT(directorySynced, firstRecordWrite);
-  // One positioned write per record, of its changed span (path to type),
-  // then the flush.
-  ConversionWorld layout;
-  layout.writeSetup(kFaultAreas);
-  ASSERT_EQ(lastRecordWrite - firstRecordWrite, 2);
-  for (std::size_t i = 0; i < layout.offsets.size(); ++i) {
-    const DiskChange& write = changes[firstRecordWrite + static_cast<std::ptrdiff_t>(i)];
-    EXPECT_EQ(write.position, layout.offsets[i] + 112) << i;
-    EXPECT_EQ(write.bytes, 242u + 1 - 112) << i;
+    ASSERT_GE(tempWritten, 0) << what;
+    EXPECT_LT(tempWritten, tempSynced) << what;
+    EXPECT_LT(tempSynced, keptSynced) << what;
+    EXPECT_LT(keptSynced, backupSynced) << what;
+    EXPECT_LT(backupSynced, backupRenamed) << what;
+    EXPECT_TRUE(endsWith(changes[backupRenamed].targetPath, "/GECHO/AREAFILE.BAK")) << what;
+    EXPECT_LT(backupRenamed, keptRenamed) << what;
+    EXPECT_TRUE(endsWith(changes[keptRenamed].targetPath, batchDirectory + "/RIDARUZU.BAK"))
+        << what;
+    EXPECT_LT(keptRenamed, renamed) << what;
+    EXPECT_TRUE(endsWith(changes[renamed].targetPath, batchDirectory + "/RIDARUZU.BAT")) << what;
+    EXPECT_LT(renamed, gechoSynced) << what;
+    EXPECT_LT(renamed, batchDirectorySynced) << what;
+    EXPECT_LT(gechoSynced, firstRecordWrite) << what;
+    EXPECT_LT(batchDirectorySynced, firstRecordWrite) << what;
+    // One positioned write per record, of its changed span (path to type),
+    // then the flush.
+    ConversionWorld layout;
+    layout.writeSetup(kFaultAreas);
+    ASSERT_EQ(lastRecordWrite - firstRecordWrite, 2) << what;
+    for (std::size_t i = 0; i < layout.offsets.size(); ++i) {
+      const DiskChange& write = changes[firstRecordWrite + static_cast<std::ptrdiff_t>(i)];
+      EXPECT_EQ(write.position, layout.offsets[i] + 112) << what << ": " << i;
+      EXPECT_EQ(write.bytes, 242u + 1 - 112) << what << ": " << i;
+    }
+    EXPECT_LT(lastRecordWrite, areaFileSynced) << what;
   }
-  EXPECT_LT(lastRecordWrite, areaFileSynced);
 }
 
 TEST(NothingLost, AFailedRecordWriteEndsWithTheFailureText) {

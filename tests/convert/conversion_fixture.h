@@ -41,7 +41,11 @@ inline std::string jamPathOf(const std::string& tag) {
 
 class ConversionWorld {
  public:
-  explicit ConversionWorld(WorldOptions options = {}) : world(withGechoDirectory(options)) {}
+  /// Started in the GEcho directory, or in another directory of drive C:
+  /// with GE naming the GEcho directory.
+  explicit ConversionWorld(WorldOptions options = {}, std::string currentDirectory = "GECHO")
+      : world(withGechoDirectory(options, currentDirectory)),
+        currentDirectory_(std::move(currentDirectory)) {}
 
   /// Writes SETUP.GE, the area file and the JAM base directory.
   void writeSetup(const AreaFileBuilder& builder) {
@@ -98,8 +102,10 @@ class ConversionWorld {
     world.host = faulty.get();
     world.program.reset();
     world.console.reset();
-    world.services = std::make_unique<Services>(
-        *faulty, Environment({"TOLVEX_DRIVE_C=" + world.root.path()}), HostEncoding(true));
+    std::vector<std::string> environment = {"TOLVEX_DRIVE_C=" + world.root.path()};
+    if (currentDirectory_ != "GECHO") environment.push_back(kGechoVariable);
+    world.services =
+        std::make_unique<Services>(*faulty, Environment(environment), HostEncoding(true));
     world.console =
         std::make_unique<Console>(world.services->failures, world.terminal, world.standardOutput);
     world.program = std::make_unique<Program>(*world.services, *world.console, world.standardError);
@@ -107,7 +113,8 @@ class ConversionWorld {
   }
 
   std::string areaFile() const { return world.root.readFile(kAreaFile); }
-  std::string batchFile() const { return world.root.readFile(kBatchFile); }
+  /// RIDARUZU.BAT, in the current directory.
+  std::string batchFile() const { return world.root.readFile(currentDirectory_ + "/RIDARUZU.BAT"); }
   bool exists(const std::string& relative) const { return world.root.exists(relative); }
 
   // Declared first, so that the world's services, which use it, go first.
@@ -120,10 +127,15 @@ class ConversionWorld {
   ScreenBuffer selectionScreen;
 
  private:
-  static WorldOptions withGechoDirectory(WorldOptions options) {
-    options.currentDirectory = "GECHO";
+  static WorldOptions withGechoDirectory(WorldOptions options,
+                                         const std::string& currentDirectory) {
+    options.currentDirectory = currentDirectory;
+    if (currentDirectory != "GECHO") options.environment.push_back(kGechoVariable);
     return options;
   }
+
+  static constexpr char kGechoVariable[] = "GE=C:\\GECHO";
+  std::string currentDirectory_;
 };
 
 /// The record offsets of the bytes the conversion may change in one record.
