@@ -1,6 +1,7 @@
 // Hostile names: every name tolvex creates, replaces or opens is made a hard
 // link or a symbolic link to AREAFILE.GE, a link leading out of the GEcho
-// directory, a dangling link, a directory, a FIFO or a device, and
+// directory, a dangling link, a directory, a FIFO, a device or another
+// user's file (some also under the name in lower case), and
 // build/tolvex runs on it in a pseudo-terminal, as the test's user and as
 // user 65534. Each run either converts, every name it writes replaced whole
 // by rename and nothing written through a link, or ends with the step's
@@ -11,6 +12,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -140,6 +143,18 @@ std::vector<Row> rows() {
           name.replaced && (kind == Kind::hardLinkToAreaFile || kind == Kind::otherUsersFile);
       table.push_back({std::string(name.name) + " " + kindName(kind), name.name, kind,
                        converts ? 0 : name.exitCode, converts ? "" : name.message, true});
+    }
+  }
+  // The DOS view finds a name in any letter case: the same name in lower
+  // case on the host is met as the name itself.
+  for (const NameCase& name : kNames) {
+    if (std::string(name.name) == "RIDARUZU.BAT") continue;  // the earlier batch file's name
+    std::string lower = name.name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (Kind kind : {Kind::linkOutside, Kind::fifo}) {
+      table.push_back(
+          {lower + " " + kindName(kind), lower, kind, name.exitCode, name.message, true});
     }
   }
   // The files read at start-up: only a regular file opens, and none waits.
