@@ -37,9 +37,10 @@ void endUnlessAreaFileAsRead(Program& program);
 /// names).
 bool mayTakeName(Program& program, const Replacement& replacement);
 
-/// Rewrites the three fields of every tagged record in list order with one
-/// progress line each, flushes AREAFILE.GE to disk and closes it. A refused
-/// or short seek or write ends the run through the services' failure path.
+/// Rewrites the three fields of every tagged record in list order, each
+/// record by one write, with one progress line each, flushes AREAFILE.GE to
+/// disk and closes it (which gives back its lock). A refused or short read
+/// or write ends the run through the services' failure path.
 void rewriteTaggedRecords(Program& program);
 
 }  // namespace tolvex
