@@ -37,6 +37,8 @@ inline constexpr std::size_t kMessageBasePathOffset = 112;
 inline constexpr std::size_t kMessageBasePathSize = 51;
 inline constexpr std::size_t kBoardNumberOffset = 224;
 inline constexpr std::size_t kAreaOptionsOffset = 227;
+/// GEcho's area type: echomail, netmail, local, bad echomail or personal mail.
+inline constexpr std::size_t kAreaTypeOffset = 241;
 inline constexpr std::size_t kMessageBaseTypeOffset = 242;
 /// The smallest record that holds every field the program uses.
 inline constexpr std::size_t kMinimumRecordSize = 244;
@@ -46,6 +48,13 @@ inline constexpr std::size_t kRecordBufferSize = 1024;
 inline constexpr std::uint16_t kIgnoredAreaFlag = 0x10;
 inline constexpr std::uint16_t kBaseTypeHudson = 1;
 inline constexpr std::uint8_t kBaseTypeJam = 3;
+
+// The values of the area type byte.
+inline constexpr std::uint8_t kEchomailArea = 0;
+inline constexpr std::uint8_t kNetmailArea = 1;
+inline constexpr std::uint8_t kLocalArea = 2;
+inline constexpr std::uint8_t kBadEchomailArea = 3;
+inline constexpr std::uint8_t kPersonalArea = 4;
 }  // namespace area_layout
 
 /// A digest of the area records of a file (FNV-1a, 64 bits), taken when the

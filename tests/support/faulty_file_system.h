@@ -31,6 +31,8 @@ enum class CallKind {
   unlink,
   rename,
   currentDirectory,
+  truncate,
+  lockRange,
 };
 
 /// The name of a call kind, for messages ("write").
@@ -58,7 +60,7 @@ struct DiskChange {
   std::string path;         // the host path (of the descriptor for write and sync)
   std::string targetPath;   // rename: the new path
   int flags = 0;            // open: the open flags
-  std::size_t bytes = 0;    // write: the bytes asked for
+  std::size_t bytes = 0;    // write: the bytes asked for; truncate: the length
   std::int64_t result = 0;  // the call's result (below 0: -errno)
 };
 
@@ -100,6 +102,8 @@ class FaultyFileSystem : public HostFileSystem {
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   std::string currentDirectory() override;
+  int truncate(int fd, std::int64_t length) override;
+  int lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) override;
 
  private:
   /// Counts the call and applies the faults that meet it: the errno to fail

@@ -446,6 +446,44 @@ bool DosFiles::fileFlush(FileHandle handle) {
   return true;
 }
 
+bool DosFiles::fileTruncate(FileHandle handle, std::int64_t length) {
+  int fd = impl_->descriptorOf(handle);
+  if (fd < 0 || impl_->readAheadOf(handle) != nullptr) {
+    lastError_ = fd < 0 ? dos_error::kInvalidHandle : dos_error::kAccessDenied;
+    return false;
+  }
+  int result = impl_->host.truncate(fd, length);
+  if (result < 0) {
+    lastError_ = dosErrorForErrno(-result, true);
+    return false;
+  }
+  return true;
+}
+
+bool DosFiles::fileLockRegion(FileHandle handle, std::uint32_t offset, std::uint32_t length) {
+  return changeLock(handle, offset, length, true);
+}
+
+bool DosFiles::fileUnlockRegion(FileHandle handle, std::uint32_t offset, std::uint32_t length) {
+  return changeLock(handle, offset, length, false);
+}
+
+bool DosFiles::changeLock(FileHandle handle, std::uint32_t offset, std::uint32_t length,
+                          bool lock) {
+  int fd = impl_->descriptorOf(handle);
+  if (fd < 0) {
+    lastError_ = dos_error::kInvalidHandle;
+    return false;
+  }
+  int result = impl_->host.lockRange(fd, offset, length, lock);
+  if (result < 0) {
+    // Another process's lock is a lock violation, as DOS reports it.
+    lastError_ = result == -EACCES ? dos_error::kLockViolation : dosErrorForErrno(-result, true);
+    return false;
+  }
+  return true;
+}
+
 bool DosFiles::fileExists(const ShortString& name) {
   if (hasWildcard(name.view())) return false;
   int error = 0;

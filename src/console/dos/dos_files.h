@@ -93,6 +93,14 @@ class DosFiles {
   std::int64_t fileLength(FileHandle handle);
   /// Flushes the file to disk (fsync); false on a refusal.
   bool fileFlush(FileHandle handle);
+  /// Cuts or extends a file open for writing to a length, as DOS does with a
+  /// write of no bytes at that position; false on a refusal.
+  bool fileTruncate(FileHandle handle, std::int64_t length);
+  /// Locks a region of a file open for writing against other processes, or
+  /// releases the lock, without waiting (DOS's record locks); false, with
+  /// `lastError()` a lock violation, while another process holds it.
+  bool fileLockRegion(FileHandle handle, std::uint32_t offset, std::uint32_t length);
+  bool fileUnlockRegion(FileHandle handle, std::uint32_t offset, std::uint32_t length);
 
   /// Whether a plain file exists (normal, read-only or archived; not a
   /// directory, hidden or system file).
@@ -139,6 +147,7 @@ class DosFiles {
 
  private:
   bool openFile(const ShortString& name, int mode, bool exclusive, FileHandle& handle);
+  bool changeLock(FileHandle handle, std::uint32_t offset, std::uint32_t length, bool lock);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +47,17 @@ class HostFileSystem {
   virtual int rename(const std::string& from, const std::string& to) = 0;
   /// The process's current directory, as an absolute host path.
   virtual std::string currentDirectory() = 0;
+  /// ftruncate(2) of a file open for writing: 0, or -errno. A host that
+  /// cannot cut files refuses with -ENOSYS.
+  virtual int truncate(int /*fd*/, std::int64_t /*length*/) { return -ENOSYS; }
+  /// Takes (`lock`) or releases a write lock on a byte range of a file open
+  /// for writing, without waiting (fcntl(2) F_SETLK): 0, or -errno (-EAGAIN
+  /// or -EACCES while another process holds the range). A host without
+  /// locks refuses with -ENOSYS.
+  virtual int lockRange(int /*fd*/, std::int64_t /*start*/, std::int64_t /*length*/,
+                        bool /*lock*/) {
+    return -ENOSYS;
+  }
 };
 
 /// The real host file system.
@@ -68,6 +80,8 @@ class PosixFileSystem : public HostFileSystem {
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   std::string currentDirectory() override;
+  int truncate(int fd, std::int64_t length) override;
+  int lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) override;
 
  private:
   std::string workingDirectory_;

@@ -1,0 +1,331 @@
+// Opening, creating, locking, reading and writing the files of a JAM base.
+#include "jam/jam_base_files.h"
+
+#include <algorithm>
+#include <limits>
+#include <thread>
+
+#include "console/text/code_page.h"
+#include "console/text/failure.h"
+
+namespace tolvex {
+
+namespace {
+
+using namespace jam_layout;
+
+constexpr JamFile kAllFiles[] = {JamFile::header, JamFile::text, JamFile::index, JamFile::lastRead};
+constexpr char kNewHeaderExtension[] = ".JH$";
+constexpr std::int64_t kLargestOffset = std::numeric_limits<std::int32_t>::max();
+
+std::size_t slot(JamFile file) {
+  return static_cast<std::size_t>(file);
+}
+
+const char* extensionOf(JamFile file) {
+  switch (file) {
+    case JamFile::header:
+      return kHeaderExtension;
+    case JamFile::text:
+      return kTextExtension;
+    case JamFile::index:
+      return kIndexExtension;
+    case JamFile::lastRead:
+      return kLastReadExtension;
+  }
+  return "";
+}
+
+// What one file of the base holds, as `look` finds it.
+struct FileLook {
+  bool exists = false;
+  std::int64_t length = 0;
+  unsigned char start[kFixedHeaderSize] = {};
+};
+
+}  // namespace
+
+JamBaseFiles::JamBaseFiles(DosFiles& files, const HostEncoding& encoding,
+                           const ShortString& basePath)
+    : files_(files),
+      encoding_(encoding),
+      basePath_(basePath),
+      shownPath_(encoding.toHost(basePath.view())) {}
+
+JamBaseFiles::~JamBaseFiles() {
+  closeAll();
+}
+
+void JamBaseFiles::closeAll() {
+  if (locked_) files_.fileUnlockRegion(handles_[slot(JamFile::header)], 0, 1);
+  locked_ = false;
+  for (const JamFile file : kAllFiles) {
+    if (open_[slot(file)]) files_.fileClose(handles_[slot(file)]);
+    open_[slot(file)] = false;
+  }
+}
+
+ShortString JamBaseFiles::nameOf(JamFile file) const {
+  return ShortString(basePath_.str() + extensionOf(file));
+}
+
+std::string JamBaseFiles::shownName(JamFile file) const {
+  return shownPath_ + extensionOf(file);
+}
+
+bool JamBaseFiles::fail(JamFile file, const std::string& what) {
+  error_ = what + " " + shownName(file) + ": " + failureText(files_.lastError()).str();
+  return false;
+}
+
+JamBasePresence JamBaseFiles::look() {
+  FileLook looks[4];
+  bool any = false;
+  for (const JamFile file : kAllFiles) {
+    FileLook& look = looks[slot(file)];
+    if (!files_.fileExists(nameOf(file))) continue;
+    any = true;
+    look.exists = true;
+    FileHandle handle = 0;
+    if (!files_.fileOpen(nameOf(file), readOnly, handle)) {
+      fail(file, "cannot open");
+      return JamBasePresence::unreadable;
+    }
+    look.length = files_.fileLength(handle);
+    const auto wanted = static_cast<unsigned>(std::min<std::int64_t>(
+        std::max<std::int64_t>(look.length, 0), static_cast<std::int64_t>(kFixedHeaderSize)));
+    const bool read = files_.fileRead(handle, look.start, wanted) == wanted;
+    files_.fileClose(handle);
+    if (look.length < 0 || !read) {
+      fail(file, "cannot read");
+      return JamBasePresence::unreadable;
+    }
+  }
+  if (!any) {
+    if (!files_.hostPath(nameOf(JamFile::header))) {
+      error_ = "the directory of " + shownPath_ + " does not exist";
+      return JamBasePresence::refused;
+    }
+    return JamBasePresence::missing;
+  }
+  const FileLook& header = looks[slot(JamFile::header)];
+  if (!header.exists) {
+    // Only a creation this program began leaves the data files without the
+    // header file, and those files are empty then.
+    for (const JamFile file : {JamFile::text, JamFile::index, JamFile::lastRead}) {
+      if (looks[slot(file)].exists && looks[slot(file)].length != 0) {
+        error_ = shownName(file) + " holds data but " + shownName(JamFile::header) +
+                 " is missing: not a JAM base";
+        return JamBasePresence::refused;
+      }
+    }
+    return JamBasePresence::usable;
+  }
+  if (header.length < static_cast<std::int64_t>(kFixedHeaderSize) ||
+      !hasJamSignature(header.start)) {
+    error_ = shownName(JamFile::header) + " is not a JAM header file";
+    return JamBasePresence::refused;
+  }
+  for (const JamFile file : {JamFile::text, JamFile::index}) {
+    if (!looks[slot(file)].exists) {
+      error_ = shownName(file) + " is missing: not a whole JAM base";
+      return JamBasePresence::refused;
+    }
+  }
+  if (looks[slot(JamFile::index)].length % static_cast<std::int64_t>(kIndexRecordSize) != 0) {
+    error_ = shownName(JamFile::index) + " is not a whole number of index records";
+    return JamBasePresence::refused;
+  }
+  return JamBasePresence::usable;
+}
+
+bool JamBaseFiles::openExisting(JamFile file) {
+  if (!files_.fileOpen(nameOf(file), readWrite, handles_[slot(file)])) {
+    return fail(file, "cannot open");
+  }
+  open_[slot(file)] = true;
+  return true;
+}
+
+// The header file is written whole under a name of its own and renamed into
+// place: a reader sees no base, or a base with its whole fixed header.
+bool JamBaseFiles::createHeaderFile(std::uint32_t dateCreated) {
+  JamFixedHeader fixed;
+  fixed.dateCreated = dateCreated;
+  const std::string bytes = encodeFixedHeader(fixed);
+  const ShortString newName(basePath_.str() + kNewHeaderExtension);
+  FileHandle handle = 0;
+  if (!files_.fileOpen(newName, create, handle)) return fail(JamFile::header, "cannot create");
+  const bool written =
+      files_.fileWrite(handle, bytes.data(), static_cast<unsigned>(bytes.size())) == bytes.size();
+  const bool flushed = written && files_.fileFlush(handle);
+  const bool closed = files_.fileCloseChecked(handle);
+  if (!written || !flushed || !closed || !files_.renameFile(newName, nameOf(JamFile::header))) {
+    return fail(JamFile::header, "cannot create");
+  }
+  return true;
+}
+
+bool JamBaseFiles::openOrCreate(std::uint32_t dateCreated, bool& created) {
+  created = false;
+  closeAll();
+  const JamBasePresence presence = look();
+  if (presence == JamBasePresence::refused || presence == JamBasePresence::unreadable) {
+    return false;
+  }
+  bool madeEntries = false;
+  for (const JamFile file : {JamFile::text, JamFile::index, JamFile::lastRead}) {
+    if (files_.fileExists(nameOf(file))) {
+      // The last-read file is never written: it only has to be there.
+      if (file != JamFile::lastRead && !openExisting(file)) return false;
+      continue;
+    }
+    FileHandle handle = 0;
+    if (!files_.fileCreateNew(nameOf(file), handle)) return fail(file, "cannot create");
+    madeEntries = true;
+    if (file == JamFile::lastRead) {
+      files_.fileClose(handle);
+    } else {
+      handles_[slot(file)] = handle;
+      open_[slot(file)] = true;
+    }
+  }
+  if (!files_.fileExists(nameOf(JamFile::header))) {
+    if (!createHeaderFile(dateCreated)) return false;
+    created = true;
+    madeEntries = true;
+  }
+  if (madeEntries) {
+    const std::string path = basePath_.str();
+    const ShortString directory(path.substr(0, path.rfind('\\') + 1));
+    if (!files_.syncDirectory(directory))
+      return fail(JamFile::header, "cannot flush the directory of");
+  }
+  return openExisting(JamFile::header);
+}
+
+bool JamBaseFiles::lock(const LockWait& wait) {
+  const auto start = std::chrono::steady_clock::now();
+  const FileHandle handle = handles_[slot(JamFile::header)];
+  for (;;) {
+    if (files_.fileLockRegion(handle, 0, 1)) {
+      locked_ = true;
+      return true;
+    }
+    if (files_.lastError() != dos_error::kLockViolation)
+      return fail(JamFile::header, "cannot lock");
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    if (waited >= wait.limit) {
+      error_ = shownPath_ + " is locked by another program (waited " +
+               std::to_string(wait.limit.count() / 1000) + " s)";
+      return false;
+    }
+    if (wait.sleep) {
+      wait.sleep(wait.interval);
+    } else {
+      std::this_thread::sleep_for(wait.interval);
+    }
+  }
+}
+
+bool JamBaseFiles::readState(JamBaseState& state) {
+  unsigned char fixed[kFixedHeaderSize];
+  if (!readAt(JamFile::header, 0, fixed, sizeof fixed)) return false;
+  if (!hasJamSignature(fixed)) {
+    error_ = shownName(JamFile::header) + " is not a JAM header file";
+    return false;
+  }
+  state.fixed = decodeFixedHeader(fixed);
+  const JamFile files[] = {JamFile::header, JamFile::text, JamFile::index};
+  std::int64_t* lengths[] = {&state.headerLength, &state.textLength, &state.indexLength};
+  for (int i = 0; i < 3; ++i) {
+    *lengths[i] = files_.fileLength(handles_[slot(files[i])]);
+    if (*lengths[i] < 0) return fail(files[i], "cannot read");
+    if (*lengths[i] > kLargestOffset) {
+      error_ = shownName(files[i]) + " is larger than 2 GiB";
+      return false;
+    }
+  }
+  if (state.indexLength % static_cast<std::int64_t>(kIndexRecordSize) != 0) {
+    error_ = shownName(JamFile::index) + " is not a whole number of index records";
+    return false;
+  }
+  return true;
+}
+
+bool JamBaseFiles::readAt(JamFile file, std::int64_t offset, void* buffer, std::size_t n) {
+  const FileHandle handle = handles_[slot(file)];
+  if (offset < 0 || offset > kLargestOffset ||
+      files_.fileSeek(handle, static_cast<std::int32_t>(offset), fromStart) != offset) {
+    return fail(file, "cannot read");
+  }
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  std::size_t got = 0;
+  while (got < n) {
+    const unsigned count = files_.fileRead(handle, bytes + got, static_cast<unsigned>(n - got));
+    if (count == 0) {
+      // The end of the file, or a refused read: either way the bytes are not there.
+      error_ = "cannot read " + shownName(file) + " at " + std::to_string(offset + got);
+      return false;
+    }
+    got += count;
+  }
+  return true;
+}
+
+bool JamBaseFiles::readIndex(std::uint32_t first, std::uint32_t count,
+                             std::vector<JamIndexRecord>& records) {
+  records.clear();
+  if (count == 0) return true;
+  std::vector<unsigned char> bytes(std::size_t{count} * kIndexRecordSize);
+  if (!readAt(JamFile::index, std::int64_t{first} * kIndexRecordSize, bytes.data(), bytes.size())) {
+    return false;
+  }
+  records.reserve(count);
+  for (std::size_t at = 0; at < bytes.size(); at += kIndexRecordSize) {
+    records.push_back(decodeIndexRecord(
+        std::span<const unsigned char, kIndexRecordSize>(bytes.data() + at, kIndexRecordSize)));
+  }
+  return true;
+}
+
+bool JamBaseFiles::readMessageHeader(std::uint32_t offset, JamMessageHeader& header) {
+  unsigned char bytes[kMessageHeaderSize];
+  if (!readAt(JamFile::header, offset, bytes, sizeof bytes)) return false;
+  if (!hasJamSignature(bytes)) {
+    error_ = shownName(JamFile::header) + " holds no message header at " + std::to_string(offset);
+    return false;
+  }
+  header = decodeMessageHeader(bytes);
+  return true;
+}
+
+bool JamBaseFiles::writeAt(JamFile file, std::int64_t offset, std::string_view bytes) {
+  const FileHandle handle = handles_[slot(file)];
+  if (offset < 0 || offset + static_cast<std::int64_t>(bytes.size()) > kLargestOffset) {
+    error_ = shownName(file) + " would grow larger than 2 GiB";
+    return false;
+  }
+  if (files_.fileSeek(handle, static_cast<std::int32_t>(offset), fromStart) != offset) {
+    return fail(file, "cannot write");
+  }
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const unsigned count = files_.fileWrite(handle, bytes.data() + written,
+                                            static_cast<unsigned>(bytes.size() - written));
+    if (count == 0) return fail(file, "cannot write");
+    written += count;
+  }
+  return true;
+}
+
+bool JamBaseFiles::flush(JamFile file) {
+  return files_.fileFlush(handles_[slot(file)]) || fail(file, "cannot flush");
+}
+
+bool JamBaseFiles::truncate(JamFile file, std::int64_t length) {
+  return files_.fileTruncate(handles_[slot(file)], length) || fail(file, "cannot cut");
+}
+
+}  // namespace tolvex
