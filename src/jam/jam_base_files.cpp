@@ -78,7 +78,7 @@ bool JamBaseFiles::fail(JamFile file, const std::string& what) {
   return false;
 }
 
-JamBasePresence JamBaseFiles::look() {
+JamBasePresence JamBaseFiles::look(JamBaseState* state) {
   FileLook looks[4];
   bool any = false;
   for (const JamFile file : kAllFiles) {
@@ -135,6 +135,12 @@ JamBasePresence JamBaseFiles::look() {
   if (looks[slot(JamFile::index)].length % static_cast<std::int64_t>(kIndexRecordSize) != 0) {
     error_ = shownName(JamFile::index) + " is not a whole number of index records";
     return JamBasePresence::refused;
+  }
+  if (state != nullptr) {
+    state->fixed = decodeFixedHeader(header.start);
+    state->headerLength = header.length;
+    state->textLength = looks[slot(JamFile::text)].length;
+    state->indexLength = looks[slot(JamFile::index)].length;
   }
   return JamBasePresence::usable;
 }

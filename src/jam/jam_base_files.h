@@ -69,8 +69,9 @@ class JamBaseFiles {
   JamBaseFiles(const JamBaseFiles&) = delete;
   JamBaseFiles& operator=(const JamBaseFiles&) = delete;
 
-  /// Looks at the base's files without changing or keeping any.
-  JamBasePresence look();
+  /// Looks at the base's files without changing or keeping any; for a
+  /// usable base whose header file exists, `state` receives what it holds.
+  JamBasePresence look(JamBaseState* state = nullptr);
   /// Opens the base, creating what is missing of it (every file of a
   /// missing base; the header file of a begun one; a missing .JLR); false
   /// when it is refused or a call fails. `created` tells whether the header
