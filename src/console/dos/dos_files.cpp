@@ -576,6 +576,10 @@ ShortString DosFiles::fullPath(const ShortString& name) {
 }
 
 void DosFiles::deleteFile(const ShortString& name) {
+  if (!deleteFileChecked(name)) impl_->failures.raise(lastError_);
+}
+
+bool DosFiles::deleteFileChecked(const ShortString& name) {
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
   if (resolved && resolved->namesDirectory()) error = dos_error::kAccessDenied;
@@ -583,12 +587,12 @@ void DosFiles::deleteFile(const ShortString& name) {
     int result = impl_->host.unlink(resolved->hostPath());
     if (result == 0) {
       impl_->cache.removed(resolved->directory, resolved->hostName);
-      return;
+      return true;
     }
     error = dosErrorForErrno(-result, true);
   }
   lastError_ = error;
-  impl_->failures.raise(error);
+  return false;
 }
 
 bool DosFiles::createUniqueFile(const ShortString& directory, ShortString& path) {
