@@ -1,10 +1,8 @@
 // The tagged areas of the selection, as the conversion needs them.
 //
 // Entry i of `areaDisplayList` and entry i of `areaInfoList` describe one
-// Hudson area. A display line holds the tag mark in column 1, the tag in
-// columns 3 to 32 and the JAM base path from column 33; an info entry holds
-// the record offset, "*", the Hudson board number, "|" and the whole tag,
-// of which the conversion needs the two numbers.
+// Hudson area (gecho/area_entries.h): the display line tells whether it is
+// tagged and its JAM base path, the info entry its record and board.
 #pragma once
 
 #include <cstdint>

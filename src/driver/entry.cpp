@@ -9,6 +9,7 @@
 #include "console/dos/host_file_system.h"
 #include "console/screen/console.h"
 #include "console/screen/curses_terminal.h"
+#include "console/screen/signals.h"
 #include "console/screen/text_output.h"
 #include "console/services.h"
 #include "driver/program.h"
@@ -17,6 +18,7 @@ namespace tolvex {
 
 int runFromHost(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  ignoreFileSizeSignal();
   const HostEncoding encoding = HostEncoding::fromLocale();
   PosixFileSystem host;
   Services services(host, Environment::fromProcess(), encoding);

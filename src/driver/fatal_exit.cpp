@@ -1,16 +1,29 @@
 // The fatal exit and the services' failure handler: every error the program
 // detects, and every failure of a service, ends the run here.
-#include "console/screen/terminal.h"
 #include "console/screen/text_output.h"
 #include "driver/program.h"
 
 namespace tolvex {
 
+namespace {
+
+// A service that fails while the run ends on a failure is not handled again:
+// its failure ends the step of the end that met it, and the end goes on.
+template <typename Step>
+void endingStep(Step step) {
+  try {
+    step();
+  } catch (const FailureWhileHandling&) {
+  }
+}
+
+}  // namespace
+
 void Program::fatalExit(const ShortString& message, int exitCode) {
-  closeGechoFiles();
+  endingStep([this] { closeGechoFiles(); });
   // On a terminal the message must be readable in the shell afterwards, so
   // the terminal is given back before the message is written.
-  console.terminal().stop();
+  endingStep([this] { console.giveTerminalBack(); });
   standardError_.write("\r\n");
   standardError_.write(message.view());
   throw ProgramExit{exitCode};

@@ -4,7 +4,6 @@
 #include <new>
 #include <string>
 
-#include "console/screen/terminal.h"
 #include "console/screen/text_output.h"
 #include "driver/command_tail.h"
 #include "driver/program.h"
@@ -15,7 +14,6 @@ namespace tolvex {
 namespace {
 
 constexpr char kSyntaxMessage[] = "Syntax: tolvex <JAM BASE PATH>";
-constexpr unsigned kPathLimit = 64;
 
 }  // namespace
 
@@ -62,7 +60,7 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   const int startRow = console.cursorRow();
   SavedRegion savedScreen = console.saveRegion(0, 0, 24, 79);
 
-  vars.jamBasePath = leftPart(upperCase(trimBoth(tail)), kPathLimit);
+  vars.jamBasePath = jamBasePathFromTail(tail);
   if (isBlank(tail)) fatalExit(kSyntaxMessage, 0);
 
   checkGechoSetup();
@@ -71,6 +69,7 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   if (console.lastKey != key::kEsc) {
     updateAreaFile();
     writeBatchFile();
+    commitConversion();
   }
 
   releaseLists();
@@ -78,7 +77,7 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   console.restoreRegion(savedScreen);
   // Leaving full-screen output gives the operator's terminal back as it was
   // before the run: that is the restore of the saved screen on a terminal.
-  console.terminal().stop();
+  console.giveTerminalBack();
   console.showCursor();
   console.useStandardOutput();
   console.moveCursor(startRow, 0);
@@ -117,7 +116,7 @@ void Program::releaseLists() {
 void Program::commonExit() {
   services.textFiles.closeAll();
   console.restoreCursorShape();
-  console.terminal().stop();
+  console.giveTerminalBack();
 }
 
 }  // namespace tolvex

@@ -18,18 +18,12 @@
 #include "console/services.h"
 #include "console/text/short_string.h"
 #include "console/text/string_list.h"
+#include "driver/version.h"
 #include "gecho/area_layout.h"
 
 namespace tolvex {
 
 class TextOutput;
-
-/// The byte column 1 of a display line holds for a tagged area (the check
-/// mark of code page 437).
-inline constexpr unsigned char kTagMark = 0xFB;
-
-/// The version text; its last character is the code page 437 byte 0xE1 (ß).
-inline constexpr char kVersionText[] = "1.11 \xE1";
 
 /// The program-wide variables, all zero at start.
 struct ProgramVariables {
@@ -53,12 +47,14 @@ struct ProgramVariables {
   ListHandle areaInfoList = 0;
   ListHandle uniqueNameList = 0;
   ListHandle batchLineList = 0;
-  /// The JAM base paths that AREAFILE.GE already names (JAM areas not
-  /// ignored), upper case: they count as handed out.
-  std::vector<ShortString> existingJamPaths;
   /// The case-blind forms (`takenPathKey`) of every path in uniqueNameList
-  /// and existingJamPaths: whether a path is taken, without a pass over them.
+  /// and of the JAM bases that AREAFILE.GE already names (JAM areas not
+  /// ignored): whether a path is taken, without a pass over them.
   std::unordered_set<std::string> takenJamPaths;
+  /// What those paths reach on the host (`DosFiles::hostIdentity`), where
+  /// their directories exist: two DOS paths of one host file, through an
+  /// aliased drive or a link, name one JAM base.
+  std::unordered_set<std::string> takenJamBases;
   /// The directories (upper case, with their "\") in which a probe file
   /// could be created in this run.
   std::unordered_set<std::string> directoriesAcceptingFiles;
@@ -81,6 +77,7 @@ class Program {
   void runSelectionScreen();
   void updateAreaFile();
   void writeBatchFile();
+  void commitConversion();
 
   // The driver's operations for every phase.
   /// Closes the GEcho files, gives the terminal back, writes CR LF and the
@@ -101,6 +98,9 @@ class Program {
   ShortString makeUniqueJamBaseName(const ShortString& directory, const ShortString& tag);
   /// Whether a path may be handed out; when it may, it is recorded as handed out.
   bool claimJamBaseName(const ShortString& path);
+  /// Records a JAM base path as taken, by its text and by what it reaches on
+  /// the host, so that no later claim gets it under any spelling.
+  void recordTakenJamBase(const ShortString& path);
   /// Whether a file of exactly this name can be created where it names.
   bool directoryAcceptsNewFile(const ShortString& path);
   /// Forgets what the run learned of the directories (their kept listings,

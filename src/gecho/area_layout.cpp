@@ -7,6 +7,18 @@
 
 namespace tolvex {
 
+namespace {
+
+std::uint8_t byteAt(std::span<const unsigned char> buffer, std::size_t position) {
+  return position < buffer.size() ? buffer[position] : 0;
+}
+
+std::span<const unsigned char> asBytes(std::string_view bytes) {
+  return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
 std::uint16_t wordAt(std::span<const unsigned char> buffer, std::size_t position) {
   if (position + 2 > buffer.size()) return 0;
   return static_cast<std::uint16_t>(buffer[position] | (buffer[position + 1] << 8));
@@ -34,6 +46,42 @@ std::uint32_t connectionBytesOf(const AreaHeader& header) {
 
 std::uint32_t areaStrideOf(const AreaHeader& header) {
   return std::uint32_t{header.recordSize} + connectionBytesOf(header);
+}
+
+DecodedArea decodeAreaRecord(std::span<const unsigned char> record, std::uint32_t recordOffset) {
+  DecodedArea area;
+  area.recordOffset = recordOffset;
+  area.tag = textAt(record, area_layout::kAreaTagOffset);
+  area.path = leftPart(textAt(record, area_layout::kMessageBasePathOffset),
+                       area_layout::kMessageBasePathSize);
+  area.board = wordAt(record, area_layout::kBoardNumberOffset);
+  area.options = wordAt(record, area_layout::kAreaOptionsOffset);
+  area.messageBaseType = wordAt(record, area_layout::kMessageBaseTypeOffset);
+  area.format = byteAt(record, area_layout::kFormatOffset);
+  return area;
+}
+
+DecodedAreaFile decodeAreaFile(std::string_view bytes) {
+  DecodedAreaFile file;
+  if (bytes.size() < area_layout::kHeaderSize) {
+    file.damaged = true;
+    return file;
+  }
+  const auto all = asBytes(bytes);
+  file.header = decodeAreaHeader(all.first<area_layout::kHeaderSize>());
+  const std::size_t recordSize = file.header.recordSize;
+  const std::size_t stride = areaStrideOf(file.header);
+  if (recordSize < area_layout::kMinimumRecordSize) {
+    file.damaged = true;
+    return file;
+  }
+  std::size_t offset = area_layout::kHeaderSize;
+  for (; offset + stride <= bytes.size(); offset += stride) {
+    file.areas.push_back(
+        decodeAreaRecord(all.subspan(offset, recordSize), static_cast<std::uint32_t>(offset)));
+  }
+  file.damaged = offset != bytes.size();
+  return file;
 }
 
 void RecordDigest::add(std::span<const unsigned char> record) {

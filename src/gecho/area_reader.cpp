@@ -10,10 +10,10 @@
 // the run before anything is listed.
 #include <algorithm>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "driver/program.h"
+#include "gecho/area_entries.h"
 #include "gecho/jam_base_names.h"
 #include "gecho/jam_path_rule.h"
 
@@ -21,15 +21,7 @@ namespace tolvex {
 
 namespace {
 
-/// A Hudson area as the pass finds it.
-struct HudsonArea {
-  std::uint32_t recordOffset = 0;
-  std::uint16_t board = 0;
-  ShortString tag;
-};
-
 constexpr unsigned kTagForNames = 51;
-constexpr unsigned kTagColumns = 30;
 constexpr std::size_t kMaxListedAreas = 32767;
 
 bool isWholeFile(std::int64_t length, std::uint32_t stride) {
@@ -65,7 +57,7 @@ void Program::readHudsonAreas() {
   std::vector<unsigned char> buffer(
       std::max<std::size_t>(area_layout::kRecordBufferSize, recordSize));
   const std::span<const unsigned char> record(buffer.data(), recordSize);
-  std::vector<HudsonArea> hudsonAreas;
+  std::vector<DecodedArea> hudsonAreas;
   RecordDigest digest;
   // The position is kept by the pass itself, so the reading ends even when a
   // seek is refused.
@@ -74,23 +66,16 @@ void Program::readHudsonAreas() {
     if (files.fileRead(file, buffer.data(), recordSize) < recordSize) fatalExit(damaged, 7);
     digest.add(record);
     files.fileSeek(file, static_cast<std::int32_t>(vars.connectionBytes), fromCurrent);
-    if ((wordAt(record, area_layout::kAreaOptionsOffset) & area_layout::kIgnoredAreaFlag) != 0) {
-      continue;
-    }
-    const std::uint16_t board = wordAt(record, area_layout::kBoardNumberOffset);
-    vars.highestBoard = std::max(vars.highestBoard, board);
-    const std::uint16_t baseType = wordAt(record, area_layout::kMessageBaseTypeOffset);
-    if (baseType == area_layout::kBaseTypeHudson) {
-      hudsonAreas.push_back({static_cast<std::uint32_t>(recordOffset), board,
-                             textAt(record, area_layout::kAreaTagOffset)});
-    } else if (record[area_layout::kMessageBaseTypeOffset] == area_layout::kBaseTypeJam) {
+    const DecodedArea area = decodeAreaRecord(record, static_cast<std::uint32_t>(recordOffset));
+    if (area.ignored()) continue;
+    vars.highestBoard = std::max(vars.highestBoard, area.board);
+    if (area.hudson()) {
+      hudsonAreas.push_back(area);
+    } else if (area.format == area_format::kJam) {
       // A JAM area names its base whatever its extra options say.
-      const ShortString named = trimRight(leftPart(
-          textAt(record, area_layout::kMessageBasePathOffset), area_layout::kMessageBasePathSize));
+      const ShortString named = trimRight(area.path);
       if (named.empty()) continue;
-      const ShortString path = completeJamPath(files, named);
-      vars.existingJamPaths.push_back(path);
-      vars.takenJamPaths.insert(takenPathKey(path));
+      recordTakenJamBase(completeJamPath(files, named));
     }
   }
 
@@ -99,16 +84,12 @@ void Program::readHudsonAreas() {
   // keeps no more than 6,500 areas, so a file with more is no area file of it.
   if (hudsonAreas.size() > kMaxListedAreas) fatalExit(damaged, 7);
 
-  for (const HudsonArea& area : hudsonAreas) {
-    const ShortString numbers(std::to_string(area.recordOffset) + "*" + std::to_string(area.board) +
-                              "|");
-    services.lists.listAppend(vars.areaInfoList, text.concatenate(numbers, area.tag));
+  for (const DecodedArea& area : hudsonAreas) {
+    services.lists.listAppend(vars.areaInfoList,
+                              areaInfoEntry(text, area.recordOffset, area.board, area.tag));
     const ShortString tag51 = leftPart(area.tag, kTagForNames);
-    const ShortString tag30 =
-        leftPart(text.concatenate(leftPart(tag51, kTagColumns), spaces(kTagColumns)), kTagColumns);
     const ShortString path = makeUniqueJamBaseName(vars.jamBasePath, tag51);
-    services.lists.listAppend(vars.areaDisplayList,
-                              text.concatenate(text.concatenate("  ", tag30), path));
+    services.lists.listAppend(vars.areaDisplayList, areaDisplayLine(text, tag51, path));
   }
 
   files.fileClose(file);

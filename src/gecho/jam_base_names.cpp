@@ -1,9 +1,10 @@
 // Unique JAM base names.
 //
 // Every area gets a JAM base of its own: the name derived from its tag when
-// that name obeys the JAM base path rule, is not taken (handed out in this
-// run or named by AREAFILE.GE, compared regardless of case), no JAM base of
-// that name exists in the directory and a file of exactly that name can be
+// it names a file in the JAM base directory itself, obeys the JAM base path
+// rule, is not taken (handed out in this run or named by AREAFILE.GE,
+// compared regardless of case and by the host file it reaches), no JAM base
+// of that name exists in the directory and a file of exactly that name can be
 // created there; otherwise a name the file system chooses, checked the same
 // way. Every file created to try a name is deleted at once, so the JAM base
 // directory holds nothing new afterwards.
@@ -25,6 +26,18 @@ constexpr unsigned kStemLengthAfterDot = 3;
 /// How often the file system is asked for a name before the run gives up.
 constexpr int kUniqueFileAttempts = 100;
 constexpr std::array<const char*, 4> kJamBaseExtensions = {".JHR", ".JDT", ".JDX", ".JLR"};
+
+// Whether a derived candidate names the stem itself in the directory itself.
+// A tag holding "\" (or "/", which DOS reads alike) gives a stem with a path
+// inside: OLD\ECHO would reach into a subdirectory OLD of the JAM base
+// directory, or through a link of that name to a directory elsewhere.
+bool namesStemInDirectory(const ShortString& candidate, const ShortString& directory,
+                          const ShortString& stem) {
+  const ShortString dosForm = withBackslashes(candidate);
+  const unsigned lastSeparator = findLast("\\", dosForm);
+  return leftPart(dosForm, lastSeparator) == directory &&
+         substring(dosForm, static_cast<int>(lastSeparator) + 1, ShortString::kMaxLength) == stem;
+}
 
 }  // namespace
 
@@ -66,10 +79,20 @@ void Program::lookAtDisksAfresh() {
   vars.directoriesAcceptingFiles.clear();
 }
 
+void Program::recordTakenJamBase(const ShortString& path) {
+  vars.takenJamPaths.insert(takenPathKey(path));
+  if (const auto identity = services.files.hostIdentity(path)) {
+    vars.takenJamBases.insert(*identity);
+  }
+}
+
 bool Program::claimJamBaseName(const ShortString& path) {
   DosFiles& files = services.files;
-  const std::string key = takenPathKey(path);
-  if (vars.takenJamPaths.contains(key) || !isValidJamBasePath(path)) return false;
+  if (vars.takenJamPaths.contains(takenPathKey(path)) || !isValidJamBasePath(path)) return false;
+  // Another drive letter, or a link on the way, may reach a base handed out
+  // under another path.
+  const auto identity = files.hostIdentity(path);
+  if (identity && vars.takenJamBases.contains(*identity)) return false;
   for (const char* extension : kJamBaseExtensions) {
     if (files.findFirstFile(services.text.concatenate(path, extension), attribute::kAll)) {
       return false;
@@ -77,13 +100,17 @@ bool Program::claimJamBaseName(const ShortString& path) {
   }
   if (!directoryAcceptsNewFile(path)) return false;
   services.lists.listAppend(vars.uniqueNameList, path);
-  vars.takenJamPaths.insert(key);
+  vars.takenJamPaths.insert(takenPathKey(path));
+  if (identity) vars.takenJamBases.insert(*identity);
   return true;
 }
 
 ShortString Program::makeUniqueJamBaseName(const ShortString& directory, const ShortString& tag) {
-  const ShortString candidate = services.text.concatenate(directory, jamBaseNameStem(tag));
-  if (claimJamBaseName(candidate)) return candidate;
+  const ShortString stem = jamBaseNameStem(tag);
+  const ShortString candidate = services.text.concatenate(directory, stem);
+  if (namesStemInDirectory(candidate, directory, stem) && claimJamBaseName(candidate)) {
+    return candidate;
+  }
   for (int attempt = 0; attempt < kUniqueFileAttempts; ++attempt) {
     ShortString chosen;
     if (!services.files.createUniqueFile(directory, chosen)) break;

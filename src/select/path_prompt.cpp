@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "driver/program.h"
+#include "gecho/area_entries.h"
 #include "gecho/jam_path_rule.h"
 
 namespace tolvex {
@@ -22,8 +23,7 @@ constexpr char kLabel[] = "JAM BASE path/name : ";
 // The field ends at column 78: a character in the last cell would scroll the
 // screen.
 constexpr int kFieldEndColumn = 78;
-constexpr unsigned kPathLength = 72;
-constexpr unsigned kPathColumn = 33;
+constexpr unsigned kPathLength = area_entry::kMaxJamBasePathLength;
 constexpr unsigned char kPlainColour = 0x07;
 
 bool endsWithBackslash(const ShortString& path) {
@@ -78,15 +78,15 @@ PathCheck checkEnteredPath(Program& program, const ShortString& entered,
 }
 
 /// The display list with the JAM base path of one line replaced.
-ListHandle withJamBasePath(Program& program, unsigned lineNumber, const ShortString& path) {
+ListHandle displayListWithJamBasePath(Program& program, unsigned lineNumber,
+                                      const ShortString& path) {
   StringLists& lists = program.services.lists;
   const ListHandle changed = lists.listCreate();
   const unsigned count = lists.listCount(program.vars.areaDisplayList);
   for (unsigned i = 1; i <= count; ++i) {
     const ShortString line = lists.listGet(program.vars.areaDisplayList, i);
-    lists.listAppend(changed, i == lineNumber ? program.services.text.concatenate(
-                                                    leftPart(line, kPathColumn - 1), path)
-                                              : line);
+    lists.listAppend(changed,
+                     i == lineNumber ? withJamBasePath(program.services.text, line, path) : line);
   }
   return changed;
 }
@@ -96,7 +96,7 @@ ListHandle withJamBasePath(Program& program, unsigned lineNumber, const ShortStr
 void Program::promptJamBasePath() {
   const unsigned current = static_cast<unsigned>(vars.currentAreaIndex);
   const ShortString originalPath =
-      substring(services.lists.listGet(vars.areaDisplayList, current), kPathColumn, kPathLength);
+      jamBasePathOf(services.lists.listGet(vars.areaDisplayList, current));
   ShortString working = originalPath;
 
   console.pushRegion(kPromptRow, 0, kPromptRow, 79);
@@ -117,7 +117,7 @@ void Program::promptJamBasePath() {
     working = upperCase(trimRight(*entered));
     const PathCheck check = checkEnteredPath(*this, working, originalPath);
     if (check.accepted) {
-      const ListHandle changed = withJamBasePath(*this, current, *check.accepted);
+      const ListHandle changed = displayListWithJamBasePath(*this, current, *check.accepted);
       services.lists.listRelease(vars.areaDisplayList);
       vars.areaDisplayList = changed;
       break;

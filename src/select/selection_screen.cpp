@@ -6,6 +6,7 @@
 // until Enter or Esc. A tag change rebuilds `areaDisplayList` as a new list
 // in which only column 1 of the changed lines differs.
 #include "driver/program.h"
+#include "gecho/area_entries.h"
 
 namespace tolvex {
 namespace {
@@ -20,13 +21,6 @@ constexpr char kCountText[] = " HMB area's found";
 constexpr char kKeyHelp[] =
     "<Space>-Tag/Untag area, <F2>-All, <F3>-Jam path, <Ent>-Go, <Esc>-Abort";
 
-constexpr unsigned char kUntaggedMark = ' ';
-
-ShortString toggledTag(const ShortString& line) {
-  const bool tagged = !line.empty() && line.at(1) == kTagMark;
-  return replacePart(line, 1, 1, charText(tagged ? kUntaggedMark : kTagMark));
-}
-
 /// A new list of the lines with the tag of the current line, or of every
 /// line, inverted; all other characters stay as they are.
 ListHandle withToggledTags(StringLists& lists, ListHandle lines, int currentLine, bool everyLine) {
@@ -35,7 +29,7 @@ ListHandle withToggledTags(StringLists& lists, ListHandle lines, int currentLine
   for (unsigned i = 1; i <= count; ++i) {
     const ShortString line = lists.listGet(lines, i);
     const bool toggles = everyLine || static_cast<int>(i) == currentLine;
-    lists.listAppend(toggled, toggles ? toggledTag(line) : line);
+    lists.listAppend(toggled, toggles ? withTagInverted(line) : line);
   }
   return toggled;
 }

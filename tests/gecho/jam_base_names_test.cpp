@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -69,18 +70,30 @@ TEST(JamBaseNames, StemsFromTags) {
 }
 
 TEST(JamBaseNames, ASecondAreaWithTheSameStemGetsANameTheFileSystemChooses) {
-  const std::vector<std::vector<std::string>> pairs = {
-      {"FIDO.SYSOP", "FIDO.SYSTEM"},
-      {"NETMAIL1", "NETMAIL10"},
-      {"fido.sysop", "FIDO.SYSOP"},  // one DOS file, whatever the letter case
+  struct Case {
+    std::vector<std::string> tags;
+    std::string firstPath;
   };
-  for (const auto& tags : pairs) {
-    SCOPED_TRACE(tags[1]);
-    const std::vector<std::string> paths = pathsForTags(tags);
+  const Case cases[] = {
+      {{"FIDO.SYSOP", "FIDO.SYSTEM"}, "C:\\JAM\\FIDOSYS"},
+      {{"NETMAIL1", "NETMAIL10"}, "C:\\JAM\\NETMAIL1"},
+      // One DOS file, whatever the letter case.
+      {{"fido.sysop", "FIDO.SYSOP"}, "C:\\JAM\\fidosys"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tags[1]);
+    const std::vector<std::string> paths = pathsForTags(c.tags);
     ASSERT_EQ(paths.size(), 2u);
-    EXPECT_EQ(paths[0], "C:\\JAM\\" + jamBaseNameStem(ShortString(tags[0])).str());
+    EXPECT_EQ(paths[0], c.firstPath);
     EXPECT_TRUE(isChosenByTheFileSystem(paths[1])) << paths[1];
   }
+}
+
+TEST(JamBaseNames, TheStemIsDerivedFromTheTagCutTo51Characters) {
+  // Whole, the first tag would give AAAAAXYZ and the second BBBBBXYZ.
+  EXPECT_EQ(pathsForTags({std::string(52, 'A') + ".XYZ", std::string(50, 'B') + ".XYZ",
+                          std::string(47, 'C') + ".XYZ"}),
+            (std::vector<std::string>{"C:\\JAM\\AAAAAAAA", "C:\\JAM\\BBBBB", "C:\\JAM\\CCCCCXYZ"}));
 }
 
 TEST(JamBaseNames, HostileTagsNeverNameAnythingOutsideTheJamBaseDirectory) {
@@ -127,6 +140,8 @@ class RefusingCreates : public HostFileSystem {
 
   /// Every create in the JAM directory, probes and unique files.
   int creates() const { return static_cast<int>(created_.size()); }
+  /// The host paths of those creates.
+  const std::set<std::string>& createdPaths() const { return created_; }
 
   int open(const std::string& path, int flags, mode_t mode) override {
     if ((flags & O_CREAT) != 0 && path.find("/JAM/") != std::string::npos) {
@@ -157,10 +172,30 @@ class RefusingCreates : public HostFileSystem {
     return target->rename(from, to);
   }
   std::string currentDirectory() override { return target->currentDirectory(); }
+  std::optional<std::string> realPath(const std::string& path) override {
+    return target->realPath(path);
+  }
 
  private:
   std::function<bool(bool probe)> refuse_;
   std::set<std::string> created_;
+};
+
+// A GEcho world whose host creates in the JAM directory go through a
+// RefusingCreates.
+struct WatchedCreatesWorld {
+  explicit WatchedCreatesWorld(std::function<bool(bool probe)> refuse)
+      : host(std::move(refuse)), world(withHost(gechoWorldOptions(), host)) {
+    host.target = world.realHost.get();
+  }
+
+  static WorldOptions withHost(WorldOptions options, HostFileSystem& host) {
+    options.host = &host;
+    return options;
+  }
+
+  RefusingCreates host;
+  TestWorld world;
 };
 
 TEST(JamBaseNames, ExistingJamBasesOnDiskAreNotHandedOutAndStayIntact) {
@@ -184,12 +219,36 @@ TEST(JamBaseNames, ExistingJamBasesOnDiskAreNotHandedOutAndStayIntact) {
   }
 }
 
+TEST(JamBaseNames, ATagThatReachesIntoASubdirectoryOrThroughALinkGetsANameTheFileSystemChooses) {
+  WatchedCreatesWorld watched([](bool) { return false; });
+  TestWorld& world = watched.world;
+  RefusingCreates& host = watched.host;
+  installGecho(world, AreaFileBuilder()
+                          .add(hudsonArea("OLD\\ECHO", 1))
+                          .add(hudsonArea("R34\\SYSOP.X", 2))
+                          .add(hudsonArea("OLD/ECHO", 3)));
+  // Named like the tags' prefixes: a subdirectory, and a link to a directory
+  // outside the JAM tree.
+  world.root.makeDirectory("JAM/OLD");
+  world.root.makeDirectory("ELSEWHERE");
+  std::filesystem::create_directory_symlink(world.root.at("ELSEWHERE"), world.root.at("JAM/R34"));
+  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+
+  for (const std::string& path : pathsOf(world)) {
+    EXPECT_TRUE(isChosenByTheFileSystem(path)) << path;
+  }
+  for (const std::string& path : host.createdPaths()) {
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), world.root.at("JAM")) << path;
+  }
+  EXPECT_TRUE(directoryNames(world, "JAM/OLD").empty());
+  EXPECT_TRUE(directoryNames(world, "ELSEWHERE").empty());
+  EXPECT_EQ(directoryNames(world, kJamDirectory), (std::set<std::string>{"OLD", "R34"}));
+}
+
 TEST(JamBaseNames, OneProbeFileShowsThatTheDirectoryTakesNewFiles) {
-  RefusingCreates host([](bool) { return false; });
-  WorldOptions options = gechoWorldOptions();
-  options.host = &host;
-  TestWorld world(options);
-  host.target = world.realHost.get();
+  WatchedCreatesWorld watched([](bool) { return false; });
+  TestWorld& world = watched.world;
+  RefusingCreates& host = watched.host;
   installGecho(world, AreaFileBuilder()
                           .add(hudsonArea("NETMAIL", 1))
                           .add(hudsonArea("FIDO.SYSOP", 2))
@@ -212,6 +271,44 @@ TEST(JamBaseNames, JamBasesThatTheAreaFileNamesAreNotHandedOutAgain) {
   installGecho(world, areas);
   ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
   for (const std::string& path : pathsOf(world)) EXPECT_TRUE(isChosenByTheFileSystem(path)) << path;
+}
+
+// The DOS path of a host path on a letter without a mapping, which stands for
+// the host root: E:\TMP\... for /tmp/...
+std::string onUnmappedLetter(const std::string& hostPath) {
+  std::string path = "E:" + hostPath;
+  for (char& c : path) c = c == '/' ? '\\' : static_cast<char>(std::toupper(c));
+  return path;
+}
+
+TEST(JamBaseNames, AliasedDrivesCannotHandOutOneBaseTwice) {
+  WorldOptions options = gechoWorldOptions();
+  options.drives = {{'D', kJamDirectory}};  // D: is C:\JAM
+  TestWorld world(options);
+  const std::string jamOnE = onUnmappedLetter(world.root.at(kJamDirectory));
+  AreaFileBuilder areas;
+  areas.add(hudsonArea("NETMAIL", 1));
+  areas.add(hudsonArea("FIDO.SYSOP", 2));
+  areas.add(hudsonArea("LOCAL", 3));
+  // JAM bases the file names through the other drives.
+  areas.add(jamArea("NETMAIL.JAM", 4, "D:\\NETMAIL"));
+  areas.add(jamArea("FIDO.JAM", 5, jamOnE + "\\FIDOSYS"));
+  installGecho(world, areas);
+  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+  const std::vector<std::string> paths = pathsOf(world);
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_TRUE(isChosenByTheFileSystem(paths[0])) << paths[0];
+  EXPECT_TRUE(isChosenByTheFileSystem(paths[1])) << paths[1];
+  EXPECT_EQ(paths[2], "C:\\JAM\\LOCAL");
+
+  // What an operator might type at F3 for another area.
+  Program& program = *world.program;
+  EXPECT_FALSE(program.claimJamBaseName("D:\\LOCAL"));
+  EXPECT_FALSE(program.claimJamBaseName(ShortString(jamOnE + "\\LOCAL")));
+  EXPECT_TRUE(program.claimJamBaseName("D:\\OTHER"));
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\OTHER"));
+  EXPECT_FALSE(program.claimJamBaseName(ShortString(jamOnE + "\\OTHER")));
+  EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
 }
 
 TEST(JamBaseNames, ClaimRefusesLongNamesAndPathsHandedOutInAnyCase) {
@@ -243,11 +340,9 @@ TEST(JamBaseNames, NoUniqueNameEndsWithExitCode6) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RefusingCreates host(c.refuse);
-    WorldOptions options = gechoWorldOptions();
-    options.host = &host;
-    TestWorld world(options);
-    host.target = world.realHost.get();
+    WatchedCreatesWorld watched(c.refuse);
+    TestWorld& world = watched.world;
+    RefusingCreates& host = watched.host;
     installGecho(world, AreaFileBuilder().add(hudsonArea("FIDO.SYSOP", 1)));
     EXPECT_EQ(world.run({"C:\\JAM"}), 6);
     EXPECT_EQ(world.standardError.text(), "\r\nUnable to create unique filename in dir C:\\JAM\\");

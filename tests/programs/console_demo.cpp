@@ -108,17 +108,17 @@ void showKey(Console& console, int count, KeyCode code) {
   console.moveCursor(kStatusRow - 2, 40);
 }
 
-void runDemo(Console& console, Terminal& terminal, Failures& failures) {
+void runDemo(Console& console, Failures& failures) {
   drawScreen(console);
   for (int count = 1;; ++count) {
     const KeyCode code = console.waitKey();
     showKey(console, count, code);
     switch (code) {
       case key::kF5:
-        terminal.holdSignals();
+        console.holdSignals();
         break;
       case key::kF6:
-        terminal.releaseSignals();
+        console.releaseSignals();
         break;
       case key::kF7:
         console.hideCursor();
@@ -150,7 +150,7 @@ int main() {
   CursesTerminal terminal(environment, encoding, failures);
   Console console(failures, terminal, standardOutput);
   failures.install([&](const Failure& failure) {
-    terminal.stop();
+    console.giveTerminalBack();
     standardError.write("\r\n");
     standardError.write(failureMessage(failure).view());
     standardError.write("\r\n");
@@ -158,12 +158,12 @@ int main() {
   });
   standardOutput.write("console demo: started\r\n");
   try {
-    runDemo(console, terminal, failures);
+    runDemo(console, failures);
     console.restoreCursorShape();
     console.flush();
-    terminal.stop();
+    console.giveTerminalBack();
   } catch (const ProgramExit& exit) {
-    terminal.stop();
+    console.giveTerminalBack();
     return exit.exitCode;
   }
   standardOutput.write("console demo: ended\r\n");

@@ -46,6 +46,8 @@ const char* callKindName(CallKind kind) {
       return "truncate";
     case CallKind::lockRange:
       return "lockRange";
+    case CallKind::realPath:
+      return "realPath";
   }
   return "?";
 }
@@ -185,6 +187,12 @@ int FaultyFileSystem::lockRange(int fd, std::int64_t start, std::int64_t length,
   Outcome outcome = begin(CallKind::lockRange);
   if (outcome.error != 0) return -outcome.error;
   return inner_.lockRange(fd, start, length, lock);
+}
+
+std::optional<std::string> FaultyFileSystem::realPath(const std::string& path) {
+  // A failed call resolves nothing, as for a path that does not exist.
+  if (begin(CallKind::realPath).error != 0) return std::nullopt;
+  return inner_.realPath(path);
 }
 
 }  // namespace tolvex::test

@@ -33,6 +33,7 @@ enum class CallKind {
   currentDirectory,
   truncate,
   lockRange,
+  realPath,
 };
 
 /// The name of a call kind, for messages ("write").
@@ -104,6 +105,7 @@ class FaultyFileSystem : public HostFileSystem {
   std::string currentDirectory() override;
   int truncate(int fd, std::int64_t length) override;
   int lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) override;
+  std::optional<std::string> realPath(const std::string& path) override;
 
  private:
   /// Counts the call and applies the faults that meet it: the errno to fail

@@ -3,8 +3,10 @@
 // their positions.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,12 +41,16 @@ class MemoryFileSystem : public HostFileSystem {
   int truncate(int fd, std::int64_t length) override;
   /// Locks always succeed: the one process that uses these files holds them.
   int lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) override;
+  /// The path itself when it exists: the memory holds no links.
+  std::optional<std::string> realPath(const std::string& path) override;
 
  private:
   struct Node {
     bool directory = false;
     bool writable = true;
     std::shared_ptr<std::string> bytes;
+    /// Every node has a number of its own, as a file system's inode.
+    std::uint64_t inode = 0;
   };
   struct Descriptor {
     std::shared_ptr<std::string> bytes;
@@ -60,6 +66,7 @@ class MemoryFileSystem : public HostFileSystem {
   std::map<std::string, Node> nodes_;
   std::map<int, Descriptor> descriptors_;
   int nextDescriptor_ = 3;
+  std::uint64_t nextInode_ = 1;
 };
 
 }  // namespace tolvex::test

@@ -83,7 +83,7 @@ struct DosFiles::Impl {
         cache(hostFiles, hostEncoding) {}
 
   const DriveMap& drives() {
-    if (!driveMap) driveMap.emplace(environment, host.currentDirectory());
+    if (!driveMap) driveMap.emplace(environment, host);
     return *driveMap;
   }
 
@@ -226,6 +226,10 @@ struct DosFiles::Impl {
   const HostEncoding& encoding;
   Failures& failures;
   FoldedDirectoryCache cache;
+  // The device and inode of each host directory whose identity was asked
+  // for, as "device:inode" (empty when it is no directory), kept with the
+  // listings: many JAM bases lie in one directory.
+  std::map<std::string, std::string> directoryIdentities;
   std::optional<DriveMap> driveMap;
   std::map<FileHandle, int> descriptors;
   // Files opened only for reading are read through a buffer of their own.
@@ -250,6 +254,7 @@ bool DosFiles::fileCreateNew(const ShortString& name, FileHandle& handle) {
 }
 
 bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileHandle& handle) {
+  lastError_ = 0;
   if (mode < FileOpenMode::readOnly || mode > FileOpenMode::createThenWrite) {
     lastError_ = dos_error::kInvalidAccessCode;
     return false;
@@ -327,6 +332,7 @@ void DosFiles::fileClose(FileHandle handle) {
 }
 
 bool DosFiles::fileCloseChecked(FileHandle handle) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -343,6 +349,7 @@ bool DosFiles::fileCloseChecked(FileHandle handle) {
 }
 
 unsigned DosFiles::fileRead(FileHandle handle, void* buffer, unsigned n) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -359,6 +366,7 @@ unsigned DosFiles::fileRead(FileHandle handle, void* buffer, unsigned n) {
 }
 
 unsigned DosFiles::fileWrite(FileHandle handle, const void* buffer, unsigned n) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -376,6 +384,7 @@ unsigned DosFiles::fileWrite(FileHandle handle, const void* buffer, unsigned n) 
 }
 
 std::int32_t DosFiles::fileSeek(FileHandle handle, std::int32_t offset, int origin) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -399,6 +408,7 @@ std::int32_t DosFiles::fileSeek(FileHandle handle, std::int32_t offset, int orig
 }
 
 std::int64_t DosFiles::fileLength(FileHandle handle) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -420,6 +430,7 @@ std::int64_t DosFiles::fileLength(FileHandle handle) {
 }
 
 bool DosFiles::fileAtEnd(FileHandle handle) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   // A handle that reads nothing is at its end, so that a reading loop ends.
   if (fd < 0) {
@@ -433,6 +444,7 @@ bool DosFiles::fileAtEnd(FileHandle handle) {
 }
 
 bool DosFiles::fileFlush(FileHandle handle) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -447,6 +459,7 @@ bool DosFiles::fileFlush(FileHandle handle) {
 }
 
 bool DosFiles::fileTruncate(FileHandle handle, std::int64_t length) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0 || impl_->readAheadOf(handle) != nullptr) {
     lastError_ = fd < 0 ? dos_error::kInvalidHandle : dos_error::kAccessDenied;
@@ -470,6 +483,7 @@ bool DosFiles::fileUnlockRegion(FileHandle handle, std::uint32_t offset, std::ui
 
 bool DosFiles::changeLock(FileHandle handle, std::uint32_t offset, std::uint32_t length,
                           bool lock) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -485,6 +499,7 @@ bool DosFiles::changeLock(FileHandle handle, std::uint32_t offset, std::uint32_t
 }
 
 bool DosFiles::fileExists(const ShortString& name) {
+  lastError_ = 0;
   if (hasWildcard(name.view())) return false;
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
@@ -495,6 +510,10 @@ bool DosFiles::fileExists(const ShortString& name) {
 
 bool DosFiles::findFirstFile(const ShortString& pattern, unsigned attributeMask) {
   lastError_ = dos_error::kNoMoreFiles;
+  auto found = [this] {
+    lastError_ = 0;
+    return true;
+  };
   DosPath path = parseDosPath(pattern.view());
   if (path.components.empty() || path.trailingSeparator) return false;
   std::string_view namePattern = path.components.back();
@@ -513,7 +532,7 @@ bool DosFiles::findFirstFile(const ShortString& pattern, unsigned attributeMask)
   // Every directory but a drive's root has its "." and ".." entries.
   if (!directory->driveRoot && admitted(attribute::kDirectory) &&
       (matchesDosPattern(namePattern, ".") || matchesDosPattern(namePattern, ".."))) {
-    return true;
+    return found();
   }
   const auto* entries = impl_->cache.listing(directory->directory, error);
   if (entries == nullptr) {
@@ -529,17 +548,18 @@ bool DosFiles::findFirstFile(const ShortString& pattern, unsigned attributeMask)
     // directory of thousands must not scan it every time.
     auto [first, last] = entries->equal_range(foldedPattern);
     for (auto it = first; it != last; ++it) {
-      if (admittedEntry(it->second)) return true;
+      if (admittedEntry(it->second)) return found();
     }
     return false;
   }
   for (const auto& [folded, entry] : *entries) {
-    if (matchesFoldedDosPattern(foldedPattern, folded) && admittedEntry(entry)) return true;
+    if (matchesFoldedDosPattern(foldedPattern, folded) && admittedEntry(entry)) return found();
   }
   return false;
 }
 
 ShortString DosFiles::currentDirectory(unsigned drive) {
+  lastError_ = 0;
   char letter = drive == 0 ? currentDrive() : static_cast<char>('A' + drive - 1);
   if (letter != currentDrive()) return "\\";
   std::vector<std::string> components;
@@ -556,6 +576,7 @@ char DosFiles::currentDrive() const {
 }
 
 ShortString DosFiles::fullPath(const ShortString& name) {
+  lastError_ = 0;
   DosPath path = parseDosPath(name.view());
   if (path.drive == 0) path.drive = currentDrive();
   std::vector<std::string> components;
@@ -580,6 +601,7 @@ void DosFiles::deleteFile(const ShortString& name) {
 }
 
 bool DosFiles::deleteFileChecked(const ShortString& name) {
+  lastError_ = 0;
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
   if (resolved && resolved->namesDirectory()) error = dos_error::kAccessDenied;
@@ -596,6 +618,7 @@ bool DosFiles::deleteFileChecked(const ShortString& name) {
 }
 
 bool DosFiles::createUniqueFile(const ShortString& directory, ShortString& path) {
+  lastError_ = 0;
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(directory.view(), true, error);
   if (!resolved) {
@@ -625,6 +648,7 @@ bool DosFiles::createUniqueFile(const ShortString& directory, ShortString& path)
 }
 
 bool DosFiles::renameFile(const ShortString& from, const ShortString& to) {
+  lastError_ = 0;
   int error = 0;
   std::optional<Resolved> source = impl_->resolve(from.view(), false, error);
   std::optional<Resolved> target;
@@ -651,9 +675,11 @@ bool DosFiles::renameFile(const ShortString& from, const ShortString& to) {
 
 void DosFiles::forgetListings() {
   impl_->cache.forget();
+  impl_->directoryIdentities.clear();
 }
 
 bool DosFiles::syncDirectory(const ShortString& directory) {
+  lastError_ = 0;
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(directory.view(), true, error);
   if (!resolved) {
@@ -675,6 +701,7 @@ bool DosFiles::syncDirectory(const ShortString& directory) {
 }
 
 std::optional<std::string> DosFiles::hostPath(const ShortString& name) {
+  lastError_ = 0;
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
   if (!resolved) {
@@ -682,6 +709,27 @@ std::optional<std::string> DosFiles::hostPath(const ShortString& name) {
     return std::nullopt;
   }
   return resolved->hostPath();
+}
+
+std::optional<std::string> DosFiles::hostIdentity(const ShortString& name) {
+  lastError_ = 0;
+  int error = 0;
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
+  if (!resolved) {
+    lastError_ = error;
+    return std::nullopt;
+  }
+  if (resolved->namesDirectory()) return std::nullopt;
+  auto [known, added] = impl_->directoryIdentities.try_emplace(resolved->directory);
+  if (added) {
+    const HostEntryInfo directory =
+        impl_->host.inspect(resolved->directory.empty() ? "/" : resolved->directory);
+    if (directory.exists && directory.directory) {
+      known->second = std::to_string(directory.device) + ":" + std::to_string(directory.inode);
+    }
+  }
+  if (known->second.empty()) return std::nullopt;
+  return known->second + "\\" + foldDosText(resolved->dosName);
 }
 
 }  // namespace tolvex

@@ -11,7 +11,8 @@
 // kept for the run and updated when the program creates or deletes an entry.
 //
 // Refusals a caller can act on come back as results; `lastError()` then holds
-// the DOS error code. `deleteFile` raises its refusal as a failure.
+// the DOS error code of that call, and every call that succeeds clears it.
+// `deleteFile` raises its refusal as a failure.
 #pragma once
 
 #include <cstdint>
@@ -139,13 +140,21 @@ class DosFiles {
   /// have changed the directories while the operator sat at the screen.
   void forgetListings();
 
-  /// The DOS error code of the last refused call.
+  /// The DOS error code of the last call: set by a refusal (29 "Write fault."
+  /// for a write that stores fewer bytes than asked), 0 after a success.
   int lastError() const { return lastError_; }
 
   /// The host path a DOS path resolves to: existing components by their host
   /// names, a missing last component as written (upper case); nothing when a
   /// directory on the way does not exist or a name cannot be converted.
   std::optional<std::string> hostPath(const ShortString& name);
+
+  /// What a DOS path reaches on the host, as a key that every DOS path of one
+  /// host entry shares, whatever drive or link it goes through: the device and
+  /// inode of the existing directory that holds the entry, and the last name
+  /// folded as the DOS view folds it. Nothing when that directory does not
+  /// exist or the path names a directory itself.
+  std::optional<std::string> hostIdentity(const ShortString& name);
 
  private:
   bool openFile(const ShortString& name, int mode, bool exclusive, FileHandle& handle);

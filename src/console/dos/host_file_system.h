@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct HostEntryInfo {
   bool directory = false;
   bool regular = false;
   bool writable = false;  // the process may write it
+  /// The file's identity: the device and the inode number.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   std::int64_t size = 0;
 };
 
@@ -58,6 +62,9 @@ class HostFileSystem {
                         bool /*lock*/) {
     return -ENOSYS;
   }
+  /// The absolute path with every link, "." and ".." resolved (realpath(3));
+  /// nothing when it cannot be resolved, as for a path that does not exist.
+  virtual std::optional<std::string> realPath(const std::string& path) = 0;
 };
 
 /// The real host file system.
@@ -82,6 +89,7 @@ class PosixFileSystem : public HostFileSystem {
   std::string currentDirectory() override;
   int truncate(int fd, std::int64_t length) override;
   int lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) override;
+  std::optional<std::string> realPath(const std::string& path) override;
 
  private:
   std::string workingDirectory_;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "console/dos/host_file_system.h"
 #include "console/text/failure.h"
 
@@ -60,6 +62,8 @@ HostEntryInfo PosixFileSystem::inspect(const std::string& path) {
   info.regular = S_ISREG(status.st_mode);
   // Effective ids decide, as they do when the file is opened.
   info.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  info.device = static_cast<std::uint64_t>(status.st_dev);
+  info.inode = static_cast<std::uint64_t>(status.st_ino);
   info.size = static_cast<std::int64_t>(status.st_size);
   return info;
 }
@@ -107,6 +111,14 @@ int PosixFileSystem::lockRange(int fd, std::int64_t start, std::int64_t length, 
   range.l_start = static_cast<off_t>(start);
   range.l_len = static_cast<off_t>(length);
   return retryInterrupted([&] { return ::fcntl(fd, F_SETLK, &range); });
+}
+
+std::optional<std::string> PosixFileSystem::realPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string result = resolved;
+  ::free(resolved);
+  return result;
 }
 
 int dosErrorForErrno(int error, bool writing) {

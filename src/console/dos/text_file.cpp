@@ -28,10 +28,7 @@ TextFiles::~TextFiles() {
 bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMode /*mode*/,
                              unsigned options) {
   if (file.open && file.validity == kValidityMarker) textFileClose(file);
-  if (open_.size() >= kMaxOpen) {
-    failures_.raise(failure::kCallBackTableFull);
-    return false;
-  }
+  if (open_.size() >= kMaxOpen) failures_.raise(failure::kCallBackTableFull);
   std::unique_ptr<std::array<char, TextFile::kBufferSize>> buffer;
   try {
     buffer = std::make_unique<std::array<char, TextFile::kBufferSize>>();
@@ -43,7 +40,6 @@ bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMo
   if (!files_.fileOpen(name, FileOpenMode::create, handle)) return false;
 
   file.handle = handle;
-  file.writing = true;
   file.open = true;
   file.options = options;
   file.buffer = std::move(buffer);
@@ -56,7 +52,8 @@ bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMo
 }
 
 void TextFiles::textFileWrite(TextFile& file, const ShortString& s) {
-  if (!checkValid(file) || !file.open) return;
+  requireValid(file);
+  if (!file.open) return;
   std::string_view text = s.view();
   while (!text.empty()) {
     std::size_t count = std::min(text.size(), TextFile::kBufferSize - file.fill);
@@ -68,13 +65,15 @@ void TextFiles::textFileWrite(TextFile& file, const ShortString& s) {
 }
 
 void TextFiles::textFileWriteLine(TextFile& file, const ShortString& s) {
-  if (!checkValid(file) || !file.open) return;
+  requireValid(file);
+  if (!file.open) return;
   if ((file.options & text_file_option::kLineBreakBefore) != 0) textFileWrite(file, kLineBreak);
   textFileWrite(file, s);
 }
 
 void TextFiles::textFileClose(TextFile& file) {
-  if (!checkValid(file) || !file.open) return;
+  requireValid(file);
+  if (!file.open) return;
   writeOut(file);
   FileHandle handle = file.handle;
   release(file);
@@ -101,8 +100,7 @@ void TextFiles::writeOut(TextFile& file) {
   if (reporting && file.writeError != 0) return;
   unsigned written = files_.fileWrite(file.handle, file.buffer->data(), count);
   if (written == count) return;
-  int error = written == 0 ? files_.lastError() : dos_error::kWriteFault;
-  if (error == 0) error = dos_error::kWriteFault;
+  const int error = files_.lastError();
   if (reporting) {
     file.writeError = error;
   } else if (written == 0) {
@@ -112,16 +110,13 @@ void TextFiles::writeOut(TextFile& file) {
   }
 }
 
-bool TextFiles::checkValid(const TextFile& file) {
-  if (file.validity == kValidityMarker) return true;
-  failures_.raise(failure::kTextFileNotOpened);
-  return false;
+void TextFiles::requireValid(const TextFile& file) {
+  if (file.validity != kValidityMarker) failures_.raise(failure::kTextFileNotOpened);
 }
 
 void TextFiles::release(TextFile& file) {
   open_.erase(std::remove(open_.begin(), open_.end(), &file), open_.end());
   file.open = false;
-  file.writing = false;
   file.buffer.reset();
   file.fill = 0;
   file.owner = nullptr;

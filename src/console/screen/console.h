@@ -101,9 +101,16 @@ class Console {
 
   /// Sends the screen to the terminal now (progress output).
   void flush();
+  /// Gives the terminal back as it was before full-screen output started (on
+  /// a terminal, that restores the screen the run found); harmless when it
+  /// never started or was given back already.
+  void giveTerminalBack();
+  /// From here until `releaseSignals`, the signals that end or suspend the run
+  /// only wait; `releaseSignals` then acts on one that arrived.
+  void holdSignals();
+  void releaseSignals();
   /// The screen model, for the terminal and for tests.
   const ScreenBuffer& screen() const { return screen_; }
-  Terminal& terminal() { return terminal_; }
 
  private:
   void writeOut(std::string_view text);

@@ -19,7 +19,7 @@
 #include <cwchar>
 #include <string>
 
-#include "console/screen/escape_sequences.h"
+#include "console/screen/terminfo.h"
 
 // curses.h must come after the standard headers: it defines macros such as
 // `clear` and `erase` that collide with standard member names.
@@ -146,76 +146,6 @@ bool takesCursorShapes(const std::string& term) {
 constexpr char kUnderlineCursor[] = "\x1b[4 q";
 constexpr char kDefaultCursor[] = "\x1b[0 q";
 
-// The PC scan codes of the shifted and control function keys, which curses
-// reports as F13 to F24 and F25 to F36.
-constexpr KeyCode kShiftF1 = 0x8054;
-constexpr KeyCode kShiftF11 = 0x8087;
-constexpr KeyCode kCtrlF1 = 0x805E;
-constexpr KeyCode kCtrlF11 = 0x8089;
-constexpr KeyCode kKeypadCentre = 0x804C;
-constexpr KeyCode kShiftTab = 0x800F;
-constexpr KeyCode kCtrlSpace = 0x8003;
-
-// The function key of a row of twelve (F1 to F12 and its shifted and control
-// forms): the first ten run on, the last two have codes of their own.
-KeyCode functionKey(int index, KeyCode first, KeyCode eleventh) {
-  return index < 10 ? static_cast<KeyCode>(first + index)
-                    : static_cast<KeyCode>(eleventh + index - 10);
-}
-
-std::optional<KeyCode> keyOfCursesCode(int code) {
-  switch (code) {
-    case KEY_UP:
-      return key::kUp;
-    case KEY_DOWN:
-      return key::kDown;
-    case KEY_LEFT:
-      return key::kLeft;
-    case KEY_RIGHT:
-      return key::kRight;
-    case KEY_HOME:
-    case KEY_FIND:
-    case KEY_A1:
-      return key::kHome;
-    case KEY_END:
-    case KEY_SELECT:
-    case KEY_C1:
-    case KEY_LL:
-      return key::kEnd;
-    case KEY_PPAGE:
-    case KEY_A3:
-      return key::kPgUp;
-    case KEY_NPAGE:
-    case KEY_C3:
-      return key::kPgDn;
-    case KEY_IC:
-      return key::kIns;
-    case KEY_DC:
-      return key::kDel;
-    case KEY_BACKSPACE:
-      return key::kBackspace;
-    case KEY_ENTER:
-      return key::kEnter;
-    case KEY_B2:
-      return kKeypadCentre;
-    case KEY_BTAB:
-      return kShiftTab;
-    default:
-      break;
-  }
-  if (code >= KEY_F(1) && code <= KEY_F(12))
-    return functionKey(code - KEY_F(1), key::kF1, key::kF11);
-  if (code >= KEY_F(13) && code <= KEY_F(24))
-    return functionKey(code - KEY_F(13), kShiftF1, kShiftF11);
-  if (code >= KEY_F(25) && code <= KEY_F(36))
-    return functionKey(code - KEY_F(25), kCtrlF1, kCtrlF11);
-  return std::nullopt;
-}
-
-bool isAsciiLetter(int c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 std::string tooSmallText(int rows, int columns) {
   return "The terminal has " + std::to_string(columns) + " columns and " + std::to_string(rows) +
          " rows; tolvex needs at least " + std::to_string(CursesTerminal::kMinimumColumns) +
@@ -226,7 +156,10 @@ std::string tooSmallText(int rows, int columns) {
 
 CursesTerminal::CursesTerminal(const Environment& environment, const HostEncoding& encoding,
                                Failures& failures)
-    : environment_(environment), encoding_(encoding), failures_(failures) {}
+    : environment_(environment),
+      encoding_(encoding),
+      failures_(failures),
+      keys_([this] { return nextInput(); }) {}
 
 CursesTerminal::~CursesTerminal() {
   stop();
@@ -236,22 +169,19 @@ CursesTerminal::~CursesTerminal() {
 }
 
 void CursesTerminal::present(const ScreenBuffer& screen) {
-  if (!start()) return;
+  start();
   actOnSignals(screen);
   paint(screen);
 }
 
 KeyCode CursesTerminal::readKey(const ScreenBuffer& screen) {
-  // Without a screen the failure handler is already ending the run; Esc is
-  // the answer that changes nothing.
-  if (!start()) return key::kEsc;
+  start();
   for (;;) {
     actOnSignals(screen);
     if (repaintWhole_) paint(screen);
-    if (const std::optional<CursesKey> cursesKey = nextCursesKey()) {
+    if (const std::optional<KeyCode> code = keys_.next()) {
       // Keys typed blind on a terminal too small to show the screen are dropped.
-      if (!sizeFits()) continue;
-      if (const std::optional<KeyCode> code = keyOf(*cursesKey)) return *code;
+      if (sizeFits()) return *code;
       continue;
     }
     waitForInput();
@@ -273,13 +203,7 @@ void CursesTerminal::stop() {
 void CursesTerminal::giveBack(bool deliverLateSignal) {
   if (!started_) return;
   started_ = false;
-  shownShape_.reset();
-  endwin();
-  if (underlineSent_) writeToTerminal(kDefaultCursor);
-  underlineSent_ = false;
-  // Without an alternate screen the full screen stays behind; the shell's
-  // prompt and the closing hints then stand on a clean screen instead.
-  if (!alternateScreen_) writeToTerminal(clearSequence_);
+  leaveFullScreen();
   const ArrivedSignals late = signals_.take();
   signals_.uninstall();
   const int ending = heldEnding_ != 0 ? heldEnding_ : late.ending;
@@ -302,17 +226,16 @@ void CursesTerminal::releaseSignals() {
   if (repaintWhole_) paint(shown_);
 }
 
-bool CursesTerminal::start() {
-  if (started_) return true;
+void CursesTerminal::start() {
+  if (started_) return;
   if (ttyIn_ == nullptr) openTerminal();
   // Installed before curses starts, so that curses keeps its hands off them.
   signals_.install();
   if (curses_ == nullptr && !setUpScreen()) {
     signals_.uninstall();
-    failures_.raise(failure::kTerminalTooSmall,
+    failures_.raise(failure::kTerminalUnusable,
                     ShortString("The terminal type \"" + environment_.hostValue("TERM") +
                                 "\" is not known to this system."));
-    return false;
   }
   started_ = true;
   repaintWhole_ = true;
@@ -321,10 +244,8 @@ bool CursesTerminal::start() {
     const std::string text = tooSmallText(rows_, columns_);
     // The run ends on the failure path; a signal now changes nothing.
     giveBack(false);
-    failures_.raise(failure::kTerminalTooSmall, ShortString(text));
-    return false;
+    failures_.raise(failure::kTerminalUnusable, ShortString(text));
   }
-  return true;
 }
 
 void CursesTerminal::openTerminal() {
@@ -366,8 +287,7 @@ bool CursesTerminal::setUpScreen() {
   idlok(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   alternateScreen_ = isCapability(tigetstr(const_cast<char*>("smcup")));
-  const char* clear = tigetstr(const_cast<char*>("clear"));
-  clearSequence_ = isCapability(clear) ? clear : "";
+  clearScreen_ = terminfo::stringCapability("clear");
   cursorShapes_ = takesCursorShapes(term);
   chooseColours();
   return true;
@@ -402,12 +322,18 @@ void CursesTerminal::actOnSignals(const ScreenBuffer& screen) {
   }
 }
 
-void CursesTerminal::suspend(const ScreenBuffer& screen) {
+void CursesTerminal::leaveFullScreen() {
   shownShape_.reset();
   endwin();
   if (underlineSent_) writeToTerminal(kDefaultCursor);
   underlineSent_ = false;
-  if (!alternateScreen_) writeToTerminal(clearSequence_);
+  // Without an alternate screen the full screen stays behind; the shell's
+  // prompt and the closing hints then stand on a clean screen instead.
+  if (!alternateScreen_) sendCapability(clearScreen_);
+}
+
+void CursesTerminal::suspend(const ScreenBuffer& screen) {
+  leaveFullScreen();
   SignalWatch::stopProcess();
   // Continued: the next refresh takes the terminal again; it may have
   // changed size in the meantime. A signal that came while the process was
@@ -547,69 +473,11 @@ short CursesTerminal::colourPair(short foreground, short background) {
   return static_cast<short>(next);
 }
 
-std::optional<CursesTerminal::CursesKey> CursesTerminal::nextCursesKey() {
-  if (pendingKey_) {
-    const CursesKey key = *pendingKey_;
-    pendingKey_.reset();
-    return key;
-  }
+std::optional<TerminalInput> CursesTerminal::nextInput() {
   wint_t value = 0;
   const int result = wget_wch(stdscr, &value);
   if (result == ERR) return std::nullopt;
-  return CursesKey{static_cast<int>(value), result == KEY_CODE_YES};
-}
-
-std::optional<KeyCode> CursesTerminal::keyOf(const CursesKey& cursesKey) {
-  if (cursesKey.keyCode) return keyOfCursesCode(cursesKey.value);
-  const int c = cursesKey.value;
-  switch (c) {
-    case 0:
-      return kCtrlSpace;
-    case '\b':
-    case 0x7F:
-      return key::kBackspace;
-    case '\r':
-    case '\n':
-      return key::kEnter;
-    case '\t':
-      return key::kTab;
-    case 0x1B:
-      return keyAfterEscape();
-    default:
-      break;
-  }
-  // Other control characters are the PC's Ctrl+letter codes.
-  if (c < 0x20) return static_cast<KeyCode>(c);
-  // A picture character typed or pasted (♪ is the glyph of 0x0D) is no key:
-  // it must not act as Enter or Esc. Control codes came as themselves above.
-  const std::optional<unsigned char> code = codeOfCharacter(static_cast<char32_t>(c));
-  if (!code || *code < 0x20) return std::nullopt;
-  return *code;
-}
-
-std::optional<KeyCode> CursesTerminal::keyAfterEscape() {
-  // What follows Esc at once came with it: Alt with a letter, or the rest of
-  // a key sequence that the terminal type's entry does not name.
-  const std::optional<CursesKey> next = nextCursesKey();
-  if (next && !next->keyCode && (next->value == '[' || next->value == 'O')) {
-    std::string sequence(1, static_cast<char>(next->value));
-    while (!escapeSequenceComplete(sequence)) {
-      const std::optional<CursesKey> more = nextCursesKey();
-      if (!more) break;
-      if (more->keyCode || more->value < 0x20 || more->value > 0x7E) {
-        pendingKey_ = more;
-        break;
-      }
-      sequence += static_cast<char>(more->value);
-    }
-    if (sequence == "O") return key::altLetter('O');
-    return keyOfEscapeSequence(sequence);
-  }
-  if (next && !next->keyCode && isAsciiLetter(next->value)) {
-    return key::altLetter(static_cast<char>(next->value));
-  }
-  pendingKey_ = next;
-  return key::kEsc;
+  return TerminalInput{static_cast<int>(value), result == KEY_CODE_YES};
 }
 
 void CursesTerminal::waitForInput() {
@@ -621,6 +489,10 @@ void CursesTerminal::waitForInput() {
     int waiting = 0;
     if (ioctl(tty_, FIONREAD, &waiting) == 0 && waiting == 0) endRun(kExitHangup);
   }
+}
+
+void CursesTerminal::sendCapability(const std::string& value) {
+  if (!value.empty()) writeToTerminal(terminfo::withPadding(value));
 }
 
 void CursesTerminal::writeToTerminal(const std::string& bytes) {

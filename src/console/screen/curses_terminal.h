@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "console/dos/environment.h"
+#include "console/screen/key_decoder.h"
 #include "console/screen/screen_buffer.h"
 #include "console/screen/signals.h"
 #include "console/screen/terminal.h"
@@ -47,13 +48,9 @@ class CursesTerminal : public Terminal {
   void releaseSignals() override;
 
  private:
-  /// A key read from curses: its value and whether it is a curses key code.
-  struct CursesKey {
-    int value = 0;
-    bool keyCode = false;
-  };
-
-  bool start();
+  /// Starts full-screen output once; a terminal that cannot show the screen
+  /// is raised as a failure.
+  void start();
   void openTerminal();
   bool setUpScreen();
   void chooseColours();
@@ -72,16 +69,20 @@ class CursesTerminal : public Terminal {
   void setCursorShape(CursorShape shape);
   int terminalRowOf(int modelRow) const;
   short colourPair(short foreground, short background);
-  std::optional<CursesKey> nextCursesKey();
-  std::optional<KeyCode> keyOf(const CursesKey& key);
-  std::optional<KeyCode> keyAfterEscape();
+  /// The next value curses has for the decoder, without waiting.
+  std::optional<TerminalInput> nextInput();
   void waitForInput();
+  /// Leaves full-screen output: curses' own modes, the cursor, the screen.
+  void leaveFullScreen();
+  /// Writes a string capability of the terminal type, padding expanded.
+  void sendCapability(const std::string& value);
   void writeToTerminal(const std::string& bytes);
 
   const Environment& environment_;
   HostEncoding encoding_;
   Failures& failures_;
   SignalWatch signals_;
+  KeyDecoder keys_;
 
   int tty_ = -1;
   std::FILE* ttyIn_ = nullptr;
@@ -99,13 +100,12 @@ class CursesTerminal : public Terminal {
   std::optional<CursorShape> shownShape_;
 
   bool alternateScreen_ = false;
-  std::string clearSequence_;
+  std::string clearScreen_;
   bool underlineSent_ = false;
   bool colours_ = false;
   bool sixteenColours_ = false;
   bool cursorShapes_ = false;
   std::map<std::pair<short, short>, short> pairs_;
-  std::optional<CursesKey> pendingKey_;
 };
 
 }  // namespace tolvex

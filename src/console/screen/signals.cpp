@@ -11,39 +11,52 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <vector>
 
 namespace tolvex {
 namespace {
 
-constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr std::array kWatchedSignals = {SIGINT,  SIGTERM,  SIGHUP, SIGQUIT,
-                                        SIGTSTP, SIGWINCH, SIGCONT};
+// The signals whose default action ends the process and that come from
+// outside it, besides the real-time signals. The program's own faults
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT) keep their
+// default: a handler that returns would only meet them again. SIGXFSZ is
+// ignored for the whole run instead (`ignoreFileSizeSignal`).
+constexpr std::array kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,
+                                       SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+                                       SIGIO,   SIGXCPU, SIGPWR,  SIGSTKFLT};
+constexpr std::array kOtherWatchedSignals = {SIGTSTP, SIGWINCH, SIGCONT};
+
+// Every watched signal: the ending ones, the real-time signals (they end the
+// process too), and suspend, resize and continue.
+const std::vector<int>& watchedSignals() {
+  static const std::vector<int> signals = [] {
+    std::vector<int> all(kEndingSignals.begin(), kEndingSignals.end());
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) all.push_back(signal);
+    all.insert(all.end(), kOtherWatchedSignals.begin(), kOtherWatchedSignals.end());
+    return all;
+  }();
+  return signals;
+}
 
 volatile std::sig_atomic_t endingArrived = 0;
 volatile std::sig_atomic_t suspendArrived = 0;
 volatile std::sig_atomic_t resizeArrived = 0;
 volatile std::sig_atomic_t continueArrived = 0;
 int wakeWrite = -1;
-std::array<struct sigaction, kWatchedSignals.size()> savedActions{};
-std::array<bool, kWatchedSignals.size()> replaced{};
-
-bool isEnding(int signal) {
-  for (int ending : kEndingSignals) {
-    if (signal == ending) return true;
-  }
-  return false;
-}
+// By signal number.
+std::array<struct sigaction, NSIG> savedActions{};
+std::array<bool, NSIG> replaced{};
 
 void recordSignal(int signal) {
   const int savedErrno = errno;
-  if (isEnding(signal)) {
-    if (endingArrived == 0) endingArrived = signal;
-  } else if (signal == SIGTSTP) {
+  if (signal == SIGTSTP) {
     suspendArrived = 1;
   } else if (signal == SIGWINCH) {
     resizeArrived = 1;
   } else if (signal == SIGCONT) {
     continueArrived = 1;
+  } else if (endingArrived == 0) {
+    endingArrived = signal;
   }
   const char byte = 0;
   // A full pipe already wakes the reader; the byte may be dropped.
@@ -58,6 +71,10 @@ bool keepsIgnored(int signal, const struct sigaction& old) {
 }
 
 }  // namespace
+
+void ignoreFileSizeSignal() {
+  signal(SIGXFSZ, SIG_IGN);
+}
 
 SignalWatch::SignalWatch() {
   int ends[2];
@@ -82,19 +99,19 @@ void SignalWatch::install() {
   sigemptyset(&action.sa_mask);
   // File services go on undisturbed; poll() is woken by the pipe regardless.
   action.sa_flags = SA_RESTART;
-  for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
-    const int signal = kWatchedSignals[i];
-    sigaction(signal, nullptr, &savedActions[i]);
-    replaced[i] = !keepsIgnored(signal, savedActions[i]);
-    if (replaced[i]) sigaction(signal, &action, nullptr);
+  for (const int signal : watchedSignals()) {
+    sigaction(signal, nullptr, &savedActions[signal]);
+    replaced[signal] = !keepsIgnored(signal, savedActions[signal]);
+    if (replaced[signal]) sigaction(signal, &action, nullptr);
   }
   installed_ = true;
 }
 
 void SignalWatch::uninstall() {
   if (!installed_) return;
-  for (std::size_t i = 0; i < kWatchedSignals.size(); ++i) {
-    if (replaced[i]) sigaction(kWatchedSignals[i], &savedActions[i], nullptr);
+  for (const int signal : watchedSignals()) {
+    if (replaced[signal]) sigaction(signal, &savedActions[signal], nullptr);
+    replaced[signal] = false;
   }
   installed_ = false;
 }
@@ -103,7 +120,7 @@ ArrivedSignals SignalWatch::take() {
   // Blocked while the flags are read and cleared, so none is lost between.
   sigset_t watched, previous;
   sigemptyset(&watched);
-  for (int signal : kWatchedSignals) sigaddset(&watched, signal);
+  for (const int signal : watchedSignals()) sigaddset(&watched, signal);
   sigprocmask(SIG_BLOCK, &watched, &previous);
   char drain[64];
   while (wakeRead_ >= 0 && read(wakeRead_, drain, sizeof drain) > 0) {

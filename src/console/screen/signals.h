@@ -13,7 +13,9 @@ namespace tolvex {
 
 /// What arrived since the signals were last taken.
 struct ArrivedSignals {
-  /// The first of SIGINT, SIGTERM, SIGHUP and SIGQUIT to arrive, or 0.
+  /// The first signal to arrive whose default action ends the process
+  /// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM, a real-time
+  /// signal, ...), or 0.
   int ending = 0;
   bool suspend = false;    // SIGTSTP
   bool resized = false;    // SIGWINCH
@@ -21,6 +23,11 @@ struct ArrivedSignals {
 
   bool any() const { return ending != 0 || suspend || resized || continued; }
 };
+
+/// Makes a write past the file size limit (`ulimit -f`) fail with its error,
+/// as any failed write does, instead of ending the process: SIGXFSZ is
+/// ignored from here on, for the whole run.
+void ignoreFileSizeSignal();
 
 class SignalWatch {
  public:

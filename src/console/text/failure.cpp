@@ -56,8 +56,9 @@ constexpr FailureEntry kFailureTexts[] = {
     {failure::kListIndexOutOfRange, "ID out of range in string manipulation (PICK_LIST)."},
     {failure::kTextFileNotOpened, "Buffered file not previously opened or corrupted."},
     {failure::kCallBackTableFull, "Call back table full."},
-    // Raised with its own text naming the sizes; this is the text without them.
-    {failure::kTerminalTooSmall, "The terminal is too small for the 80x25 screen."},
+    // Raised with its own text naming the type or the sizes; this is the text
+    // without them.
+    {failure::kTerminalUnusable, "The terminal cannot show the 80x25 screen."},
 };
 
 constexpr char kNoMessage[] = "No message for this error code";
@@ -96,11 +97,13 @@ void Failures::raise(FailureCode code) {
 }
 
 void Failures::raise(FailureCode code, const ShortString& text) {
-  if (handling_) return;
   Failure failure{code, text};
-  if (!handler_) throw UnhandledFailure{failure};
-  HandlingScope scope(handling_);
-  handler_(failure);
+  if (handling_) throw FailureWhileHandling{failure};
+  if (handler_) {
+    HandlingScope scope(handling_);
+    handler_(failure);
+  }
+  throw UnhandledFailure{failure};
 }
 
 }  // namespace tolvex

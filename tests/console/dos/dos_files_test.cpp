@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -70,6 +73,7 @@ class DosFilesTest : public ::testing::Test {
 
 TEST_F(DosFilesTest, CurrentDriveAndDirectory) {
   TempDir other;
+  std::filesystem::create_directory_symlink(root.at("fido"), root.at("link"));
   struct Case {
     std::string current;  // host directory
     std::vector<std::string> environment;
@@ -84,6 +88,10 @@ TEST_F(DosFilesTest, CurrentDriveAndDirectory) {
        {"TOLVEX_DRIVE_C=" + root.path(), "TOLVEX_DRIVE_D=" + root.at("fido")},
        'D',
        "\\JAM"},
+      // A mapping through a link holds the current directory by its real path,
+      // as the host reports it, and the other way round.
+      {root.at("fido/gecho"), {"TOLVEX_DRIVE_C=" + root.at("link")}, 'C', "\\GECHO"},
+      {root.at("link/gecho"), {"TOLVEX_DRIVE_C=" + root.at("fido")}, 'C', "\\GECHO"},
       // No mapping holds it: the first unmapped letter from C: on, the host root.
       {root.at("fido"), {"TOLVEX_DRIVE_C=" + other.path()}, 'D', root.path() + "/FIDO"},
       {root.at("fido"), {}, 'C', root.path() + "/FIDO"},
@@ -196,6 +204,26 @@ TEST_F(DosFilesTest, FullPathCompletesAsTruenameWould) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(v.files.fullPath(ShortString(c.name)).str(), c.full) << c.name;
+}
+
+TEST_F(DosFilesTest, PathsThatReachOneHostEntryShareItsIdentity) {
+  std::filesystem::create_directory_symlink(root.at("fido"), root.at("link"));
+  DosView v(root.at("fido/gecho"),
+            {"TOLVEX_DRIVE_C=" + root.path(), "TOLVEX_DRIVE_D=" + root.at("fido/jam")});
+  std::string onE = "E:" + root.at("fido/jam/netmail");  // the host root's letter
+  std::replace(onE.begin(), onE.end(), '/', '\\');
+  const std::optional<std::string> netmail = v.files.hostIdentity("C:\\FIDO\\JAM\\NETMAIL");
+  ASSERT_TRUE(netmail.has_value());
+  for (const std::string& alias :
+       {std::string("D:\\NETMAIL"), std::string("d:\\netmail"), std::string("..\\JAM\\NETMAIL"),
+        std::string("C:\\LINK\\JAM\\NETMAIL"), onE}) {
+    EXPECT_EQ(v.files.hostIdentity(ShortString(alias)), netmail) << alias;
+  }
+  EXPECT_NE(v.files.hostIdentity("C:\\FIDO\\JAM\\LOCAL"), netmail);
+  EXPECT_NE(v.files.hostIdentity("C:\\FIDO\\GECHO\\NETMAIL"), netmail);
+  // No directory to hold it, or the path names a directory.
+  EXPECT_EQ(v.files.hostIdentity("C:\\NOWHERE\\NETMAIL"), std::nullopt);
+  EXPECT_EQ(v.files.hostIdentity("C:\\FIDO\\JAM\\"), std::nullopt);
 }
 
 TEST_F(DosFilesTest, OpenModes) {
@@ -315,6 +343,54 @@ TEST_F(DosFilesTest, ReadAndWriteRefusalsAndShortWrites) {
   EXPECT_EQ(root.readFile("fido/gecho/OUT.TXT"), "a");
 }
 
+// The error code answers for the last call alone: callers read it after a
+// refusal without guarding against a code left by an earlier one.
+TEST_F(DosFilesTest, EveryCallSetsTheErrorCodeAndASuccessClearsIt) {
+  DosView& v = view();
+  FileHandle handle = 0;
+  ASSERT_TRUE(v.files.fileOpen("OUT.TXT", create, handle));
+  struct Step {
+    const char* what;
+    std::function<bool()> call;  // whether the call succeeded
+    int error;
+  };
+  char buffer[4];
+  const std::vector<Step> steps = {
+      {"refused open",
+       [&] {
+         FileHandle h = 0;
+         return v.files.fileOpen("NONE.TXT", readOnly, h);
+       },
+       dos_error::kFileNotFound},
+      {"write", [&] { return v.files.fileWrite(handle, "abc", 3) == 3; }, 0},
+      {"short write",
+       [&] {
+         v.host.shortWrite(v.host.callCount(CallKind::write) + 1, 1);
+         return v.files.fileWrite(handle, "abc", 3) == 3;
+       },
+       dos_error::kWriteFault},
+      {"seek", [&] { return v.files.fileSeek(handle, 0, fromStart) == 0; }, 0},
+      {"refused read",
+       [&] {
+         v.host.failCall(CallKind::read, v.host.callCount(CallKind::read) + 1, EIO);
+         return v.files.fileRead(handle, buffer, 4) > 0;
+       },
+       dos_error::kReadFault},
+      {"flush", [&] { return v.files.fileFlush(handle); }, 0},
+      {"no match", [&] { return v.files.findFirstFile("*.XYZ", attribute::kAll); },
+       dos_error::kNoMoreFiles},
+      {"a match", [&] { return v.files.findFirstFile("*.GE", attribute::kAll); }, 0},
+      {"refused rename", [&] { return v.files.renameFile("NONE.TXT", "OTHER.TXT"); },
+       dos_error::kFileNotFound},
+      {"length", [&] { return v.files.fileLength(handle) == 4; }, 0},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(step.call(), step.error == 0) << step.what;
+    EXPECT_EQ(v.files.lastError(), step.error) << step.what;
+  }
+  v.files.fileClose(handle);
+}
+
 TEST_F(DosFilesTest, FileExistsCountsPlainFilesOnly) {
   root.writeFile("fido/gecho/.hidden", "");
   DosView& v = view();
@@ -419,7 +495,7 @@ TEST_F(DosFilesTest, DeleteRaisesItsDosError) {
     v.host.clearFaults();
     if (c.hostError != 0)
       v.host.failCall(CallKind::unlink, v.host.callCount(CallKind::unlink) + 1, c.hostError);
-    v.files.deleteFile(ShortString(c.name));
+    EXPECT_THROW(v.files.deleteFile(ShortString(c.name)), UnhandledFailure) << c.name;
     ASSERT_EQ(v.raised.size(), 1u) << c.name;
     EXPECT_EQ(failureText(v.raised[0]).str(), c.text) << c.name;
   }

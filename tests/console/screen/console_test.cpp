@@ -443,6 +443,16 @@ TEST_F(ConsoleTest, KeysThatRunOutEndTheRunAsAHangup) {
   EXPECT_EQ(terminal.stops(), 1);
 }
 
+TEST_F(ConsoleTest, SignalsAreHeldAndTheTerminalGivenBackThroughTheConsole) {
+  console.holdSignals();
+  terminal.deliverSignal(SIGTERM);
+  EXPECT_EQ(terminal.stops(), 0);
+  EXPECT_THROW(console.releaseSignals(), ProgramExit);
+  EXPECT_EQ(terminal.stops(), 1);
+  console.giveTerminalBack();
+  EXPECT_EQ(terminal.stops(), 2);
+}
+
 TEST(ScriptedTerminal, HeldSignalsWaitForTheRelease) {
   test::ScriptedTerminal terminal;
   terminal.holdSignals();

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include <csignal>
+#include <cstring>
 
 namespace tolvex {
 namespace {
@@ -54,6 +55,36 @@ TEST(SignalWatch, RecordsEachKindOfSignalAndWakesThePipe) {
   EXPECT_FALSE(arrived.continued);
   EXPECT_FALSE(wakes(watch)) << "taking empties the pipe";
   EXPECT_FALSE(watch.take().any());
+}
+
+TEST(SignalWatch, EverySignalThatWouldEndTheProcessIsRecordedAsEnding) {
+  // Each would end the test process if the watch let its default act.
+  SignalWatch watch;
+  watch.install();
+  for (const int signal :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+        SIGIO, SIGXCPU, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
+    raise(signal);
+    const ArrivedSignals arrived = watch.take();
+    EXPECT_EQ(arrived.ending, signal) << strsignal(signal);
+    EXPECT_FALSE(arrived.suspend || arrived.resized || arrived.continued);
+  }
+  watch.uninstall();
+  EXPECT_EQ(currentHandler(SIGUSR1), SIG_DFL);
+  EXPECT_EQ(currentHandler(SIGRTMAX), SIG_DFL);
+}
+
+TEST(SignalWatch, AWriteBeyondTheFileSizeLimitFailsInsteadOfEndingTheProcess) {
+  Disposition fileSize(SIGXFSZ, SIG_DFL);
+  ignoreFileSizeSignal();
+  EXPECT_EQ(currentHandler(SIGXFSZ), SIG_IGN);
+  // The watch neither records it nor gives back a default for it.
+  SignalWatch watch;
+  watch.install();
+  raise(SIGXFSZ);
+  EXPECT_EQ(watch.take().ending, 0);
+  watch.uninstall();
+  EXPECT_EQ(currentHandler(SIGXFSZ), SIG_IGN);
 }
 
 TEST(SignalWatch, GivesBackTheHandlersItFoundAndKeepsIgnoredOnesIgnored) {

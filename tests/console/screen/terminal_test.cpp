@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,21 @@ TEST(TerminalTest, WithoutAlternateScreenTheEndClearsTheScreen) {
   EXPECT_TRUE(t.cursorVisible());
 }
 
+TEST(TerminalTest, TheEntrysPaddingNeverReachesTheTerminal) {
+  // vt100 pads its clear ("$<50>"), which the end and a suspend send.
+  Demo demo(demoOptions(25, "vt100"));
+  PtyHarness& t = demo.terminal;
+  ASSERT_TRUE(demo.ready()) << t.screenText();
+  t.sendBytes("\x1a");  // Ctrl-Z
+  ASSERT_TRUE(t.waitFor([&] { return t.stopped(); }));
+  t.sendSignal(SIGCONT);
+  ASSERT_TRUE(demo.ready()) << t.screenText();
+  t.sendKey(key::kF10);
+  demo.expectExit(0);
+  EXPECT_EQ(t.terminalOutput().find("$<"), std::string::npos);
+  EXPECT_EQ(t.rowText(0), std::string(80, ' ')) << "the end clears the screen";
+}
+
 // A way the run ends from outside, and the exit code it ends with.
 struct EndCase {
   const char* name;
@@ -358,13 +374,14 @@ TEST_P(EndingTest, GivesTheTerminalBack) {
   EXPECT_EQ(demo.terminal.standardOutput(), "console demo: started\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, EndingTest,
-                         testing::Values(EndCase{"SIGTERM", SIGTERM, "", 143},
-                                         EndCase{"SIGHUP", SIGHUP, "", 129},
-                                         EndCase{"SIGINT", SIGINT, "", 130},
-                                         EndCase{"CtrlC", 0, "\x03", 130},
-                                         EndCase{"CtrlBackslash", 0, "\x1c", 131}),
-                         [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ends, EndingTest,
+    testing::Values(EndCase{"SIGTERM", SIGTERM, "", 143}, EndCase{"SIGHUP", SIGHUP, "", 129},
+                    EndCase{"SIGINT", SIGINT, "", 130}, EndCase{"SIGUSR1", SIGUSR1, "", 138},
+                    EndCase{"SIGUSR2", SIGUSR2, "", 140}, EndCase{"SIGPIPE", SIGPIPE, "", 141},
+                    EndCase{"SIGALRM", SIGALRM, "", 142}, EndCase{"SIGPROF", SIGPROF, "", 155},
+                    EndCase{"CtrlC", 0, "\x03", 130}, EndCase{"CtrlBackslash", 0, "\x1c", 131}),
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(TerminalTest, AFailureGivesTheTerminalBackBeforeItsMessage) {
   Demo demo;
@@ -431,17 +448,20 @@ TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
 }
 
 TEST(TerminalTest, HeldSignalsWaitForTheRelease) {
-  Demo demo;
-  PtyHarness& t = demo.terminal;
-  ASSERT_TRUE(demo.ready());
-  t.sendKey(key::kF5);
-  ASSERT_TRUE(demo.showsKey(1, key::kF5));
-  t.sendSignal(SIGTERM);
-  t.sendBytes("a");
-  ASSERT_TRUE(demo.showsKey(2, 0x61)) << "ended while signals were held";
-  t.sendKey(key::kF6);
-  demo.expectExit(143);
-  demo.expectTerminalGivenBack();
+  for (const int signal : {SIGTERM, SIGUSR1}) {
+    SCOPED_TRACE(strsignal(signal));
+    Demo demo;
+    PtyHarness& t = demo.terminal;
+    ASSERT_TRUE(demo.ready());
+    t.sendKey(key::kF5);
+    ASSERT_TRUE(demo.showsKey(1, key::kF5));
+    t.sendSignal(signal);
+    t.sendBytes("a");
+    ASSERT_TRUE(demo.showsKey(2, 0x61)) << "ended while signals were held";
+    t.sendKey(key::kF6);
+    demo.expectExit(128 + signal);
+    demo.expectTerminalGivenBack();
+  }
 }
 
 TEST(TerminalTest, SuspendGivesTheTerminalBackAndContinueRepaints) {

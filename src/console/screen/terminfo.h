@@ -1,0 +1,21 @@
+// The terminal type's entry in the terminfo database, for the terminal.
+//
+// curses reads the entry for the screen it sets up; these read and expand
+// its strings apart from that, in a file of their own, because term.h
+// defines every capability's name as a macro. Every string the terminal
+// sends of its own goes through `withPadding`, so the entry's padding marks
+// ("$<50>") become what the terminal needs and never reach it as text.
+#pragma once
+
+#include <string>
+
+namespace tolvex::terminfo {
+
+/// A string capability of the current terminal type's entry as it stands
+/// there, padding marks included; empty when the entry has none.
+std::string stringCapability(const char* name);
+
+/// The bytes a terminfo string stands for, its padding expanded by tputs.
+std::string withPadding(const std::string& value);
+
+}  // namespace tolvex::terminfo

@@ -1,0 +1,56 @@
+// How whole runs of build/tolvex meet their terminal and the host: the
+// terminal types, the line end after the last message, the limits a shell
+// sets. Each runs on a pseudo-terminal, keys as a terminal sends them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "convert/conversion_fixture.h"
+#include "support/built_programs.h"
+#include "support/pty_harness.h"
+
+namespace tolvex::test {
+namespace {
+
+constexpr char kCountLine[] = "HMB area's found";
+
+// GEcho in C:\GECHO with Hudson areas ALPHA01, ..., JAM bases to C:\FIDO\JAM.
+struct TerminalRun {
+  explicit TerminalRun(int areas = 20) { conversion.writeSetup(numberedHudsonAreas(areas)); }
+
+  PtyOptions options() const {
+    PtyOptions options;
+    options.program = builtProgram("tolvex");
+    options.arguments = {"c:/fido/jam"};
+    options.workingDirectory = conversion.world.root.at("GECHO");
+    options.environment = {"TOLVEX_DRIVE_C=" + conversion.world.root.path()};
+    return options;
+  }
+
+  ConversionWorld conversion;
+};
+
+TEST(TerminalRun, AWritePastTheFileSizeLimitEndsThroughTheFailurePath) {
+  TerminalRun run(80);
+  PtyOptions options = run.options();
+  // Room for the batch file, not for the copy of the area file. The limit is
+  // a multiple of the copy's blocks, so that a write begins exactly at it:
+  // that write is the one that meets SIGXFSZ.
+  ASSERT_GT(run.conversion.original.size(), 16384u);
+  options.fileSizeLimit = 8192;
+  PtyHarness terminal(options);
+  ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
+  terminal.sendKey(key::kF2);
+  terminal.sendKey(key::kEnter);
+  const auto end = terminal.waitExit();
+  ASSERT_TRUE(end.has_value()) << terminal.screenText();
+  EXPECT_TRUE(end->exited) << "killed by signal " << end->signal;
+  EXPECT_EQ(end->exitCode, 8);
+  EXPECT_EQ(terminal.standardError(), "\r\nUnable to back up AREAFILE.GE, nothing converted");
+  EXPECT_FALSE(terminal.alternateScreen());
+  EXPECT_EQ(run.conversion.areaFile(), run.conversion.original);
+  EXPECT_FALSE(run.conversion.exists(kBatchFile));
+}
+
+}  // namespace
+}  // namespace tolvex::test
