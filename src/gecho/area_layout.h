@@ -73,13 +73,6 @@ inline constexpr std::size_t kMinimumRecordSize = 244;
 inline constexpr std::size_t kRecordBufferSize = 1024;
 
 inline constexpr std::uint16_t kIgnoredAreaFlag = 0x10;
-
-// The values of the area type byte (kAreaTypeOffset).
-inline constexpr std::uint8_t kEchomailArea = 0;
-inline constexpr std::uint8_t kNetmailArea = 1;
-inline constexpr std::uint8_t kLocalArea = 2;
-inline constexpr std::uint8_t kBadEchomailArea = 3;
-inline constexpr std::uint8_t kPersonalArea = 4;
 }  // namespace area_layout
 
 /// The area formats of GEcho (the low byte of `messageBaseType`).
@@ -91,6 +84,15 @@ inline constexpr std::uint8_t kJam = 3;
 inline constexpr std::uint8_t kPcBoard = 4;
 inline constexpr std::uint8_t kSquish = 5;
 }  // namespace area_format
+
+/// GEcho's area types (the byte at `kAreaTypeOffset`).
+namespace area_type {
+inline constexpr std::uint8_t kEchomail = 0;
+inline constexpr std::uint8_t kNetmail = 1;
+inline constexpr std::uint8_t kLocal = 2;
+inline constexpr std::uint8_t kBadEchomail = 3;
+inline constexpr std::uint8_t kPersonal = 4;
+}  // namespace area_type
 
 namespace area_layout {
 /// The whole type word of a Hudson area: the format without extra options.

@@ -15,7 +15,6 @@ namespace {
 using namespace jam_layout;
 
 constexpr JamFile kAllFiles[] = {JamFile::header, JamFile::text, JamFile::index, JamFile::lastRead};
-constexpr char kNewHeaderExtension[] = ".JH$";
 constexpr std::int64_t kLargestOffset = std::numeric_limits<std::int32_t>::max();
 
 std::size_t slot(JamFile file) {
@@ -35,13 +34,6 @@ const char* extensionOf(JamFile file) {
   }
   return "";
 }
-
-// What one file of the base holds, as `look` finds it.
-struct FileLook {
-  bool exists = false;
-  std::int64_t length = 0;
-  unsigned char start[kFixedHeaderSize] = {};
-};
 
 }  // namespace
 
@@ -65,6 +57,11 @@ void JamBaseFiles::closeAll() {
   }
 }
 
+ShortString JamBaseFiles::directory() const {
+  const std::string path = basePath_.str();
+  return ShortString(path.substr(0, path.rfind('\\') + 1));
+}
+
 ShortString JamBaseFiles::nameOf(JamFile file) const {
   return ShortString(basePath_.str() + extensionOf(file));
 }
@@ -79,10 +76,11 @@ bool JamBaseFiles::fail(JamFile file, const std::string& what) {
 }
 
 JamBasePresence JamBaseFiles::look(JamBaseState* state) {
-  FileLook looks[4];
+  unsigned char headerStart[kFixedHeaderSize] = {};
   bool any = false;
   for (const JamFile file : kAllFiles) {
-    FileLook& look = looks[slot(file)];
+    FileLook& look = looks_[slot(file)];
+    look = FileLook{};
     if (!files_.fileExists(nameOf(file))) continue;
     any = true;
     look.exists = true;
@@ -92,9 +90,12 @@ JamBasePresence JamBaseFiles::look(JamBaseState* state) {
       return JamBasePresence::unreadable;
     }
     look.length = files_.fileLength(handle);
-    const auto wanted = static_cast<unsigned>(std::min<std::int64_t>(
-        std::max<std::int64_t>(look.length, 0), static_cast<std::int64_t>(kFixedHeaderSize)));
-    const bool read = files_.fileRead(handle, look.start, wanted) == wanted;
+    bool read = true;
+    if (file == JamFile::header && look.length > 0) {
+      const auto wanted = static_cast<unsigned>(
+          std::min<std::int64_t>(look.length, static_cast<std::int64_t>(kFixedHeaderSize)));
+      read = files_.fileRead(handle, headerStart, wanted) == wanted;
+    }
     files_.fileClose(handle);
     if (look.length < 0 || !read) {
       fail(file, "cannot read");
@@ -108,39 +109,42 @@ JamBasePresence JamBaseFiles::look(JamBaseState* state) {
     }
     return JamBasePresence::missing;
   }
-  const FileLook& header = looks[slot(JamFile::header)];
-  if (!header.exists) {
-    // Only a creation this program began leaves the data files without the
-    // header file, and those files are empty then.
-    for (const JamFile file : {JamFile::text, JamFile::index, JamFile::lastRead}) {
-      if (looks[slot(file)].exists && looks[slot(file)].length != 0) {
-        error_ = shownName(file) + " holds data but " + shownName(JamFile::header) +
-                 " is missing: not a JAM base";
-        return JamBasePresence::refused;
-      }
+  const FileLook& header = looks_[slot(JamFile::header)];
+  const FileLook& text = looks_[slot(JamFile::text)];
+  const FileLook& index = looks_[slot(JamFile::index)];
+  // A base holds no message while its data files are empty or missing: only
+  // then may what is missing of it be made (a creation this program began
+  // and did not finish).
+  const bool holdsNoMessage = text.length == 0 && index.length == 0;
+  if (!header.exists || header.length == 0) {
+    if (!holdsNoMessage) {
+      error_ = shownName(JamFile::header) + (header.exists ? " is empty" : " is missing") +
+               " but the base holds data: not a JAM base";
+      return JamBasePresence::refused;
     }
     return JamBasePresence::usable;
   }
   if (header.length < static_cast<std::int64_t>(kFixedHeaderSize) ||
-      !hasJamSignature(header.start)) {
+      !hasJamSignature(headerStart)) {
     error_ = shownName(JamFile::header) + " is not a JAM header file";
     return JamBasePresence::refused;
   }
+  const bool headerOnly = header.length == static_cast<std::int64_t>(kFixedHeaderSize);
   for (const JamFile file : {JamFile::text, JamFile::index}) {
-    if (!looks[slot(file)].exists) {
+    if (!looks_[slot(file)].exists && !(headerOnly && holdsNoMessage)) {
       error_ = shownName(file) + " is missing: not a whole JAM base";
       return JamBasePresence::refused;
     }
   }
-  if (looks[slot(JamFile::index)].length % static_cast<std::int64_t>(kIndexRecordSize) != 0) {
+  if (index.length % static_cast<std::int64_t>(kIndexRecordSize) != 0) {
     error_ = shownName(JamFile::index) + " is not a whole number of index records";
     return JamBasePresence::refused;
   }
   if (state != nullptr) {
-    state->fixed = decodeFixedHeader(header.start);
+    state->fixed = decodeFixedHeader(headerStart);
     state->headerLength = header.length;
-    state->textLength = looks[slot(JamFile::text)].length;
-    state->indexLength = looks[slot(JamFile::index)].length;
+    state->textLength = text.length;
+    state->indexLength = index.length;
   }
   return JamBasePresence::usable;
 }
@@ -153,61 +157,70 @@ bool JamBaseFiles::openExisting(JamFile file) {
   return true;
 }
 
-// The header file is written whole under a name of its own and renamed into
-// place: a reader sees no base, or a base with its whole fixed header.
-bool JamBaseFiles::createHeaderFile(std::uint32_t dateCreated) {
-  JamFixedHeader fixed;
-  fixed.dateCreated = dateCreated;
-  const std::string bytes = encodeFixedHeader(fixed);
-  const ShortString newName(basePath_.str() + kNewHeaderExtension);
-  FileHandle handle = 0;
-  if (!files_.fileOpen(newName, create, handle)) return fail(JamFile::header, "cannot create");
-  const bool written =
-      files_.fileWrite(handle, bytes.data(), static_cast<unsigned>(bytes.size())) == bytes.size();
-  const bool flushed = written && files_.fileFlush(handle);
-  const bool closed = files_.fileCloseChecked(handle);
-  if (!written || !flushed || !closed || !files_.renameFile(newName, nameOf(JamFile::header))) {
-    return fail(JamFile::header, "cannot create");
+bool JamBaseFiles::createNew(JamFile file) {
+  if (!files_.fileCreateNew(nameOf(file), handles_[slot(file)])) {
+    return fail(file, "cannot create");
   }
+  open_[slot(file)] = true;
+  created_[slot(file)] = true;
   return true;
 }
 
+// The header file comes first and gets its fixed header at once; the data
+// files follow, the last-read file last: a reader that opens a base only
+// when all four files are there never meets a header file without its
+// fixed header. Every file is created only where none is, so that a look
+// gone wrong can never replace a file.
 bool JamBaseFiles::openOrCreate(std::uint32_t dateCreated, bool& created) {
   created = false;
   closeAll();
+  for (bool& made : created_) made = false;
+  whole_ = false;
   const JamBasePresence presence = look();
   if (presence == JamBasePresence::refused || presence == JamBasePresence::unreadable) {
     return false;
   }
-  bool madeEntries = false;
-  for (const JamFile file : {JamFile::text, JamFile::index, JamFile::lastRead}) {
-    if (files_.fileExists(nameOf(file))) {
-      // The last-read file is never written: it only has to be there.
-      if (file != JamFile::lastRead && !openExisting(file)) return false;
-      continue;
+  const FileLook& header = looks_[slot(JamFile::header)];
+  if (!(header.exists ? openExisting(JamFile::header) : createNew(JamFile::header))) return false;
+  if (!header.exists || header.length == 0) {
+    JamFixedHeader fixed;
+    fixed.dateCreated = dateCreated;
+    if (!writeAt(JamFile::header, 0, encodeFixedHeader(fixed)) || !flush(JamFile::header)) {
+      return false;
     }
-    FileHandle handle = 0;
-    if (!files_.fileCreateNew(nameOf(file), handle)) return fail(file, "cannot create");
-    madeEntries = true;
-    if (file == JamFile::lastRead) {
-      files_.fileClose(handle);
-    } else {
-      handles_[slot(file)] = handle;
-      open_[slot(file)] = true;
-    }
-  }
-  if (!files_.fileExists(nameOf(JamFile::header))) {
-    if (!createHeaderFile(dateCreated)) return false;
     created = true;
-    madeEntries = true;
+    created_[slot(JamFile::header)] = true;
   }
-  if (madeEntries) {
-    const std::string path = basePath_.str();
-    const ShortString directory(path.substr(0, path.rfind('\\') + 1));
-    if (!files_.syncDirectory(directory))
-      return fail(JamFile::header, "cannot flush the directory of");
+  for (const JamFile file : {JamFile::text, JamFile::index}) {
+    if (!(looks_[slot(file)].exists ? openExisting(file) : createNew(file))) return false;
   }
-  return openExisting(JamFile::header);
+  if (!looks_[slot(JamFile::lastRead)].exists) {
+    // The last-read file is never written: it only has to be there.
+    if (!createNew(JamFile::lastRead)) return false;
+    files_.fileClose(handles_[slot(JamFile::lastRead)]);
+    open_[slot(JamFile::lastRead)] = false;
+  }
+  whole_ = true;
+  const bool madeEntries =
+      std::any_of(std::begin(created_), std::end(created_), [](bool made) { return made; });
+  if (madeEntries && !files_.syncDirectory(directory())) {
+    return fail(JamFile::header, "cannot flush the directory of");
+  }
+  return true;
+}
+
+void JamBaseFiles::removeCreated() {
+  // A whole base that another program may have found and locked meanwhile
+  // is left to it; one that is not whole yet no reader takes for a base.
+  if (created_[slot(JamFile::header)] && whole_ && !locked_) return;
+  // The header file goes first: without it no reader takes the rest for a base.
+  bool removed = false;
+  for (const JamFile file : {JamFile::header, JamFile::text, JamFile::index, JamFile::lastRead}) {
+    if (created_[slot(file)]) removed = files_.deleteFileChecked(nameOf(file)) || removed;
+    created_[slot(file)] = false;
+  }
+  if (removed) files_.syncDirectory(directory());
+  closeAll();
 }
 
 bool JamBaseFiles::lock(const LockWait& wait) {

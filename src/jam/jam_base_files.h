@@ -3,13 +3,13 @@
 //
 // A base is found by its DOS path without extension; its files are NAME.JHR,
 // NAME.JDT, NAME.JDX and NAME.JLR, matched case-blind, and created with
-// upper-case names. A new base gets its three data files first and its
-// header file last, written complete under a name of its own (NAME.JH$) and
-// renamed into place, so that no reader ever meets a base whose header file
-// is incomplete. A file that is not a JAM base is refused and left as it
-// is. Writers lock the first byte of .JHR while they change the base (on
-// Linux an fcntl write lock); every refusal leaves its text in `error()`, in
-// the host's encoding.
+// upper-case names, each only where no file is. A new base gets its header
+// file first, with its fixed header, then its data files and its last-read
+// file, so that a reader that waits for all four files never meets an
+// incomplete header; a base whose creation was cut off is finished by the
+// next open. A file that is not a JAM base is refused and left as it is. Writers lock the first
+// byte of .JHR while they change the base (on Linux an fcntl write lock); every refusal leaves its
+// text in `error()`, in the host's encoding.
 #pragma once
 
 #include <chrono>
@@ -95,6 +95,10 @@ class JamBaseFiles {
   bool writeAt(JamFile file, std::int64_t offset, std::string_view bytes);
   bool flush(JamFile file);
   bool truncate(JamFile file, std::int64_t length);
+  /// Removes the files that `openOrCreate` created, so that a line that
+  /// fails leaves no base where there was none; a whole base whose header
+  /// file it created only while the lock is held. Closes the base.
+  void removeCreated();
 
   /// The base path as the host shows it, for messages.
   const std::string& shownPath() const { return shownPath_; }
@@ -103,9 +107,11 @@ class JamBaseFiles {
 
  private:
   ShortString nameOf(JamFile file) const;
+  /// The base's directory, with its "\".
+  ShortString directory() const;
   std::string shownName(JamFile file) const;
   bool fail(JamFile file, const std::string& what);
-  bool createHeaderFile(std::uint32_t dateCreated);
+  bool createNew(JamFile file);
   bool openExisting(JamFile file);
   void closeAll();
 
@@ -114,9 +120,18 @@ class JamBaseFiles {
   ShortString basePath_;
   std::string shownPath_;
   std::string error_;
+  /// What one file of the base holds, as `look` found it.
+  struct FileLook {
+    bool exists = false;
+    std::int64_t length = 0;
+  };
+  FileLook looks_[4];
   FileHandle handles_[4] = {0, 0, 0, 0};
   bool open_[4] = {false, false, false, false};
+  bool created_[4] = {false, false, false, false};
   bool locked_ = false;
+  /// All four files are there since the last `openOrCreate`.
+  bool whole_ = false;
 };
 
 }  // namespace tolvex

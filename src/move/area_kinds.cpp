@@ -14,13 +14,13 @@ namespace {
 
 std::optional<AreaKind> kindOfAreaType(std::uint8_t areaType) {
   switch (areaType) {
-    case area_layout::kNetmailArea:
+    case area_type::kNetmail:
       return AreaKind::netmail;
-    case area_layout::kEchomailArea:
-    case area_layout::kBadEchomailArea:
+    case area_type::kEchomail:
+    case area_type::kBadEchomail:
       return AreaKind::echomail;
-    case area_layout::kLocalArea:
-    case area_layout::kPersonalArea:
+    case area_type::kLocal:
+    case area_type::kPersonal:
       return AreaKind::local;
     default:
       return std::nullopt;

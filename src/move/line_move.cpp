@@ -207,10 +207,16 @@ bool LineWriter::write(const std::vector<HudsonMessageEntry>& messages, LineRepo
       !base_.flush(JamFile::header)) {
     return fail(report, LineFailure::jamBase, base_.error());
   }
-  if (!context_.record.done(line_.board, line_.jamPath, count, error)) {
-    return fail(report, LineFailure::record, error);
-  }
   report.moved = count;
+  // The messages are in the base now: whether or not DONE reaches the disk,
+  // the record never shows more than the base holds, so the base stays.
+  if (!context_.record.done(line_.board, line_.jamPath, count, error)) {
+    report.outcome = LineOutcome::failed;
+    report.failure = LineFailure::record;
+    report.error = error;
+    report.failedWhenDone = true;
+    return false;
+  }
   return true;
 }
 
@@ -341,6 +347,58 @@ LineReport dryRun(MoveContext& context, const MoveLine& line, const LineState& s
   return report;
 }
 
+// The line's work once its base is open and locked; `report` says how it
+// ended.
+void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineState& state,
+                        const BoardMessages& board, JamBaseFiles& base, LineReport& report) {
+  auto fail = [&](LineFailure failure, const std::string& error) {
+    report.outcome = LineOutcome::failed;
+    report.failure = failure;
+    report.error = error;
+  };
+  JamBaseState start;
+  if (!base.readState(start)) return fail(LineFailure::jamBase, base.error());
+  std::string error;
+  if (state.stage != LineState::Stage::none) {
+    if (state.stage == LineState::Stage::written && lineIsVisible(base, start, state.begun)) {
+      if (!completeCounters(base, start, state.begun)) {
+        return fail(LineFailure::jamBase, base.error());
+      }
+      if (!context.record.done(line.board, line.jamPath, state.begun.count, error)) {
+        return fail(LineFailure::record, error);
+      }
+      report.outcome = LineOutcome::completed;
+      report.moved = state.begun.count;
+      report.earlierMessages =
+          static_cast<std::uint32_t>(state.begun.indexLength / kIndexRecordSize);
+      return;
+    }
+    if (!tidyInterrupted(base, start, state.begun, report)) {
+      return fail(LineFailure::jamBase, base.error());
+    }
+  }
+  report.earlierMessages = start.indexCount();
+  const auto count = static_cast<std::uint32_t>(board.movable.size());
+  if (count == 0) {
+    if (!context.record.done(line.board, line.jamPath, 0, error)) {
+      return fail(LineFailure::record, error);
+    }
+    report.outcome = LineOutcome::moved;
+    return;
+  }
+  const BegunLine begun{count,
+                        start.headerLength,
+                        start.textLength,
+                        start.indexLength,
+                        start.fixed.modCounter,
+                        start.fixed.baseMsgNum + start.indexCount()};
+  if (!context.record.begun(line.board, line.jamPath, begun, error)) {
+    return fail(LineFailure::record, error);
+  }
+  LineWriter writer(context, line, base, start);
+  if (writer.write(board.movable, report)) report.outcome = LineOutcome::moved;
+}
+
 }  // namespace
 
 LineReport moveLine(MoveContext& context, const MoveLine& line) {
@@ -361,50 +419,17 @@ LineReport moveLine(MoveContext& context, const MoveLine& line) {
   JamBaseFiles base(context.files, context.encoding, line.jamPath);
   if (!base.openOrCreate(context.options.processedDate, report.newBase) ||
       !base.lock(context.options.lockWait)) {
-    return failed(std::move(report), LineFailure::jamBase, base.error());
+    report.outcome = LineOutcome::failed;
+    report.failure = LineFailure::jamBase;
+    report.error = base.error();
+  } else {
+    moveIntoLockedBase(context, line, state, board, base, report);
   }
-  JamBaseState start;
-  if (!base.readState(start)) return failed(std::move(report), LineFailure::jamBase, base.error());
-  std::string error;
-  if (state.stage != LineState::Stage::none) {
-    if (state.stage == LineState::Stage::written && lineIsVisible(base, start, state.begun)) {
-      if (!completeCounters(base, start, state.begun)) {
-        return failed(std::move(report), LineFailure::jamBase, base.error());
-      }
-      if (!context.record.done(line.board, line.jamPath, state.begun.count, error)) {
-        return failed(std::move(report), LineFailure::record, error);
-      }
-      report.outcome = LineOutcome::completed;
-      report.moved = state.begun.count;
-      report.earlierMessages = state.begun.indexLength / kIndexRecordSize;
-      return report;
-    }
-    if (!tidyInterrupted(base, start, state.begun, report)) {
-      return failed(std::move(report), LineFailure::jamBase, base.error());
-    }
+  // A line that fails leaves no base where there was none.
+  if (report.outcome == LineOutcome::failed && !report.failedWhenDone) {
+    base.removeCreated();
+    report.newBase = false;
   }
-  report.earlierMessages = start.indexCount();
-
-  const auto count = static_cast<std::uint32_t>(board.movable.size());
-  if (count == 0) {
-    if (!context.record.done(line.board, line.jamPath, 0, error)) {
-      return failed(std::move(report), LineFailure::record, error);
-    }
-    report.outcome = LineOutcome::moved;
-    return report;
-  }
-  const BegunLine begun{count,
-                        start.headerLength,
-                        start.textLength,
-                        start.indexLength,
-                        start.fixed.modCounter,
-                        start.fixed.baseMsgNum + start.indexCount()};
-  if (!context.record.begun(line.board, line.jamPath, begun, error)) {
-    return failed(std::move(report), LineFailure::record, error);
-  }
-  LineWriter writer(context, line, base, start);
-  if (!writer.write(board.movable, report)) return report;
-  report.outcome = LineOutcome::moved;
   return report;
 }
 

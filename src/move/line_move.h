@@ -85,6 +85,10 @@ struct LineReport {
   LineFailure failure = LineFailure::none;
   /// Why the line failed (host text).
   std::string error;
+  /// The line failed after its messages were in the base (only its DONE
+  /// could not be recorded): the base keeps them and the next run records
+  /// the line done.
+  bool failedWhenDone = false;
 };
 
 /// Messages written so far of a line's messages.

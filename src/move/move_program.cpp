@@ -298,14 +298,18 @@ int MoveProgram::run() {
       const int code = report.failure == LineFailure::hudsonBase ? move_exit::kHudsonUnusable
                        : report.failure == LineFailure::record   ? move_exit::kRecordFailed
                                                                  : move_exit::kJamBaseFailed;
+      const std::uint32_t before = linesDone + linesBefore;
       const std::string after =
-          linesDone + linesBefore == 0
-              ? ""
-              : " The " + plural(linesDone + linesBefore, "line", "lines") + " before it are done.";
-      return fail(code, report.error + "\nBoard " + std::to_string(line.board) +
-                            " is as it was before; run tolvex-move again when the cause is "
-                            "gone." +
-                            after);
+          before == 0   ? ""
+          : before == 1 ? " The line before it is done."
+                        : " The " + std::to_string(before) + " lines before it are done.";
+      const std::string state =
+          report.failedWhenDone
+              ? "Board " + std::to_string(line.board) +
+                    "'s messages are in its base; the next run records the line as done."
+              : "Board " + std::to_string(line.board) +
+                    " is as it was before; run tolvex-move again when the cause is gone.";
+      return fail(code, report.error + "\n" + state + after);
     }
     if (report.outcome == LineOutcome::doneBefore) {
       ++linesBefore;

@@ -1,9 +1,13 @@
-// A whole move on a temporary directory: drive C: is the directory
-// (TOLVEX_DRIVE_C), the Hudson base lives in C:\HMB, the JAM bases in
-// C:\JAM, and the current directory, which holds the batch file and the
+// A whole move on a temporary directory or in memory: drive C: is the
+// directory (TOLVEX_DRIVE_C), the Hudson base lives in C:\HMB, the JAM bases
+// in C:\JAM, and the current directory, which holds the batch file and the
 // record of what is done, is C:\WORK. Every MoveWorld is fresh.
 #pragma once
 
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "fixtures/hudson_base_builder.h"
 #include "jam/jam_reader.h"
 #include "move/move_program.h"
+#include "support/memory_file_system.h"
 #include "support/temp_dir.h"
 
 namespace tolvex::test {
@@ -29,17 +34,71 @@ struct MoveResult {
 
 class MoveWorld {
  public:
-  MoveWorld() : posix_(root.at("WORK")) {
-    root.makeDirectory("HMB");
-    root.makeDirectory("JAM");
-    root.makeDirectory("WORK");
-    host = &posix_;
+  /// On the real file system in a temporary directory, or (`inMemory`) on
+  /// a file system in memory, where drive C: is /c.
+  explicit MoveWorld(bool inMemory = false)
+      : memory_(inMemory ? std::make_unique<MemoryFileSystem>("/c/WORK") : nullptr),
+        posix_(root.at("WORK")) {
+    for (const char* directory : {"HMB", "JAM", "WORK"}) {
+      if (memory_) {
+        memory_->addDirectory(at(directory));
+      } else {
+        root.makeDirectory(directory);
+      }
+    }
+    host = &disk();
   }
 
-  std::string hudsonDirectory() const { return root.at("HMB"); }
+  /// The file system the world's files are on.
+  HostFileSystem& disk() { return memory_ ? static_cast<HostFileSystem&>(*memory_) : posix_; }
+  /// The host path of drive C:, and of a path below it.
+  std::string rootPath() const { return memory_ ? "/c" : root.path(); }
+  std::string at(const std::string& relative) const { return rootPath() + "/" + relative; }
+  std::string hudsonDirectory() const { return at("HMB"); }
+
+  void writeFile(const std::string& relative, const std::string& bytes) {
+    if (memory_) {
+      memory_->addFile(at(relative), bytes);
+    } else {
+      root.writeFile(relative, bytes);
+    }
+  }
+  std::string readFile(const std::string& relative) const {
+    if (!memory_) return root.readFile(relative);
+    const std::string* bytes = memory_->fileBytes(at(relative));
+    return bytes != nullptr ? *bytes : std::string();
+  }
+  bool exists(const std::string& relative) const {
+    return memory_ ? memory_->fileBytes(at(relative)) != nullptr : root.exists(relative);
+  }
+  /// Every file of a directory by name, with its bytes.
+  std::map<std::string, std::string> filesIn(const std::string& relative) const {
+    std::map<std::string, std::string> files;
+    if (memory_) {
+      const std::string prefix = at(relative) + "/";
+      for (const std::string& path : memory_->files()) {
+        if (path.starts_with(prefix) && path.find('/', prefix.size()) == std::string::npos) {
+          files[path.substr(prefix.size())] = *memory_->fileBytes(path);
+        }
+      }
+      return files;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(root.at(relative))) {
+      const std::string name = entry.path().filename().string();
+      files[name] = root.readFile(relative + "/" + name);
+    }
+    return files;
+  }
 
   void writeHudson(const HudsonBaseBuilder& builder, bool lowerCaseNames = false) {
-    writeHudsonBase(builder.files(), hudsonDirectory(), lowerCaseNames);
+    const HudsonFiles files = builder.files();
+    for (const auto& [name, bytes] : files.named()) {
+      std::string hostName = name;
+      if (lowerCaseNames) {
+        for (char& c : hostName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      writeFile("HMB/" + hostName, *bytes);
+    }
   }
 
   /// Writes a batch file of converter lines (CR LF, as tolvex writes it).
@@ -47,7 +106,7 @@ class MoveWorld {
     std::string text = "@ECHO OFF\r\nREM Batch created by TOLVEX version 1.11 \xE1\r\n\r\n";
     for (const std::string& line : lines) text += line + "\r\n";
     text += "\r\nREM eof - ZUDAZORO.BAT";
-    root.writeFile("WORK/" + name, text);
+    writeFile("WORK/" + name, text);
   }
 
   /// Runs tolvex-move with the Hudson base given by --hudson.
@@ -58,7 +117,7 @@ class MoveWorld {
     }
     std::ostringstream out;
     std::ostringstream err;
-    std::vector<std::string> entries = {"TOLVEX_DRIVE_C=" + root.path()};
+    std::vector<std::string> entries = {"TOLVEX_DRIVE_C=" + rootPath()};
     entries.insert(entries.end(), environment.begin(), environment.end());
     MoveRun moveRun{*host,   Environment(entries), HostEncoding(true), out, err, false, kMoveDate,
                     lockWait};
@@ -72,11 +131,10 @@ class MoveWorld {
   /// A JAM base as the project's strict reader reads it (nothing when it
   /// refuses the base; `error` says why).
   std::optional<JamBaseImage> jam(const std::string& dosPath, std::string* error = nullptr) {
-    PosixFileSystem reader(root.at("WORK"));
     Failures failures;
     const HostEncoding encoding(true);
-    const Environment drives({"TOLVEX_DRIVE_C=" + root.path()});
-    DosFiles files(reader, drives, encoding, failures);
+    const Environment drives({"TOLVEX_DRIVE_C=" + rootPath()});
+    DosFiles files(disk(), drives, encoding, failures);
     std::string why;
     std::optional<JamBaseImage> image = readJamBase(files, encoding, dosPath, why);
     if (error != nullptr) *error = why;
@@ -89,6 +147,7 @@ class MoveWorld {
   LockWait lockWait{std::chrono::milliseconds(300), std::chrono::milliseconds(20), {}};
 
  private:
+  std::unique_ptr<MemoryFileSystem> memory_;
   PosixFileSystem posix_;
 };
 

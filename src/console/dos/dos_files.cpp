@@ -459,6 +459,7 @@ bool DosFiles::fileFlush(FileHandle handle) {
 }
 
 bool DosFiles::fileTruncate(FileHandle handle, std::int64_t length) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0 || impl_->readAheadOf(handle) != nullptr) {
     lastError_ = fd < 0 ? dos_error::kInvalidHandle : dos_error::kAccessDenied;
@@ -482,6 +483,7 @@ bool DosFiles::fileUnlockRegion(FileHandle handle, std::uint32_t offset, std::ui
 
 bool DosFiles::changeLock(FileHandle handle, std::uint32_t offset, std::uint32_t length,
                           bool lock) {
+  lastError_ = 0;
   int fd = impl_->descriptorOf(handle);
   if (fd < 0) {
     lastError_ = dos_error::kInvalidHandle;
@@ -595,6 +597,10 @@ ShortString DosFiles::fullPath(const ShortString& name) {
 }
 
 void DosFiles::deleteFile(const ShortString& name) {
+  if (!deleteFileChecked(name)) impl_->failures.raise(lastError_);
+}
+
+bool DosFiles::deleteFileChecked(const ShortString& name) {
   lastError_ = 0;
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
@@ -603,12 +609,12 @@ void DosFiles::deleteFile(const ShortString& name) {
     int result = impl_->host.unlink(resolved->hostPath());
     if (result == 0) {
       impl_->cache.removed(resolved->directory, resolved->hostName);
-      return;
+      return true;
     }
     error = dosErrorForErrno(-result, true);
   }
   lastError_ = error;
-  impl_->failures.raise(error);
+  return false;
 }
 
 bool DosFiles::createUniqueFile(const ShortString& directory, ShortString& path) {

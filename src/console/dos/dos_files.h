@@ -123,6 +123,8 @@ class DosFiles {
   ShortString fullPath(const ShortString& name);
   /// Deletes a file; a refusal is raised with its DOS error code.
   void deleteFile(const ShortString& name);
+  /// Deletes a file; false, with `lastError()` set, on a refusal.
+  bool deleteFileChecked(const ShortString& name);
   /// Creates a new file with an eight-character name of letters and digits
   /// that no entry has, in the directory `directory` (ending with "\"), and
   /// closes it again; true and `path` its full path, false when no file can
