@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -103,6 +104,7 @@ std::string NntpClient::readLine() {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) throw std::runtime_error("the news server did not answer in time");
+    acknowledgeAtOnce();
     pollfd wait{socket_, POLLIN, 0};
     const int ready = ::poll(&wait, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
@@ -113,6 +115,14 @@ std::string NntpClient::readLine() {
     if (got <= 0) throw std::runtime_error("the news server closed the connection");
     received_.append(buffer, static_cast<std::size_t>(got));
   }
+}
+
+void NntpClient::acknowledgeAtOnce() {
+  // The server writes an article line by line; were its segments acknowledged
+  // late, as TCP does by default, each answer would wait for that delay.
+  // The choice holds only until the next read, so it is made before each.
+  const int on = 1;
+  ::setsockopt(socket_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
 }
 
 std::vector<std::string> NntpClient::readBlock() {

@@ -63,6 +63,7 @@ class NntpClient {
 
  private:
   std::string readLine();
+  void acknowledgeAtOnce();
   std::vector<std::string> readBlock();
 
   int socket_ = -1;
