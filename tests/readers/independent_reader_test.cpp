@@ -2,19 +2,31 @@
 // NNTP on a loopback port, and every article is read back and held against
 // the Hudson message it came from: the count and numbers of each group, the
 // sender, receiver, subject, date, addresses, MSGID, reply link and text.
+// The whole migration of the sample setup too: tolvex on a terminal, then
+// tolvex-move on its batch file, as the sysop runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/dos/host_file_system.h"
+#include "console/text/code_page.h"
 #include "fixtures/hudson_base_builder.h"
 #include "fixtures/varied_hudson_base.h"
+#include "hudson/hudson_reader.h"
 #include "move/move_world.h"
+#include "support/built_programs.h"
 #include "support/jam_news_server.h"
 #include "support/nntp_client.h"
+#include "support/pty_harness.h"
+#include "support/temp_dir.h"
 
 namespace tolvex::test {
 namespace {
@@ -125,16 +137,17 @@ std::string addressOf(const HudsonMessage& message, bool origin) {
   return text;
 }
 
-/// The date as the reader shows it, without the day of the week and the
-/// zone: "31 Dec 1999 23:59:00" (two-digit years 80-99 in the 1900s).
-std::string shownDate(const HudsonMessage& message) {
+/// The date of a Hudson PostDate ("MM-DD-YY") and PostTime ("HH:MM") as the
+/// reader shows it, without the day of the week and the zone:
+/// "31 Dec 1999 23:59:00" (two-digit years 80-99 in the 1900s).
+std::string shownDate(const std::string& postDate, const std::string& postTime) {
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  const int month = std::stoi(message.postDate.substr(0, 2));
-  const int day = std::stoi(message.postDate.substr(3, 2));
-  const int year = std::stoi(message.postDate.substr(6, 2));
+  const int month = std::stoi(postDate.substr(0, 2));
+  const int day = std::stoi(postDate.substr(3, 2));
+  const int year = std::stoi(postDate.substr(6, 2));
   return std::to_string(day) + " " + kMonths[month - 1] + " " +
-         std::to_string(year >= 80 ? 1900 + year : 2000 + year) + " " + message.postTime + ":00";
+         std::to_string(year >= 80 ? 1900 + year : 2000 + year) + " " + postTime + ":00";
 }
 
 std::string withoutWeekdayAndZone(const std::string& date) {
@@ -167,7 +180,8 @@ void checkArticle(NntpClient& reader, const MovedBoard& board, const std::vector
   EXPECT_EQ(nameOf(article.header("From")), message.from);
   EXPECT_EQ(article.header("X-Comment-To"), message.to);
   EXPECT_EQ(article.header("Subject"), message.subject);
-  EXPECT_EQ(withoutWeekdayAndZone(article.header("Date")), shownDate(message));
+  EXPECT_EQ(withoutWeekdayAndZone(article.header("Date")),
+            shownDate(message.postDate, message.postTime));
   EXPECT_EQ(article.header("X-JAM-From"), message.from + " <" + addressOf(message, true) + ">");
   if (netmail) {
     EXPECT_EQ(article.header("X-JAM-To"), message.to + " <" + addressOf(message, false) + ">");
@@ -231,6 +245,139 @@ TEST(IndependentReader, ReadsEveryMessageMovedFromTheStandardBase) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   moveAndReadBack(standardHudsonBase(), 1,
                   {{1, "NETMAIL", "NETMAIL"}, {10, "FIDO.SYSOP", "FIDOSYS"}});
+}
+
+constexpr auto kProgramTimeout = std::chrono::seconds(30);
+
+/// Every file of a directory tree by its relative path, with its bytes.
+std::map<std::string, std::string> filesUnder(const TempDir& dir, const std::string& relative) {
+  std::map<std::string, std::string> files;
+  const std::filesystem::path root = dir.at(relative);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string name = std::filesystem::relative(entry.path(), root).string();
+    files[name] = entry.is_regular_file() ? dir.readFile(relative + "/" + name) : "<directory>";
+  }
+  return files;
+}
+
+/// The converter lines of a batch file: each board with its JAM base path.
+std::vector<std::pair<unsigned, std::string>> converterLines(const std::string& batch) {
+  std::vector<std::pair<unsigned, std::string>> lines;
+  std::istringstream in(batch);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string command, path;
+    unsigned board = 0;
+    if (words >> command >> board >> path && command == "ZELCONV") lines.push_back({board, path});
+  }
+  return lines;
+}
+
+/// The host path of a JAM base path on drive C:, which the directory plays.
+std::string hostPathOf(const TempDir& drive, std::string dosPath) {
+  EXPECT_EQ(dosPath.rfind("C:\\", 0), 0u) << dosPath;
+  std::replace(dosPath.begin(), dosPath.end(), '\\', '/');
+  return drive.at(dosPath.substr(3));
+}
+
+ProgramEnd runOnTerminal(PtyHarness& terminal) {
+  const std::optional<ProgramEnd> end = terminal.waitExit(kProgramTimeout);
+  EXPECT_TRUE(end && end->exited) << terminal.screenText() << terminal.standardError();
+  return end.value_or(ProgramEnd{});
+}
+
+/// The sample's areas, every one tagged and converted by tolvex on a
+/// terminal; the batch file it writes.
+std::string convertEverySampleArea(const TempDir& drive) {
+  PtyOptions options;
+  options.program = builtProgram("tolvex");
+  options.arguments = {"C:\\FIDO\\JAM"};
+  options.workingDirectory = drive.at("GECHO");
+  options.environment = {"TOLVEX_DRIVE_C=" + drive.path()};
+  PtyHarness terminal(options);
+  EXPECT_TRUE(terminal.waitForText(22, "HMB area's found", kProgramTimeout))
+      << terminal.screenText();
+  terminal.sendKey(key::kF2);  // tags every area
+  terminal.sendKey(key::kEnter);
+  EXPECT_EQ(runOnTerminal(terminal).exitCode, 0) << terminal.standardError();
+  return drive.readFile("GECHO/RIDARUZU.BAT");
+}
+
+void moveSampleBatch(const TempDir& drive) {
+  PtyOptions options;
+  options.program = builtProgram("tolvex-move");
+  options.workingDirectory = drive.at("GECHO");
+  options.environment = {"TOLVEX_DRIVE_C=" + drive.path()};
+  PtyHarness terminal(options);
+  EXPECT_EQ(runOnTerminal(terminal).exitCode, 0)
+      << terminal.standardOutput() << terminal.standardError();
+}
+
+/// The messages of a board a move takes, in Hudson number order, with
+/// their texts.
+std::vector<std::pair<HudsonHeader, std::string>> movableMessages(HudsonBase& base,
+                                                                  unsigned board) {
+  std::vector<HudsonMessageEntry> entries;
+  std::string error;
+  EXPECT_TRUE(base.boardMessages(board, entries, error)) << error;
+  std::vector<std::pair<HudsonHeader, std::string>> messages;
+  for (const HudsonMessageEntry& entry : entries) {
+    if (!entry.movable()) continue;
+    std::string text;
+    EXPECT_TRUE(base.readText(entry.header, text, error)) << error;
+    messages.push_back({entry.header, text});
+  }
+  return messages;
+}
+
+// The whole migration of the sample: every tagged area's messages end up in
+// its JAM base, readable by the independent reader, and the Hudson base is
+// byte for byte as it was.
+TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
+  if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
+  TempDir drive;
+  PtyOptions sample;
+  sample.program = builtProgram("gecho-sample");
+  sample.arguments = {drive.path()};
+  PtyHarness writer(sample);
+  ASSERT_EQ(runOnTerminal(writer).exitCode, 0);
+  const std::map<std::string, std::string> hudsonBefore = filesUnder(drive, "FIDO/HUDSON");
+
+  const auto lines = converterLines(convertEverySampleArea(drive));
+  ASSERT_GE(lines.size(), 15u);
+  moveSampleBatch(drive);
+  EXPECT_TRUE(filesUnder(drive, "FIDO/HUDSON") == hudsonBefore);
+
+  PosixFileSystem host;
+  std::string error;
+  const auto base = HudsonBase::open(host, HostEncoding(true), drive.at("FIDO/HUDSON"), error);
+  ASSERT_NE(base, nullptr) << error;
+  std::vector<JamNewsServer::Group> groups;
+  for (const auto& [board, path] : lines) {
+    groups.push_back({"BOARD" + std::to_string(board), hostPathOf(drive, path)});
+  }
+  JamNewsServer server(groups);
+  NntpClient reader(server.port());
+  std::size_t articles = 0;
+  for (const auto& [board, path] : lines) {
+    SCOPED_TRACE("board " + std::to_string(board) + " into " + path);
+    const auto messages = movableMessages(*base, board);
+    const GroupSummary summary = reader.group("BOARD" + std::to_string(board));
+    ASSERT_EQ(summary.count, static_cast<long>(messages.size()));
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      const auto& [header, text] = messages[i];
+      SCOPED_TRACE("Hudson message " + std::to_string(header.msgNum));
+      const NewsArticle article = reader.article(static_cast<long>(i + 1));
+      EXPECT_EQ(nameOf(article.header("From")), header.whoFrom);
+      EXPECT_EQ(article.header("X-Comment-To"), header.whoTo);
+      EXPECT_EQ(article.header("Subject"), header.subject);
+      EXPECT_EQ(withoutWeekdayAndZone(article.header("Date")),
+                shownDate(header.postDate, header.postTime));
+      EXPECT_EQ(unflowedLines(article.body), linesAsServed(jamTextOf(text)));
+      ++articles;
+    }
+  }
+  EXPECT_GE(articles, 200u);
 }
 
 }  // namespace
