@@ -31,9 +31,11 @@
 namespace tolvex::test {
 namespace {
 
-/// A converter line and the group its base is served as.
+/// A JAM base, the group it is served as, and the boards moved into it by
+/// one converter line each, in batch order: the first creates the base, the
+/// others are appended to it.
 struct MovedBoard {
-  std::uint8_t board;
+  std::vector<std::uint8_t> boards;
   std::string group;
   std::string baseName;  // in C:\JAM
 };
@@ -201,7 +203,9 @@ void moveAndReadBack(HudsonBaseBuilder builder, std::uint16_t firstNumber,
   std::vector<std::string> batch;
   std::vector<JamNewsServer::Group> groups;
   for (const MovedBoard& board : boards) {
-    batch.push_back("ZELCONV " + std::to_string(board.board) + " C:\\JAM\\" + board.baseName);
+    for (const std::uint8_t number : board.boards) {
+      batch.push_back("ZELCONV " + std::to_string(number) + " C:\\JAM\\" + board.baseName);
+    }
     groups.push_back({board.group, world.root.at("JAM/" + board.baseName)});
   }
   world.writeBatch(batch);
@@ -212,8 +216,12 @@ void moveAndReadBack(HudsonBaseBuilder builder, std::uint16_t firstNumber,
   NntpClient reader(server.port());
   for (const MovedBoard& board : boards) {
     SCOPED_TRACE(board.group);
-    const std::vector<Expected> moved = movedMessages(builder, firstNumber, board.board);
-    ASSERT_FALSE(moved.empty());
+    std::vector<Expected> moved;
+    for (const std::uint8_t number : board.boards) {
+      const std::vector<Expected> onBoard = movedMessages(builder, firstNumber, number);
+      ASSERT_FALSE(onBoard.empty());
+      moved.insert(moved.end(), onBoard.begin(), onBoard.end());
+    }
     const GroupSummary summary = reader.group(board.group);
     EXPECT_EQ(summary.count, static_cast<long>(moved.size()));
     EXPECT_EQ(summary.first, 1);
@@ -235,16 +243,24 @@ TEST(IndependentReader, ReadsEveryMessageMovedFromTheVariedBase) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   using namespace varied_boards;
   moveAndReadBack(variedHudsonBase(), 100,
-                  {{kNetmail, "NETMAIL", "NETMAIL"},
-                   {kEchomail, "FIDO.SYSOP", "FIDOSYS"},
-                   {kHiddenSeenBy, "R34.GENERAL", "R34GEN"},
-                   {kLocal, "LOCAL.CHAT", "LOCALCHA"}});
+                  {{{kNetmail}, "NETMAIL", "NETMAIL"},
+                   {{kEchomail}, "FIDO.SYSOP", "FIDOSYS"},
+                   {{kHiddenSeenBy}, "R34.GENERAL", "R34GEN"},
+                   {{kLocal}, "LOCAL.CHAT", "LOCALCHA"}});
+}
+
+// The second line's messages follow the first's, numbered on, their reply
+// links within their own board.
+TEST(IndependentReader, ReadsABaseWithABoardAppendedToIt) {
+  if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
+  using namespace varied_boards;
+  moveAndReadBack(variedHudsonBase(), 100, {{{kEchomail, kHiddenSeenBy}, "ECHOES", "ECHOES"}});
 }
 
 TEST(IndependentReader, ReadsEveryMessageMovedFromTheStandardBase) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   moveAndReadBack(standardHudsonBase(), 1,
-                  {{1, "NETMAIL", "NETMAIL"}, {10, "FIDO.SYSOP", "FIDOSYS"}});
+                  {{{1}, "NETMAIL", "NETMAIL"}, {{10}, "FIDO.SYSOP", "FIDOSYS"}});
 }
 
 constexpr auto kProgramTimeout = std::chrono::seconds(30);
