@@ -94,7 +94,8 @@ class Console {
   void stuffKey(KeyCode code);
   /// One-line input at the cursor keeping at most `keep` characters, shown
   /// within a field that ends at `fieldEndColumn` (longer text scrolls
-  /// sideways); the entered text, or nothing when cancelled with Esc.
+  /// sideways); the entered text, or nothing when cancelled with Esc. A
+  /// visible cursor shows the Insert state meanwhile (underline off, block on).
   std::optional<ShortString> readLine(unsigned keep, int fieldEndColumn);
   /// The keyboard's Insert state, toggled by every Ins press.
   bool insertState() const { return insertState_; }

@@ -133,18 +133,10 @@ bool isCapability(const char* value) {
   return value != nullptr && value != reinterpret_cast<const char*>(-1);
 }
 
-// Terminals that take DECSCUSR (CSI n SP q) for the cursor's shape: those
-// whose entry says so, and the families known to take it.
-bool takesCursorShapes(const std::string& term) {
-  if (isCapability(tigetstr(const_cast<char*>("Ss")))) return true;
-  for (const char* family : {"xterm", "tmux", "screen", "rxvt"}) {
-    if (term.rfind(family, 0) == 0) return true;
-  }
-  return false;
-}
-
-constexpr char kUnderlineCursor[] = "\x1b[4 q";
-constexpr char kDefaultCursor[] = "\x1b[0 q";
+// The shapes of the entry's Ss (DECSCUSR's numbers): steady, as the cursor
+// the program had before.
+constexpr int kSteadyBlock = 2;
+constexpr int kSteadyUnderline = 4;
 
 std::string tooSmallText(int rows, int columns) {
   return "The terminal has " + std::to_string(columns) + " columns and " + std::to_string(rows) +
@@ -293,7 +285,11 @@ bool CursesTerminal::setUpScreen() {
   scrollok(stdscr, FALSE);
   alternateScreen_ = isCapability(tigetstr(const_cast<char*>("smcup")));
   clearScreen_ = terminfo::stringCapability("clear");
-  cursorShapes_ = takesCursorShapes(term);
+  // The shape is changed only where the entry says how, and only when it
+  // also says how to give the terminal its own shape back.
+  setCursorShape_ = terminfo::stringCapability("Ss");
+  resetCursorShape_ = terminfo::stringCapability("Se");
+  if (resetCursorShape_.empty()) setCursorShape_.clear();
   chooseColours();
   return true;
 }
@@ -330,8 +326,7 @@ void CursesTerminal::actOnSignals(const ScreenBuffer& screen) {
 void CursesTerminal::leaveFullScreen() {
   shownShape_.reset();
   endwin();
-  if (underlineSent_) writeToTerminal(kDefaultCursor);
-  underlineSent_ = false;
+  resetShapeIfChanged();
   // Without an alternate screen the full screen stays behind; the shell's
   // prompt and the closing hints then stand on a clean screen instead.
   if (!alternateScreen_) sendCapability(clearScreen_);
@@ -456,14 +451,26 @@ void CursesTerminal::setCursorShape(CursorShape shape) {
   if (shownShape_ == shape) return;
   shownShape_ = shape;
   curs_set(shape == CursorShape::hidden ? 0 : 1);
-  if (!cursorShapes_) return;
-  if (shape == CursorShape::underline) {
-    writeToTerminal(kUnderlineCursor);
-    underlineSent_ = true;
-  } else if (shape == CursorShape::startup && underlineSent_) {
-    writeToTerminal(kDefaultCursor);
-    underlineSent_ = false;
+  if (setCursorShape_.empty()) return;
+  switch (shape) {
+    case CursorShape::underline:
+    case CursorShape::block:
+      sendCapability(terminfo::withParameter(
+          setCursorShape_, shape == CursorShape::block ? kSteadyBlock : kSteadyUnderline));
+      shapeChanged_ = true;
+      break;
+    case CursorShape::startup:
+      resetShapeIfChanged();
+      break;
+    case CursorShape::hidden:
+      break;
   }
+}
+
+void CursesTerminal::resetShapeIfChanged() {
+  if (!shapeChanged_) return;
+  sendCapability(resetCursorShape_);
+  shapeChanged_ = false;
 }
 
 short CursesTerminal::colourPair(short foreground, short background) {

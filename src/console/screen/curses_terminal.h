@@ -65,6 +65,7 @@ class CursesTerminal : public Terminal {
   void paintCell(int row, int column, const Cell& cell);
   void placeCursor(const ScreenBuffer& screen);
   void setCursorShape(CursorShape shape);
+  void resetShapeIfChanged();
   int terminalRowOf(int modelRow) const;
   short colourPair(short foreground, short background);
   /// The next value curses has for the decoder, without waiting.
@@ -99,10 +100,13 @@ class CursesTerminal : public Terminal {
 
   bool alternateScreen_ = false;
   std::string clearScreen_;
-  bool underlineSent_ = false;
   bool colours_ = false;
   bool sixteenColours_ = false;
-  bool cursorShapes_ = false;
+  /// The entry's Ss and Se; both empty where the shape is not changed.
+  std::string setCursorShape_;
+  std::string resetCursorShape_;
+  /// Whether the terminal shows a shape of the program's, which Se undoes.
+  bool shapeChanged_ = false;
   std::map<std::pair<short, short>, short> pairs_;
 };
 

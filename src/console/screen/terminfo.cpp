@@ -25,6 +25,11 @@ std::string stringCapability(const char* name) {
   return value;
 }
 
+std::string withParameter(const std::string& value, int parameter) {
+  const char* filled = tiparm(value.c_str(), parameter);
+  return filled != nullptr ? filled : "";
+}
+
 std::string withPadding(const std::string& value) {
   std::string bytes;
   expansionSink = &bytes;

@@ -15,6 +15,10 @@ namespace tolvex::terminfo {
 /// there, padding marks included; empty when the entry has none.
 std::string stringCapability(const char* name);
 
+/// A parameterised string (Ss) with its one parameter filled in; the
+/// padding is left for `withPadding`.
+std::string withParameter(const std::string& value, int parameter);
+
 /// The bytes a terminfo string stands for, its padding expanded by tputs.
 std::string withPadding(const std::string& value);
 

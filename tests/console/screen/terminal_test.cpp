@@ -27,6 +27,7 @@ constexpr int kGlyphLeft = 1;
 constexpr int kColourTop = 2;
 constexpr int kColourLeft = 58;
 constexpr char kReady[] = "Ready";
+constexpr int kBlockShape = 1;      // VTERM_PROP_CURSORSHAPE_BLOCK
 constexpr int kUnderlineShape = 2;  // VTERM_PROP_CURSORSHAPE_UNDERLINE
 
 std::string demoProgram() {
@@ -209,6 +210,68 @@ TEST(TerminalTest, EntersTheAlternateScreenAndGivesTheTerminalBackAtTheEnd) {
   demo.expectTerminalGivenBack();
   EXPECT_EQ(t.standardOutput(), "console demo: started\r\nconsole demo: ended\r\n");
   EXPECT_EQ(t.standardError(), "");
+}
+
+// Whether the terminal received a DECSCUSR sequence (CSI n SP q), the only
+// form the entries' Ss and Se take.
+bool sentCursorShape(const std::string& output) {
+  for (std::size_t at = output.find(" q"); at != std::string::npos;
+       at = output.find(" q", at + 1)) {
+    std::size_t start = at;
+    while (start > 0 && output[start - 1] >= '0' && output[start - 1] <= '9') --start;
+    if (start >= 2 && output.compare(start - 2, 2, "\x1b[") == 0) return true;
+  }
+  return false;
+}
+
+TEST(TerminalTest, TheCursorShapeChangesOnlyWhereTheEntrySaysHowAndGoesBackWithItsReset) {
+  // xterm's entry has Ss and Se (Se is the steady block, "\x1b[2 q").
+  Demo demo;
+  PtyHarness& t = demo.terminal;
+  ASSERT_TRUE(demo.ready());
+  t.sendKey(key::kF8);
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorShape() == kUnderlineShape; }));
+  t.sendKey(key::kF10);
+  demo.expectExit(0);
+  const std::string& out = t.terminalOutput();
+  EXPECT_GT(out.rfind("\x1b[2 q"), out.rfind("\x1b[4 q")) << "reset after the last change";
+  EXPECT_EQ(out.find("\x1b[0 q"), std::string::npos);
+  EXPECT_EQ(t.cursorShape(), kBlockShape);
+
+  for (const char* terminalType : {"xterm-256color", "rxvt-unicode-256color"}) {
+    SCOPED_TRACE(terminalType);
+    Demo other(demoOptions(25, terminalType));
+    ASSERT_TRUE(other.ready());
+    // urxvt's entry has no Ss: showing the cursor changes no shape there.
+    if (std::string(terminalType) != "xterm-256color") {
+      other.terminal.sendKey(key::kF8);
+      ASSERT_TRUE(other.showsKey(1, key::kF8));
+    }
+    other.terminal.sendKey(key::kF10);
+    other.expectExit(0);
+    EXPECT_FALSE(sentCursorShape(other.terminal.terminalOutput()))
+        << "nothing sent for a shape never changed";
+  }
+}
+
+TEST(TerminalTest, TheLineInputsCursorShowsTheInsertState) {
+  Demo demo;
+  PtyHarness& t = demo.terminal;
+  ASSERT_TRUE(demo.ready());
+  t.sendAltLetter('l');
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorShape() == kUnderlineShape; }));
+  t.sendText("ab");
+  t.sendKey(key::kIns);
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorShape() == kBlockShape; }));
+  t.sendKey(key::kHome);
+  t.sendText("X");
+  t.sendKey(key::kIns);
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorShape() == kUnderlineShape; }));
+  t.sendKey(key::kEnter);
+  ASSERT_TRUE(t.waitForText(20, "Line: Xab")) << t.screenText();
+  t.sendKey(key::kF10);
+  demo.expectExit(0);
+  demo.expectTerminalGivenBack();
 }
 
 TEST(TerminalTest, TwentyFourRowsShowTheModelWithoutRow23) {
