@@ -86,7 +86,8 @@ class Console {
   void popRegion();
 
   // The keyboard.
-  /// Shows the screen, then waits for a key; stores it in lastKey.
+  /// Shows the screen, then waits for a key; stores it in lastKey. Pasted
+  /// text is passed over.
   KeyCode waitKey();
   /// Queues the text's characters (those beyond the free room are dropped).
   void stuffText(const ShortString& text);
@@ -94,7 +95,8 @@ class Console {
   void stuffKey(KeyCode code);
   /// One-line input at the cursor keeping at most `keep` characters, shown
   /// within a field that ends at `fieldEndColumn` (longer text scrolls
-  /// sideways); the entered text, or nothing when cancelled with Esc. A
+  /// sideways); the entered text, or nothing when cancelled with Esc. Pasted
+  /// text enters its characters but no line end or control character. A
   /// visible cursor shows the Insert state meanwhile (underline off, block on).
   std::optional<ShortString> readLine(unsigned keep, int fieldEndColumn);
   /// The keyboard's Insert state, toggled by every Ins press.
@@ -120,8 +122,10 @@ class Console {
   void followStandardOutput(unsigned char c);
   void advanceFollowingCursor();
   void scrollScreenUp();
-  KeyCode readKey();
-  KeyCode readTerminalKey();
+  /// The next key, queued keys first; it is not yet the last key.
+  KeyPress readKeyPress();
+  /// Takes a key as read: it becomes lastKey, and Ins toggles the Insert state.
+  KeyCode takeKey(KeyCode code);
   KeyCode takeQueuedKey();
 
   Failures& failures_;

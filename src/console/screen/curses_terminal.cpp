@@ -138,6 +138,10 @@ bool isCapability(const char* value) {
 constexpr int kSteadyBlock = 2;
 constexpr int kSteadyUnderline = 4;
 
+// xterm's bracketed paste mode, in which pasted text comes between marks.
+constexpr char kBracketedPasteOn[] = "\x1b[?2004h";
+constexpr char kBracketedPasteOff[] = "\x1b[?2004l";
+
 std::string tooSmallText(int rows, int columns) {
   return "The terminal has " + std::to_string(columns) + " columns and " + std::to_string(rows) +
          " rows; tolvex needs at least " + std::to_string(CursesTerminal::kMinimumColumns) +
@@ -166,16 +170,16 @@ void CursesTerminal::present(const ScreenBuffer& screen) {
   paint(screen);
 }
 
-KeyCode CursesTerminal::readKey(const ScreenBuffer& screen) {
+KeyPress CursesTerminal::readKey(const ScreenBuffer& screen) {
   // Without a screen the failure handler is already ending the run; Esc is
   // the answer that changes nothing.
-  if (!start()) return key::kEsc;
+  if (!start()) return KeyPress{key::kEsc, false};
   for (;;) {
     actOnSignals(screen);
     if (repaintWhole_) paint(screen);
-    if (const std::optional<KeyCode> code = keys_.next()) {
+    if (const std::optional<KeyPress> press = keys_.next()) {
       // Keys typed blind on a terminal too small to show the screen are dropped.
-      if (sizeFits()) return *code;
+      if (sizeFits()) return *press;
       continue;
     }
     waitForInput();
@@ -234,6 +238,7 @@ bool CursesTerminal::start() {
   }
   started_ = true;
   repaintWhole_ = true;
+  sendCapability(pasteMarksOn_);
   takeNewSize();
   if (!sizeFits()) {
     const std::string text = tooSmallText(rows_, columns_);
@@ -290,8 +295,22 @@ bool CursesTerminal::setUpScreen() {
   setCursorShape_ = terminfo::stringCapability("Ss");
   resetCursorShape_ = terminfo::stringCapability("Se");
   if (resetCursorShape_.empty()) setCursorShape_.clear();
+  choosePasteMarks();
   chooseColours();
   return true;
+}
+
+void CursesTerminal::choosePasteMarks() {
+  pasteMarksOn_ = terminfo::stringCapability("BE");
+  pasteMarksOff_ = terminfo::stringCapability("BD");
+  // An entry that predates BE and BD but addresses the cursor as the VT and
+  // xterm family do gets that family's mode 2004, which the members that
+  // lack it ignore like any private mode they do not know.
+  if (pasteMarksOn_.empty() || pasteMarksOff_.empty()) {
+    const bool vtFamily = terminfo::stringCapability("cup").rfind("\x1b[", 0) == 0;
+    pasteMarksOn_ = vtFamily ? kBracketedPasteOn : "";
+    pasteMarksOff_ = vtFamily ? kBracketedPasteOff : "";
+  }
 }
 
 void CursesTerminal::chooseColours() {
@@ -327,6 +346,7 @@ void CursesTerminal::leaveFullScreen() {
   shownShape_.reset();
   endwin();
   resetShapeIfChanged();
+  sendCapability(pasteMarksOff_);
   // Without an alternate screen the full screen stays behind; the shell's
   // prompt and the closing hints then stand on a clean screen instead.
   if (!alternateScreen_) sendCapability(clearScreen_);
@@ -341,6 +361,7 @@ void CursesTerminal::suspend(const ScreenBuffer& screen) {
   takeNewSize();
   repaintWhole_ = true;
   paint(screen);
+  sendCapability(pasteMarksOn_);
 }
 
 void CursesTerminal::takeNewSize() {

@@ -5,10 +5,11 @@
 // can be redirected while the full-screen phases appear on the terminal.
 // Full-screen output starts at the first `present`: the terminal's state is
 // saved, the alternate screen entered and the size checked. `stop` gives the
-// terminal back as it was. The 80x25 model sits at the terminal's top left; a
-// terminal of exactly 24 rows shows it without row 23, which the program only
-// ever uses for a horizontal line. Signals are recorded by a SignalWatch and
-// acted on here, at the next safe point (readKey, present, releaseSignals).
+// terminal back as it was. While the screen is up the terminal marks pasted
+// text (bracketed paste), so that a paste never acts as keys. The 80x25 model sits at the
+// terminal's top left; a terminal of exactly 24 rows shows it without row 23, which the program
+// only ever uses for a horizontal line. Signals are recorded by a SignalWatch and acted on here, at
+// the next safe point (readKey, present, releaseSignals).
 #pragma once
 
 #include <cstdio>
@@ -41,7 +42,7 @@ class CursesTerminal : public Terminal {
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
   void present(const ScreenBuffer& screen) override;
-  KeyCode readKey(const ScreenBuffer& screen) override;
+  KeyPress readKey(const ScreenBuffer& screen) override;
   void bell() override;
   void stop() override;
   void holdSignals() override;
@@ -51,6 +52,7 @@ class CursesTerminal : public Terminal {
   bool start();
   void openTerminal();
   bool setUpScreen();
+  void choosePasteMarks();
   void chooseColours();
   /// Gives the terminal back; an ending signal that arrived too late for a
   /// safe point is delivered afterwards when asked.
@@ -107,6 +109,10 @@ class CursesTerminal : public Terminal {
   std::string resetCursorShape_;
   /// Whether the terminal shows a shape of the program's, which Se undoes.
   bool shapeChanged_ = false;
+  /// What turns the marks around pasted text on and off; empty where the
+  /// terminal has no such mode.
+  std::string pasteMarksOn_;
+  std::string pasteMarksOff_;
   std::map<std::pair<short, short>, short> pairs_;
 };
 

@@ -27,7 +27,7 @@ struct LineEdit {
 
   // Applies one editing key; whether the text or the cursor changed.
   bool apply(KeyCode code, bool insert) {
-    if (!key::isExtended(code) && code >= 0x20 && code <= 0xFF) {
+    if (key::isTypedCharacter(code)) {
       return enter(static_cast<char>(code), insert);
     }
     switch (code) {
@@ -96,7 +96,11 @@ std::optional<ShortString> Console::readLine(unsigned keep, int fieldEndColumn) 
   };
   for (;;) {
     showInsertState();
-    const KeyCode code = readKey();
+    // Pasted text is entered as typed characters; its line ends and control
+    // characters are dropped, so a paste never acts as Enter or Esc.
+    const KeyPress press = readKeyPress();
+    if (press.pasted && !key::isTypedCharacter(press.code)) continue;
+    const KeyCode code = takeKey(press.code);
     if (code == key::kEnter || code == key::kEsc) {
       screen_.cursorShape = shapeBefore;
       moveCursor(row, 0);

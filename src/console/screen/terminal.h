@@ -19,8 +19,8 @@ class Terminal {
   /// cells that changed since the last call reach the terminal.
   virtual void present(const ScreenBuffer& screen) = 0;
   /// Waits without time-out for the next key; a resize shows the screen anew
-  /// and delivers no key.
-  virtual KeyCode readKey(const ScreenBuffer& screen) = 0;
+  /// and delivers no key. Keys of text the operator pasted say so.
+  virtual KeyPress readKey(const ScreenBuffer& screen) = 0;
   /// Sounds the bell.
   virtual void bell() = 0;
   /// Gives the terminal back as it was before full-screen output started;

@@ -124,6 +124,15 @@ TEST_F(LineInputTest, AVisibleCursorShowsTheInsertState) {
   }
 }
 
+TEST_F(LineInputTest, PastedTextIsTypedWithoutItsLineEndsAndControlCharacters) {
+  terminal.pushPaste("C:\\FIDO\r\n\tJAM\x1b\x08!");
+  terminal.pushKey(key::kEnter);
+  console.moveCursor(10, 21);
+  EXPECT_EQ(console.readLine(72, 78), ShortString("C:\\FIDOJAM!"));
+  EXPECT_EQ(console.lastKey, key::kEnter);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
 TEST_F(LineInputTest, EscCancels) {
   const std::optional<ShortString> entered = type({'a', 'b', key::kEsc});
   EXPECT_FALSE(entered.has_value());

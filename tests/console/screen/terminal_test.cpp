@@ -172,11 +172,12 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
   // A character without a code page 437 code, a picture character of a
   // control code (typed, it must not act as Enter or Esc), and a sequence of
   // no known key, are no key: the next key read is the one after them.
-  demo.terminal.sendText("\xe2\x82\xac");  // the euro sign
-  demo.terminal.sendText("\xe2\x99\xaa");  // the note, the glyph of 0x0D
-  demo.terminal.sendText("\xe2\x86\x90");  // the left arrow, the glyph of 0x1B
-  demo.terminal.sendBytes("\x1b[99~");     // a sequence of no known key
-  demo.terminal.sendBytes("\x1bO2P");      // Shift+F1 as older terminals send it
+  demo.terminal.sendText("\xe2\x82\xac");             // the euro sign
+  demo.terminal.sendText("\xe2\x99\xaa");             // the note, the glyph of 0x0D
+  demo.terminal.sendText("\xe2\x86\x90");             // the left arrow, the glyph of 0x1B
+  demo.terminal.sendBytes("\x1b[99~");                // a sequence of no known key
+  demo.terminal.sendBytes("\x1bO2P");                 // Shift+F1 as older terminals send it
+  demo.terminal.sendBytes("\x1b[200~a \r\x1b[201~");  // a paste, which is no key
   demo.terminal.sendBytes("b");
   ASSERT_TRUE(demo.showsKey(++count, 0x62)) << demo.terminal.rowText(24);
   // F10 ends the demo normally.
