@@ -18,6 +18,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "console/screen/terminfo.h"
 
@@ -137,6 +138,10 @@ bool isCapability(const char* value) {
 // the program had before.
 constexpr int kSteadyBlock = 2;
 constexpr int kSteadyUnderline = 4;
+
+// The final bytes of the keypad's application forms after SS3: Enter, "=",
+// the operators and the digits.
+constexpr char kKeypadFinals[] = "MXjklmnopqrstuvwxy";
 
 // xterm's bracketed paste mode, in which pasted text comes between marks.
 constexpr char kBracketedPasteOn[] = "\x1b[?2004h";
@@ -281,6 +286,7 @@ bool CursesTerminal::setUpScreen() {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  decodeKeypadByItsBytes();
   nodelay(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
   // The pick list scrolls its window by a row; curses may move lines on the
@@ -310,6 +316,18 @@ void CursesTerminal::choosePasteMarks() {
     const bool vtFamily = terminfo::stringCapability("cup").rfind("\x1b[", 0) == 0;
     pasteMarksOn_ = vtFamily ? kBracketedPasteOn : "";
     pasteMarksOff_ = vtFamily ? kBracketedPasteOff : "";
+  }
+}
+
+void CursesTerminal::decodeKeypadByItsBytes() {
+  // Entries name some of the keypad's application forms as keys of their
+  // own (xterm's keypad 7, "\x1bOw", is KEY_A1), which would read as Home
+  // inside the prompt. Those keys are switched off in curses, so the forms
+  // arrive as bytes and are decoded as the keypad's characters and Enter.
+  for (const char final : std::string_view(kKeypadFinals)) {
+    const std::string form = std::string("\x1bO") + final;
+    const int code = key_defined(form.c_str());
+    if (code > 0) keyok(code, FALSE);
   }
 }
 

@@ -52,6 +52,7 @@ class CursesTerminal : public Terminal {
   bool start();
   void openTerminal();
   bool setUpScreen();
+  void decodeKeypadByItsBytes();
   void choosePasteMarks();
   void chooseColours();
   /// Gives the terminal back; an ending signal that arrived too late for a

@@ -158,6 +158,20 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
       // xterm TERM sends End so) are keys, not Esc.
       {"End as tmux sends it", "\x1b[4~", key::kEnd},
       {"Home as rxvt sends it", "\x1b[7~", key::kHome},
+      // The keypad in application mode: Enter, and characters as NumLock
+      // gives them, whether or not the entry names the form.
+      {"keypad Enter", "\x1bOM", key::kEnter},
+      {"keypad 0", "\x1bOp", 0x30},
+      {"keypad 1", "\x1bOq", 0x31},
+      {"keypad 3", "\x1bOs", 0x33},
+      {"keypad 5", "\x1bOu", 0x35},
+      {"keypad 7", "\x1bOw", 0x37},
+      {"keypad 9", "\x1bOy", 0x39},
+      {"keypad *", "\x1bOj", 0x2A},
+      {"keypad +", "\x1bOk", 0x2B},
+      {"keypad -", "\x1bOm", 0x2D},
+      {"keypad .", "\x1bOn", 0x2E},
+      {"keypad /", "\x1bOo", 0x2F},
   };
   int count = 0;
   for (const KeyCase& keyCase : cases) {
@@ -186,7 +200,8 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, KeyDecodingTest,
-                         testing::Values("xterm-256color", "linux", "screen"),
+                         testing::Values("xterm-256color", "xterm", "tmux-256color", "linux",
+                                         "screen"),
                          [](const auto& instance) {
                            std::string name = instance.param;
                            std::erase(name, '-');
