@@ -423,7 +423,8 @@ TEST(TerminalTest, TheEntrysPaddingNeverReachesTheTerminal) {
   ASSERT_TRUE(t.waitFor([&] { return t.stopped(); }));
   t.sendSignal(SIGCONT);
   ASSERT_TRUE(demo.ready()) << t.screenText();
-  t.sendKey(key::kF10);
+  // vt100's entry names keypad 8 as its F10; the VT220 form is F10 anywhere.
+  t.sendBytes("\x1b[21~");
   demo.expectExit(0);
   EXPECT_EQ(t.terminalOutput().find("$<"), std::string::npos);
   EXPECT_EQ(t.rowText(0), std::string(80, ' ')) << "the end clears the screen";
