@@ -1,8 +1,9 @@
 // tolvex-areas: lists every area of a GEcho area file as a table.
 //
 // What a sysop wants to see before and after a conversion: for each area its
-// tag, board number, message base format, path, and whether GEcho has marked
-// it removed (tolvex ignores such areas). The file is given as a host path;
+// tag, board number, message base format, path, whether GEcho has marked it
+// removed (tolvex ignores such areas), and whether its fields disagree, as a
+// record whose rewrite was cut short may leave them. The file is given as a host path;
 // its texts are code page 437 and are shown in the locale's encoding, control
 // bytes as their screen glyphs so that no tag can act on the terminal.
 #include <algorithm>
@@ -26,12 +27,16 @@ using namespace tolvex;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+/// The Hudson message base numbers its boards from 1 to 200.
+constexpr unsigned kHighestHudsonBoard = 200;
 
 constexpr char kUsage[] =
     "Usage: tolvex-areas AREAFILE.GE\n"
-    "Lists every area of a GEcho area file: tag, board, format, path and whether\n"
+    "Lists every area of a GEcho area file: tag, board, format, path, whether\n"
     "the area is marked removed (tolvex ignores removed areas and offers only\n"
-    "Hudson areas whose extra options are clear).\n";
+    "Hudson areas whose extra options are clear), and under Check the fields\n"
+    "that disagree: a Hudson area with a board above 200, a JAM area without\n"
+    "a path.\n";
 
 std::string formatName(const DecodedArea& area) {
   static const char* const kNames[] = {"passthru", "Hudson", "*.MSG", "JAM", "PCBoard", "Squish"};
@@ -44,6 +49,17 @@ std::string formatName(const DecodedArea& area) {
     name += extra;
   }
   return name;
+}
+
+// What disagrees in a record: a Hudson area cannot have a board above 200,
+// and a JAM area needs the path of its base. A rewrite cut short between its
+// fields leaves such a record.
+std::string disagreement(const DecodedArea& area) {
+  if (area.format == area_format::kHudson && area.board > kHighestHudsonBoard) {
+    return "board above 200";
+  }
+  if (area.format == area_format::kJam && trimRight(area.path).empty()) return "no path";
+  return "";
 }
 
 // Code page 437 text for the host; control bytes become their glyphs.
@@ -85,28 +101,31 @@ std::string padded(const std::string& text, std::size_t width, const HostEncodin
 }
 
 struct Row {
-  std::string tag, board, format, path, removed;
+  std::string tag, board, format, path, removed, check;
 };
 
 void printTable(const DecodedAreaFile& file, const HostEncoding& encoding) {
   // The path comes last: a conversion changes paths, and a listing before
   // and after it must line up for the other columns.
-  std::vector<Row> rows = {{"Tag", "Board", "Format", "Path", "Removed"}};
+  std::vector<Row> rows = {{"Tag", "Board", "Format", "Path", "Removed", "Check"}};
   for (const DecodedArea& area : file.areas) {
     rows.push_back({hostText(area.tag, encoding), std::to_string(area.board), formatName(area),
-                    hostText(area.path, encoding), area.ignored() ? "removed" : ""});
+                    hostText(area.path, encoding), area.ignored() ? "removed" : "",
+                    disagreement(area)});
   }
-  std::size_t tagWidth = 0, formatWidth = 0, removedWidth = 0;
+  std::size_t tagWidth = 0, formatWidth = 0, removedWidth = 0, checkWidth = 0;
   for (const Row& row : rows) {
     tagWidth = std::max(tagWidth, displayWidth(row.tag, encoding));
     formatWidth = std::max(formatWidth, displayWidth(row.format, encoding));
     removedWidth = std::max(removedWidth, displayWidth(row.removed, encoding));
+    checkWidth = std::max(checkWidth, displayWidth(row.check, encoding));
   }
   for (const Row& row : rows) {
     std::string line = padded(row.tag, tagWidth, encoding) + "  " +
                        std::string(5 - std::min<std::size_t>(5, row.board.size()), ' ') +
                        row.board + "  " + padded(row.format, formatWidth, encoding) + "  " +
-                       padded(row.removed, removedWidth, encoding) + "  " + row.path;
+                       padded(row.removed, removedWidth, encoding) + "  " +
+                       padded(row.check, checkWidth, encoding) + "  " + row.path;
     line.erase(line.find_last_not_of(' ') + 1);
     std::cout << line << '\n';
   }

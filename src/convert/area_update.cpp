@@ -6,7 +6,7 @@
 // reader saw (GEcho or its setup may have changed it while the operator sat
 // at the selection screen, and stale offsets would then point into other
 // areas), prepares the progress display and collects one converter line per
-// tagged area. `rewriteTaggedRecords`, called by the batch file writer, then
+// tagged area. `rewriteTaggedRecords`, called by the commit of the conversion, then
 // writes exactly three fields per record: 51 bytes at record offset 112,
 // 2 bytes at 224 and the single byte 3 at 242. No other byte changes, and the
 // file is never extended or shortened.
@@ -52,33 +52,27 @@ bool sameHeader(const AreaHeader& a, const AreaHeader& b) {
          a.connectionCount == b.connectionCount;
 }
 
-// Positions AREAFILE.GE; a seek that does not arrive is raised as a failure
-// (false after it).
-bool seekTo(Program& program, std::uint32_t position) {
+// Positions AREAFILE.GE; a seek that does not arrive is raised as a failure.
+void seekTo(Program& program, std::uint32_t position) {
   const auto target = static_cast<std::int32_t>(position);
-  if (program.services.files.fileSeek(program.vars.areaFileHandle, target, fromStart) == target) {
-    return true;
+  if (program.services.files.fileSeek(program.vars.areaFileHandle, target, fromStart) != target) {
+    program.services.failures.raise(dos_error::kSeekError);
   }
-  program.services.failures.raise(dos_error::kSeekError);
-  return false;
 }
 
 // Reads bytes at a file position. The file's length was checked first, so a
-// short read is a failure of the disk, raised as such (false after it).
-bool readAt(Program& program, std::uint32_t position, unsigned char* bytes, unsigned count) {
-  DosFiles& files = program.services.files;
-  if (!seekTo(program, position)) return false;
-  if (files.fileRead(program.vars.areaFileHandle, bytes, count) != count) {
+// short read is a failure of the disk, raised as such.
+void readAt(Program& program, std::uint32_t position, unsigned char* bytes, unsigned count) {
+  seekTo(program, position);
+  if (program.services.files.fileRead(program.vars.areaFileHandle, bytes, count) != count) {
     program.services.failures.raise(dos_error::kReadFault);
-    return false;
   }
-  return true;
 }
 
 bool headerUnchanged(Program& program) {
   std::array<unsigned char, kHeaderSize> bytes{};
-  return readAt(program, 0, bytes.data(), bytes.size()) &&
-         sameHeader(decodeAreaHeader(bytes), program.vars.areaHeader);
+  readAt(program, 0, bytes.data(), bytes.size());
+  return sameHeader(decodeAreaHeader(bytes), program.vars.areaHeader);
 }
 
 // Every area record still holds the bytes the reader saw (the length and the
@@ -92,10 +86,8 @@ bool recordsUnchanged(Program& program) {
   std::vector<unsigned char> record(header.recordSize);
   RecordDigest digest;
   for (std::int64_t offset = kHeaderSize; offset < program.vars.areaFileLength; offset += stride) {
-    if (!readAt(program, static_cast<std::uint32_t>(offset), record.data(),
-                static_cast<unsigned>(record.size()))) {
-      return false;
-    }
+    readAt(program, static_cast<std::uint32_t>(offset), record.data(),
+           static_cast<unsigned>(record.size()));
     digest.add(record);
   }
   return digest.value() == program.vars.areaRecordsDigest;
@@ -138,32 +130,30 @@ void showProgressLine(Console& console, const TaggedArea& area, int& progressRow
   console.flush();
 }
 
-// One checked write at a file position; false after the failure was raised.
-bool writeAt(Program& program, std::uint32_t position, const unsigned char* bytes, unsigned count) {
+// One checked write at a file position; a refused or short one is raised.
+void writeAt(Program& program, std::uint32_t position, const unsigned char* bytes, unsigned count) {
   DosFiles& files = program.services.files;
-  if (!seekTo(program, position)) return false;
+  seekTo(program, position);
   if (files.fileWrite(program.vars.areaFileHandle, bytes, count) != count) {
     program.services.failures.raise(files.lastError());
-    return false;
   }
-  return true;
 }
 
-bool rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBoard) {
+void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBoard) {
   const auto path = messageBasePathField(area.jamBasePath);
   const unsigned char board[2] = {static_cast<unsigned char>(newBoard & 0xFF),
                                   static_cast<unsigned char>(newBoard >> 8)};
   const unsigned char type = kBaseTypeJam;
-  return writeAt(program, area.recordOffset + kMessageBasePathOffset, path.data(), path.size()) &&
-         writeAt(program, area.recordOffset + kBoardNumberOffset, board, sizeof board) &&
-         writeAt(program, area.recordOffset + kMessageBaseTypeOffset, &type, 1);
+  writeAt(program, area.recordOffset + kMessageBasePathOffset, path.data(), path.size());
+  writeAt(program, area.recordOffset + kBoardNumberOffset, board, sizeof board);
+  writeAt(program, area.recordOffset + kMessageBaseTypeOffset, &type, 1);
 }
 
-bool flushAreaFile(Program& program) {
+void flushAreaFile(Program& program) {
   DosFiles& files = program.services.files;
-  if (files.fileFlush(program.vars.areaFileHandle)) return true;
-  program.services.failures.raise(files.lastError());
-  return false;
+  if (!files.fileFlush(program.vars.areaFileHandle)) {
+    program.services.failures.raise(files.lastError());
+  }
 }
 
 void closeAreaFile(Program& program) {
@@ -227,10 +217,10 @@ void rewriteTaggedRecords(Program& program) {
     const auto area = taggedAreaAt(program, i);
     if (!area) continue;
     showProgressLine(program.console, *area, progressRow);
-    if (!rewriteRecord(program, *area, nextBoard)) return;
+    rewriteRecord(program, *area, nextBoard);
     ++nextBoard;
   }
-  if (!flushAreaFile(program)) return;
+  flushAreaFile(program);
   closeAreaFile(program);
 }
 

@@ -2,7 +2,7 @@
 //
 // `Program::updateAreaFile` opens AREAFILE.GE, checks that it is still the
 // file that was read and collects the converter lines without changing the
-// disk; the batch file writer calls `rewriteTaggedRecords` once RIDARUZU.BAT
+// disk; the commit of the conversion calls `rewriteTaggedRecords` once RIDARUZU.BAT
 // and AREAFILE.BAK are safely on disk.
 #pragma once
 

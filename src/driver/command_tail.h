@@ -16,6 +16,10 @@ class HostEncoding;
 /// a path rather than silently changed into another one.
 ShortString commandTail(const std::vector<std::string>& arguments, const HostEncoding& encoding);
 
+/// The JAM base path a command tail gives: trimmed at both ends, upper case,
+/// its first 64 characters.
+ShortString jamBasePathFromTail(const ShortString& tail);
+
 /// `trimLeft` of `trimRight`: trailing blanks, then leading blanks and tabs.
 ShortString trimBoth(const ShortString& text);
 

@@ -5,11 +5,25 @@
 
 namespace tolvex {
 
+namespace {
+
+// A service that fails while the run ends on a failure is not handled again:
+// its failure ends the step of the end that met it, and the end goes on.
+template <typename Step>
+void endingStep(Step step) {
+  try {
+    step();
+  } catch (const FailureWhileHandling&) {
+  }
+}
+
+}  // namespace
+
 void Program::fatalExit(const ShortString& message, int exitCode) {
-  closeGechoFiles();
+  endingStep([this] { closeGechoFiles(); });
   // On a terminal the message must be readable in the shell afterwards, so
   // the terminal is given back before the message is written.
-  console.giveTerminalBack();
+  endingStep([this] { console.giveTerminalBack(); });
   standardError_.write("\r\n");
   standardError_.write(message.view());
   throw ProgramExit{exitCode};

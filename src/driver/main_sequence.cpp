@@ -14,7 +14,6 @@ namespace tolvex {
 namespace {
 
 constexpr char kSyntaxMessage[] = "Syntax: tolvex <JAM BASE PATH>";
-constexpr unsigned kPathLimit = 64;
 
 }  // namespace
 
@@ -61,7 +60,7 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   const int startRow = console.cursorRow();
   SavedRegion savedScreen = console.saveRegion(0, 0, 24, 79);
 
-  vars.jamBasePath = leftPart(upperCase(trimBoth(tail)), kPathLimit);
+  vars.jamBasePath = jamBasePathFromTail(tail);
   if (isBlank(tail)) fatalExit(kSyntaxMessage, 0);
 
   checkGechoSetup();
@@ -70,6 +69,7 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   if (console.lastKey != key::kEsc) {
     updateAreaFile();
     writeBatchFile();
+    commitConversion();
   }
 
   releaseLists();

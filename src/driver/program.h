@@ -47,11 +47,9 @@ struct ProgramVariables {
   ListHandle areaInfoList = 0;
   ListHandle uniqueNameList = 0;
   ListHandle batchLineList = 0;
-  /// The JAM base paths that AREAFILE.GE already names (JAM areas not
-  /// ignored), upper case: they count as handed out.
-  std::vector<ShortString> existingJamPaths;
   /// The case-blind forms (`takenPathKey`) of every path in uniqueNameList
-  /// and existingJamPaths: whether a path is taken, without a pass over them.
+  /// and of the JAM bases that AREAFILE.GE already names (JAM areas not
+  /// ignored): whether a path is taken, without a pass over them.
   std::unordered_set<std::string> takenJamPaths;
   /// The directories (upper case, with their "\") in which a probe file
   /// could be created in this run.
@@ -75,6 +73,7 @@ class Program {
   void runSelectionScreen();
   void updateAreaFile();
   void writeBatchFile();
+  void commitConversion();
 
   // The driver's operations for every phase.
   /// Closes the GEcho files, gives the terminal back, writes CR LF and the

@@ -75,9 +75,7 @@ void Program::readHudsonAreas() {
       // A JAM area names its base whatever its extra options say.
       const ShortString named = trimRight(area.path);
       if (named.empty()) continue;
-      const ShortString path = completeJamPath(files, named);
-      vars.existingJamPaths.push_back(path);
-      vars.takenJamPaths.insert(takenPathKey(path));
+      vars.takenJamPaths.insert(takenPathKey(completeJamPath(files, named)));
     }
   }
 

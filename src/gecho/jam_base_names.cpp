@@ -1,12 +1,13 @@
 // Unique JAM base names.
 //
 // Every area gets a JAM base of its own: the name derived from its tag when
-// that name obeys the JAM base path rule, is not taken (handed out in this
-// run or named by AREAFILE.GE, compared regardless of case), no JAM base of
-// that name exists in the directory and a file of exactly that name can be
-// created there; otherwise a name the file system chooses, checked the same
-// way. Every file created to try a name is deleted at once, so the JAM base
-// directory holds nothing new afterwards.
+// it names a file in the JAM base directory itself, obeys the JAM base path
+// rule, is not taken (handed out in this run or named by AREAFILE.GE,
+// compared regardless of case), no JAM base of that name exists in the
+// directory and a file of exactly that name can be created there; otherwise
+// a name the file system chooses, checked the same way. Every file created to
+// try a name is deleted at once, so the JAM base directory holds nothing new
+// afterwards.
 #include "gecho/jam_base_names.h"
 
 #include <algorithm>
@@ -39,6 +40,22 @@ ShortString jamBaseNameStem(const ShortString& tag) {
 std::string takenPathKey(const ShortString& path) {
   return upperCase(trimRight(path)).str();
 }
+
+namespace {
+
+// Whether a derived candidate names the stem itself in the directory itself.
+// A tag holding "\" (or "/", which DOS reads alike) gives a stem with a path
+// inside: OLD\ECHO would reach into a subdirectory OLD of the JAM base
+// directory, or through a link of that name to a directory elsewhere.
+bool namesStemInDirectory(const ShortString& candidate, const ShortString& directory,
+                          const ShortString& stem) {
+  const ShortString dosForm = withBackslashes(candidate);
+  const unsigned lastSeparator = findLast("\\", dosForm);
+  return leftPart(dosForm, lastSeparator) == directory &&
+         substring(dosForm, static_cast<int>(lastSeparator) + 1, ShortString::kMaxLength) == stem;
+}
+
+}  // namespace
 
 // Whether a file of exactly this name can be created: the probe. It is an
 // exclusive create, so an entry that already has this name is left as it is
@@ -82,8 +99,11 @@ bool Program::claimJamBaseName(const ShortString& path) {
 }
 
 ShortString Program::makeUniqueJamBaseName(const ShortString& directory, const ShortString& tag) {
-  const ShortString candidate = services.text.concatenate(directory, jamBaseNameStem(tag));
-  if (claimJamBaseName(candidate)) return candidate;
+  const ShortString stem = jamBaseNameStem(tag);
+  const ShortString candidate = services.text.concatenate(directory, stem);
+  if (namesStemInDirectory(candidate, directory, stem) && claimJamBaseName(candidate)) {
+    return candidate;
+  }
   for (int attempt = 0; attempt < kUniqueFileAttempts; ++attempt) {
     ShortString chosen;
     if (!services.files.createUniqueFile(directory, chosen)) break;

@@ -83,6 +83,26 @@ TEST(BatchFile, TheAreaFileIsBackedUpAsItWasBeforeTheConversion) {
   EXPECT_FALSE(conversion.exists("GECHO/RIDARUZU.BAK"));
 }
 
+// The batch file writer leaves the new batch file under its temporary name
+// and changes no record; the commit gives it its name and rewrites them.
+TEST(BatchFile, TheWriterStagesTheBatchFileAndTheCommitConverts) {
+  ConversionWorld conversion;
+  conversion.writeSetup(numberedHudsonAreas(2));
+  const std::string earlier = "@ECHO OFF";
+  conversion.world.root.writeFile(kBatchFile, earlier);
+  ASSERT_EQ(conversion.runPhases({kF2, kEnter}, {},
+                                 [&] {
+                                   EXPECT_EQ(conversion.areaFile(), conversion.original);
+                                   EXPECT_EQ(conversion.batchFile(), earlier);
+                                   EXPECT_TRUE(conversion.exists("GECHO/RIDARUZU.$$$"));
+                                 }),
+            0)
+      << conversion.world.standardError.text();
+  EXPECT_NE(conversion.areaFile(), conversion.original);
+  EXPECT_NE(conversion.batchFile().find("ZELCONV 2 C:\\FIDO\\JAM\\ALPHA02"), std::string::npos);
+  EXPECT_FALSE(conversion.exists("GECHO/RIDARUZU.$$$"));
+}
+
 TEST(BatchFile, EscWritesNothing) {
   ConversionWorld conversion;
   conversion.writeSetup(numberedHudsonAreas(2));

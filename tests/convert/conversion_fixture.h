@@ -65,9 +65,10 @@ class ConversionWorld {
   }
 
   /// The phases one by one, as the driver runs them, so that the screen can
-  /// be seen after the conversion; `beforeUpdate` runs after the selection.
-  int runPhases(std::initializer_list<KeyCode> keys,
-                const std::function<void()>& beforeUpdate = {}) {
+  /// be seen after the conversion; `beforeUpdate` runs after the selection,
+  /// `beforeCommit` after the batch file writer.
+  int runPhases(std::initializer_list<KeyCode> keys, const std::function<void()>& beforeUpdate = {},
+                const std::function<void()>& beforeCommit = {}) {
     world.terminal.pushKeys(keys);
     Program& program = *world.program;
     world.services->failures.install(
@@ -81,6 +82,8 @@ class ConversionWorld {
       if (beforeUpdate) beforeUpdate();
       program.updateAreaFile();
       program.writeBatchFile();
+      if (beforeCommit) beforeCommit();
+      program.commitConversion();
     } catch (const ProgramExit& exit) {
       return exit.exitCode;
     }

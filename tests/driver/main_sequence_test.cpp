@@ -45,6 +45,34 @@ TEST(MainSequence, FailureOfAServiceEndsWithItsTextAndExitCode254) {
             "\r\nAttempt to access a string list that has not bee initialized.");
 }
 
+// A terminal that fails as it is given back: the failure meets a run that
+// is ending on a failure already, and the end goes on with the first text.
+class FailingStopTerminal : public ScriptedTerminal {
+ public:
+  explicit FailingStopTerminal(Failures& failures) : failures_(failures) {}
+  void stop() override { failures_.raise(dos_error::kWriteFault); }
+
+ private:
+  Failures& failures_;
+};
+
+TEST(MainSequence, AFailureWhileTheRunEndsOnAFailureIsNotHandledAgain) {
+  TestWorld world;
+  FailingStopTerminal terminal(world.services->failures);
+  Console console(world.services->failures, terminal, world.standardOutput);
+  Program program(*world.services, console, world.standardError);
+  world.services->failures.install(
+      [&program](const Failure& failure) { program.failureHandler(failure); });
+  try {
+    world.services->lists.listGet(12345, 1);
+    FAIL() << "the failure returned to its caller";
+  } catch (const ProgramExit& exit) {
+    EXPECT_EQ(exit.exitCode, 254);
+  }
+  EXPECT_EQ(world.standardError.text(),
+            "\r\nAttempt to access a string list that has not bee initialized.");
+}
+
 TEST(CommandTail, ArgumentsJoinAndConvertToCodePage437) {
   const HostEncoding utf8(true);
   struct Case {
@@ -60,6 +88,28 @@ TEST(CommandTail, ArgumentsJoinAndConvertToCodePage437) {
   for (const Case& c : cases) {
     EXPECT_EQ(commandTail(c.arguments, utf8).str(), c.tail);
   }
+}
+
+TEST(CommandTail, JamBasePathIsTheTailTrimmedInUpperCaseAndCutAt64Characters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"c:\\fido\\jam", "C:\\FIDO\\JAM"},
+      {" \t c:\\m\x81ll  ", "C:\\M\x9ALL"},  // ü becomes Ü
+      {"c:\\messages\\echomail\\jam\\bases\\of\\this\\system\\from\\nineteen\\1995x",
+       "C:\\MESSAGES\\ECHOMAIL\\JAM\\BASES\\OF\\THIS\\SYSTEM\\FROM\\NINETEEN\\1995"},
+  };
+  for (const auto& [tail, path] : cases) {
+    EXPECT_EQ(jamBasePathFromTail(ShortString(tail)).str(), path) << tail;
+  }
+}
+
+TEST(MainSequence, TheArgumentBecomesTheJamBasePathOfAtMost64Characters) {
+  TestWorld world;
+  EXPECT_EQ(
+      world.run({"c:\\messages\\echomail\\jam\\bases\\of\\this\\system\\from\\nineteen\\1995x"}),
+      1);
+  EXPECT_EQ(world.standardError.text(), "\r\nInvalid BASE JAM path");
+  EXPECT_EQ(world.program->vars.jamBasePath.str(),
+            "C:\\MESSAGES\\ECHOMAIL\\JAM\\BASES\\OF\\THIS\\SYSTEM\\FROM\\NINETEEN\\1995");
 }
 
 TEST(CommandTail, TrimBothKeepsATrailingTab) {

@@ -173,7 +173,7 @@ TEST(AreaReader, RecordsLargerThanTheBufferAreReadWhole) {
             (std::vector<std::string>{"6*1|FIRST", "2276*2|SECOND"}));
 }
 
-TEST(AreaReader, ExistingJamBasesOfTheFileAreCollected) {
+TEST(AreaReader, JamBasesOfTheFileCountAsHandedOut) {
   TestWorld world(gechoWorldOptions());
   AreaFileBuilder areas;
   areas.add(jamArea("A", 1, "c:\\jam\\fidosys"));
@@ -184,10 +184,12 @@ TEST(AreaReader, ExistingJamBasesOfTheFileAreCollected) {
   areas.add(hudsonArea("FIDO.SYSOP", 4));
   installGecho(world, areas);
   ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  std::vector<std::string> existing;
-  for (const ShortString& path : world.program->vars.existingJamPaths)
-    existing.push_back(path.str());
-  EXPECT_EQ(existing, (std::vector<std::string>{"C:\\JAM\\FIDOSYS", "C:\\JAM\\OTHER"}));
+  Program& program = *world.program;
+  EXPECT_NE(listItems(world, program.vars.uniqueNameList)[0], "C:\\JAM\\FIDOSYS");
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\FIDOSYS"));
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\OTHER"));
+  // An ignored area's base is no one's.
+  EXPECT_TRUE(program.claimJamBaseName("C:\\JAM\\DROPPED"));
 }
 
 TEST(AreaReader, ThousandsOfAreasReadInOnePass) {

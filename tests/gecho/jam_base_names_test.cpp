@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -69,18 +70,30 @@ TEST(JamBaseNames, StemsFromTags) {
 }
 
 TEST(JamBaseNames, ASecondAreaWithTheSameStemGetsANameTheFileSystemChooses) {
-  const std::vector<std::vector<std::string>> pairs = {
-      {"FIDO.SYSOP", "FIDO.SYSTEM"},
-      {"NETMAIL1", "NETMAIL10"},
-      {"fido.sysop", "FIDO.SYSOP"},  // one DOS file, whatever the letter case
+  struct Case {
+    std::vector<std::string> tags;
+    std::string firstPath;
   };
-  for (const auto& tags : pairs) {
-    SCOPED_TRACE(tags[1]);
-    const std::vector<std::string> paths = pathsForTags(tags);
+  const Case cases[] = {
+      {{"FIDO.SYSOP", "FIDO.SYSTEM"}, "C:\\JAM\\FIDOSYS"},
+      {{"NETMAIL1", "NETMAIL10"}, "C:\\JAM\\NETMAIL1"},
+      // One DOS file, whatever the letter case.
+      {{"fido.sysop", "FIDO.SYSOP"}, "C:\\JAM\\fidosys"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tags[1]);
+    const std::vector<std::string> paths = pathsForTags(c.tags);
     ASSERT_EQ(paths.size(), 2u);
-    EXPECT_EQ(paths[0], "C:\\JAM\\" + jamBaseNameStem(ShortString(tags[0])).str());
+    EXPECT_EQ(paths[0], c.firstPath);
     EXPECT_TRUE(isChosenByTheFileSystem(paths[1])) << paths[1];
   }
+}
+
+TEST(JamBaseNames, TheStemIsDerivedFromTheTagCutTo51Characters) {
+  // Whole, the first tag would give AAAAAXYZ and the second BBBBBXYZ.
+  EXPECT_EQ(pathsForTags({std::string(52, 'A') + ".XYZ", std::string(50, 'B') + ".XYZ",
+                          std::string(47, 'C') + ".XYZ"}),
+            (std::vector<std::string>{"C:\\JAM\\AAAAAAAA", "C:\\JAM\\BBBBB", "C:\\JAM\\CCCCCXYZ"}));
 }
 
 TEST(JamBaseNames, HostileTagsNeverNameAnythingOutsideTheJamBaseDirectory) {
@@ -127,6 +140,8 @@ class RefusingCreates : public HostFileSystem {
 
   /// Every create in the JAM directory, probes and unique files.
   int creates() const { return static_cast<int>(created_.size()); }
+  /// The host paths of those creates.
+  const std::set<std::string>& createdPaths() const { return created_; }
 
   int open(const std::string& path, int flags, mode_t mode) override {
     if ((flags & O_CREAT) != 0 && path.find("/JAM/") != std::string::npos) {
@@ -182,6 +197,34 @@ TEST(JamBaseNames, ExistingJamBasesOnDiskAreNotHandedOutAndStayIntact) {
                 "JAM base contents");
     }
   }
+}
+
+TEST(JamBaseNames, ATagThatReachesIntoASubdirectoryOrThroughALinkGetsANameTheFileSystemChooses) {
+  RefusingCreates host([](bool) { return false; });
+  WorldOptions options = gechoWorldOptions();
+  options.host = &host;
+  TestWorld world(options);
+  host.target = world.realHost.get();
+  installGecho(world, AreaFileBuilder()
+                          .add(hudsonArea("OLD\\ECHO", 1))
+                          .add(hudsonArea("R34\\SYSOP.X", 2))
+                          .add(hudsonArea("OLD/ECHO", 3)));
+  // Named like the tags' prefixes: a subdirectory, and a link to a directory
+  // outside the JAM tree.
+  world.root.makeDirectory("JAM/OLD");
+  world.root.makeDirectory("ELSEWHERE");
+  std::filesystem::create_directory_symlink(world.root.at("ELSEWHERE"), world.root.at("JAM/R34"));
+  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+
+  for (const std::string& path : pathsOf(world)) {
+    EXPECT_TRUE(isChosenByTheFileSystem(path)) << path;
+  }
+  for (const std::string& path : host.createdPaths()) {
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), world.root.at("JAM")) << path;
+  }
+  EXPECT_TRUE(directoryNames(world, "JAM/OLD").empty());
+  EXPECT_TRUE(directoryNames(world, "ELSEWHERE").empty());
+  EXPECT_EQ(directoryNames(world, kJamDirectory), (std::set<std::string>{"OLD", "R34"}));
 }
 
 TEST(JamBaseNames, OneProbeFileShowsThatTheDirectoryTakesNewFiles) {

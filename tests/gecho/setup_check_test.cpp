@@ -180,17 +180,42 @@ TEST(SetupCheck, LongCurrentDirectoryIsKeptWholeUpTo192Characters) {
   }
 }
 
-TEST(SetupCheck, CurrentDirectoryWithoutACodePage437NameCannotBeTheGechoDirectory) {
-  const std::string euro = "FIDO/\xE2\x82\xAC";  // the euro sign has no code
-  WorldOptions options = gechoWorldOptions();
-  options.currentDirectory = euro;
-  TestWorld world(options);
-  writeSetup(world, euro);
-  writeAreaFile(world, oneHudsonArea(), euro);
-  world.root.makeDirectory(kJamDirectory);
-  EXPECT_EQ(world.run({"C:\\JAM"}), 2);
-  EXPECT_EQ(world.standardError.text(),
-            "\r\nPath to GEcho not found or unable to open \\FIDO\\?\\SETUP.GE");
+TEST(SetupCheck, ADirectoryWithoutACodePage437NameCannotBeTheGechoDirectory) {
+  // The euro sign has no code. The root of drive C: holds another
+  // installation, which must not be taken in its place.
+  const std::string euro = "\xE2\x82\xAC";
+  struct Case {
+    const char* name;
+    std::string currentDirectory;
+    std::vector<std::string> environment;
+    std::string setupDirectory;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"the current directory",
+       "FIDO/" + euro,
+       {},
+       "FIDO/" + euro,
+       "Path to GEcho not found or unable to open \\FIDO\\?\\SETUP.GE"},
+      {"the variable GE",
+       "FIDO",
+       {"GE=C:\\GECHO\\" + euro + " /NOBEEP"},
+       "GECHO/" + euro,
+       "Path to GEcho not found or unable to open C:\\GECHO\\?\\SETUP.GE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorldOptions options = gechoWorldOptions(c.environment);
+    options.currentDirectory = c.currentDirectory;
+    TestWorld world(options);
+    writeSetup(world, c.setupDirectory);
+    writeAreaFile(world, oneHudsonArea(), c.setupDirectory);
+    writeSetup(world, "");
+    writeAreaFile(world, oneHudsonArea(), "");
+    world.root.makeDirectory(kJamDirectory);
+    EXPECT_EQ(world.run({"C:\\JAM"}), 2);
+    EXPECT_EQ(world.standardError.text(), "\r\n" + c.message);
+  }
 }
 
 TEST(SetupCheck, SuccessLeavesTheAreaFileOpenAndFourEmptyLists) {

@@ -31,7 +31,7 @@ void prepareForPhases(TestWorld& world, const std::string& jamBasePath) {
   Program& program = *world.program;
   world.services->failures.install(
       [&program](const Failure& failure) { program.failureHandler(failure); });
-  program.vars.jamBasePath = leftPart(upperCase(trimBoth(ShortString(jamBasePath))), 64);
+  program.vars.jamBasePath = jamBasePathFromTail(ShortString(jamBasePath));
 }
 
 int exitCodeOf(const std::function<void()>& step) {

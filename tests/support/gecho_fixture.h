@@ -30,8 +30,8 @@ void writeAreaFile(TestWorld& world, const AreaFileBuilder& areas,
 /// SETUP.GE and AREAFILE.GE in C:\FIDO and an empty C:\JAM.
 void installGecho(TestWorld& world, const AreaFileBuilder& areas);
 
-/// Installs the program's failure handler and sets `jamBasePath` as the
-/// driver does from a command tail, so the phases can be run one by one.
+/// Installs the program's failure handler and sets `jamBasePath` from a
+/// command tail by the driver's own rule, so the phases can be run one by one.
 void prepareForPhases(TestWorld& world, const std::string& jamBasePath = "C:\\JAM");
 
 /// Runs a step; the exit code it ends the run with, or -1 when it returns.

@@ -34,7 +34,7 @@ Result runTool(const std::string& program, const std::string& argument) {
   return result;
 }
 
-TEST(TolvexAreas, ListsEveryAreaWithTagBoardFormatPathAndRemoval) {
+TEST(TolvexAreas, ListsEveryAreaWithTagBoardFormatPathRemovalAndDisagreement) {
   TempDir dir;
   AreaSpec removed = hudsonArea("OLD.ECHO", 9);
   removed.options |= area_layout::kIgnoredAreaFlag;
@@ -45,18 +45,25 @@ TEST(TolvexAreas, ListsEveryAreaWithTagBoardFormatPathAndRemoval) {
       .add(jamArea("LINUX", 201, "C:\\FIDO\\JAM\\LINUX"))
       .add(removed)
       .add(noDupes)
-      .add(hudsonArea("A\x1B[2J", 3));
+      .add(hudsonArea("A\x1B[2J", 3))
+      // Records whose rewrite was cut short between its fields.
+      .add(hudsonArea("HALF.DONE", 201))
+      .add(jamArea("NO.PATH", 202, ""))
+      .add(hudsonArea("FULL", 200));
   dir.writeFile("AREAFILE.GE", builder.bytes());
 
   const Result result = runTool("tolvex-areas", dir.at("AREAFILE.GE"));
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output,
-            "Tag         Board  Format      Removed  Path\n"
+            "Tag         Board  Format      Removed  Check            Path\n"
             "FIDO.SYSOP      7  Hudson\n"
-            "LINUX         201  JAM                  C:\\FIDO\\JAM\\LINUX\n"
+            "LINUX         201  JAM                                   C:\\FIDO\\JAM\\LINUX\n"
             "OLD.ECHO        9  Hudson      removed\n"
             "R34.TEST       22  Hudson +01\n"
-            "A\xE2\x86\x90[2J           3  Hudson\n");  // ESC shown as its glyph
+            "A\xE2\x86\x90[2J           3  Hudson\n"  // ESC shown as its glyph
+            "HALF.DONE     201  Hudson               board above 200\n"
+            "NO.PATH       202  JAM                  no path\n"
+            "FULL          200  Hudson\n");
 }
 
 TEST(TolvexAreas, AMissingOrDamagedFileEndsWithAClearMessage) {

@@ -46,8 +46,7 @@ ShortString Environment::environmentValue(const ShortString& name,
     std::optional<std::string> entryName =
         encoding.toDos(std::string_view(entry).substr(0, equals));
     if (!entryName || dosVariableName(*entryName) != wanted) continue;
-    std::optional<std::string> value = encoding.toDos(std::string_view(entry).substr(equals + 1));
-    return value ? ShortString(std::string_view(*value)) : ShortString();
+    return ShortString(encoding.toDosMarkingUnknown(std::string_view(entry).substr(equals + 1)));
   }
   return {};
 }

@@ -20,7 +20,8 @@ class Environment {
   /// The value of a variable by DOS rules: blanks before an entry's name are
   /// skipped, a name ends at "=", a blank or its end, and letters are matched
   /// as upper case; "" when there is none. The value is converted to code page
-  /// 437 (a value that cannot be converted reads as "").
+  /// 437, a character without a code page 437 form as "?", which no DOS name
+  /// holds.
   ShortString environmentValue(const ShortString& name, const HostEncoding& encoding) const;
 
   /// The host text of a variable matched exactly by name, for the host-side

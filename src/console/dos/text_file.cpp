@@ -28,10 +28,7 @@ TextFiles::~TextFiles() {
 bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMode /*mode*/,
                              unsigned options) {
   if (file.open && file.validity == kValidityMarker) textFileClose(file);
-  if (open_.size() >= kMaxOpen) {
-    failures_.raise(failure::kCallBackTableFull);
-    return false;
-  }
+  if (open_.size() >= kMaxOpen) failures_.raise(failure::kCallBackTableFull);
   std::unique_ptr<std::array<char, TextFile::kBufferSize>> buffer;
   try {
     buffer = std::make_unique<std::array<char, TextFile::kBufferSize>>();
@@ -55,7 +52,8 @@ bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMo
 }
 
 void TextFiles::textFileWrite(TextFile& file, const ShortString& s) {
-  if (!checkValid(file) || !file.open) return;
+  requireValid(file);
+  if (!file.open) return;
   std::string_view text = s.view();
   while (!text.empty()) {
     std::size_t count = std::min(text.size(), TextFile::kBufferSize - file.fill);
@@ -67,13 +65,15 @@ void TextFiles::textFileWrite(TextFile& file, const ShortString& s) {
 }
 
 void TextFiles::textFileWriteLine(TextFile& file, const ShortString& s) {
-  if (!checkValid(file) || !file.open) return;
+  requireValid(file);
+  if (!file.open) return;
   if ((file.options & text_file_option::kLineBreakBefore) != 0) textFileWrite(file, kLineBreak);
   textFileWrite(file, s);
 }
 
 void TextFiles::textFileClose(TextFile& file) {
-  if (!checkValid(file) || !file.open) return;
+  requireValid(file);
+  if (!file.open) return;
   writeOut(file);
   FileHandle handle = file.handle;
   release(file);
@@ -110,10 +110,8 @@ void TextFiles::writeOut(TextFile& file) {
   }
 }
 
-bool TextFiles::checkValid(const TextFile& file) {
-  if (file.validity == kValidityMarker) return true;
-  failures_.raise(failure::kTextFileNotOpened);
-  return false;
+void TextFiles::requireValid(const TextFile& file) {
+  if (file.validity != kValidityMarker) failures_.raise(failure::kTextFileNotOpened);
 }
 
 void TextFiles::release(TextFile& file) {

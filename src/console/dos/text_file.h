@@ -82,7 +82,8 @@ class TextFiles {
  private:
   friend struct TextFile;
   void writeOut(TextFile& file);
-  bool checkValid(const TextFile& file);
+  /// A record that `textFileOpen` never set up is a failure.
+  void requireValid(const TextFile& file);
   void release(TextFile& file);
   /// Writes out and closes without raising anything.
   void closeQuietly(TextFile& file);

@@ -262,7 +262,6 @@ SavedRegion Console::saveRegion(int top, int left, int bottom, int right) {
     region.cells.reserve(static_cast<std::size_t>(bottom - top + 1) * (right - left + 1));
   } catch (const std::bad_alloc&) {
     failures_.raise(failure::kNotEnoughMemory);
-    return region;
   }
   for (int row = top; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column)
@@ -274,7 +273,7 @@ SavedRegion Console::saveRegion(int top, int left, int bottom, int right) {
 void Console::restoreRegion(SavedRegion& region) {
   const std::size_t size =
       static_cast<std::size_t>(region.bottom - region.top + 1) * (region.right - region.left + 1);
-  // A copy that could not be had (its failure already raised) restores nothing.
+  // A copy restored once already holds nothing and restores nothing.
   if (region.cells.size() == size) {
     auto cell = region.cells.begin();
     for (int row = region.top; row <= region.bottom; ++row) {
@@ -296,10 +295,7 @@ void Console::pushRegion(int top, int left, int bottom, int right) {
 }
 
 void Console::popRegion() {
-  if (saveStack_.empty()) {
-    failures_.raise(failure::kUnableToRestoreScreen);
-    return;
-  }
+  if (saveStack_.empty()) failures_.raise(failure::kUnableToRestoreScreen);
   restoreRegion(saveStack_.back());
   saveStack_.pop_back();
 }

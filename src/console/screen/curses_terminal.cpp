@@ -170,15 +170,13 @@ CursesTerminal::~CursesTerminal() {
 }
 
 void CursesTerminal::present(const ScreenBuffer& screen) {
-  if (!start()) return;
+  start();
   actOnSignals(screen);
   paint(screen);
 }
 
 KeyPress CursesTerminal::readKey(const ScreenBuffer& screen) {
-  // Without a screen the failure handler is already ending the run; Esc is
-  // the answer that changes nothing.
-  if (!start()) return KeyPress{key::kEsc, false};
+  start();
   for (;;) {
     actOnSignals(screen);
     if (repaintWhole_) paint(screen);
@@ -229,8 +227,8 @@ void CursesTerminal::releaseSignals() {
   if (repaintWhole_) paint(shown_);
 }
 
-bool CursesTerminal::start() {
-  if (started_) return true;
+void CursesTerminal::start() {
+  if (started_) return;
   if (ttyIn_ == nullptr) openTerminal();
   // Installed before curses starts, so that curses keeps its hands off them.
   signals_.install();
@@ -239,7 +237,6 @@ bool CursesTerminal::start() {
     failures_.raise(failure::kTerminalUnusable,
                     ShortString("The terminal type \"" + environment_.hostValue("TERM") +
                                 "\" is not known to this system."));
-    return false;
   }
   started_ = true;
   repaintWhole_ = true;
@@ -250,9 +247,7 @@ bool CursesTerminal::start() {
     // The run ends on the failure path; a signal now changes nothing.
     giveBack(false);
     failures_.raise(failure::kTerminalUnusable, ShortString(text));
-    return false;
   }
-  return true;
 }
 
 void CursesTerminal::openTerminal() {

@@ -49,7 +49,9 @@ class CursesTerminal : public Terminal {
   void releaseSignals() override;
 
  private:
-  bool start();
+  /// Starts full-screen output once; a terminal that cannot show the screen
+  /// is raised as a failure.
+  void start();
   void openTerminal();
   bool setUpScreen();
   void decodeKeypadByItsBytes();

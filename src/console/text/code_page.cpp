@@ -174,6 +174,28 @@ std::optional<std::string> HostEncoding::toDos(std::string_view hostText) const 
   return dos;
 }
 
+std::string HostEncoding::toDosMarkingUnknown(std::string_view hostText) const {
+  if (auto whole = toDos(hostText)) return *whole;
+  // Converted piece by piece, so that only the characters without a code
+  // become "?".
+  std::string result;
+  std::size_t start = 0;
+  while (start < hostText.size()) {
+    std::size_t length = 1;
+    // A UTF-8 sequence is its lead byte and the continuation bytes after it.
+    if (utf8_) {
+      while (start + length < hostText.size() &&
+             (static_cast<unsigned char>(hostText[start + length]) & 0xC0) == 0x80) {
+        ++length;
+      }
+    }
+    const std::optional<std::string> piece = toDos(hostText.substr(start, length));
+    result += piece ? *piece : std::string("?");
+    start += length;
+  }
+  return result;
+}
+
 void appendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);

@@ -42,6 +42,10 @@ class HostEncoding {
   /// Host text as code page 437, or nothing when a character has no code
   /// page 437 code (or the UTF-8 is malformed).
   std::optional<std::string> toDos(std::string_view hostText) const;
+  /// Host text as code page 437, every character without a code page 437
+  /// code as "?", which no DOS name holds: a name that cannot be converted is
+  /// refused as a name rather than silently read as another one.
+  std::string toDosMarkingUnknown(std::string_view hostText) const;
 
  private:
   bool utf8_;

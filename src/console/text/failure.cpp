@@ -97,11 +97,13 @@ void Failures::raise(FailureCode code) {
 }
 
 void Failures::raise(FailureCode code, const ShortString& text) {
-  if (handling_) return;
   Failure failure{code, text};
-  if (!handler_) throw UnhandledFailure{failure};
-  HandlingScope scope(handling_);
-  handler_(failure);
+  if (handling_) throw FailureWhileHandling{failure};
+  if (handler_) {
+    HandlingScope scope(handling_);
+    handler_(failure);
+  }
+  throw UnhandledFailure{failure};
 }
 
 }  // namespace tolvex

@@ -76,14 +76,22 @@ struct ProgramExit {
   int exitCode = 0;
 };
 
-/// Raised when a service fails while no handler is installed, so that a test
-/// of a lone service sees the failure instead of the service going on.
+/// Thrown when a service fails while no handler is installed, or when the
+/// handler returned, so that a test of a lone service sees the failure
+/// instead of the service going on.
 struct UnhandledFailure {
   Failure failure;
 };
 
+/// Thrown by a failure raised while the handler runs: it is not handled
+/// again, and ends only the step of the handler that met it.
+struct FailureWhileHandling {
+  Failure failure;
+};
+
 /// The installable failure handler and the rule that a failure raised while
-/// the handler runs is not handled again.
+/// the handler runs is not handled again. A raised failure never returns to
+/// the service that raised it.
 class Failures {
  public:
   using Handler = std::function<void(const Failure&)>;
@@ -91,11 +99,12 @@ class Failures {
   /// Installs the handler that every later failure is handed to.
   void install(Handler handler);
 
-  /// Hands the failure to the handler. Returns only when the failure was
-  /// raised while the handler is already running (the handler's own end goes
-  /// on); without a handler it throws `UnhandledFailure`.
-  void raise(FailureCode code);
-  void raise(FailureCode code, const ShortString& text);
+  /// Hands the failure to the handler, which ends the run; never returns.
+  /// Without a handler, or when the handler returns, it throws
+  /// `UnhandledFailure`; while the handler runs already it throws
+  /// `FailureWhileHandling`.
+  [[noreturn]] void raise(FailureCode code);
+  [[noreturn]] void raise(FailureCode code, const ShortString& text);
 
   /// Whether the handler is running now.
   bool handling() const { return handling_; }

@@ -196,11 +196,10 @@ std::uint16_t bitAnd(std::uint16_t a, std::uint16_t b) {
 }
 
 ShortString TextServices::concatenate(const ShortString& left, const ShortString& right) {
-  ShortString joined = Builder().add(left.view()).add(right.view()).result();
-  if (left.length() + right.length() <= kCutLength) return joined;
-  ShortString cut = leftPart(joined, kCutLength);
-  failures_.raise(failure::kCharacterSizeOutOfBounds);
-  return cut;
+  if (left.length() + right.length() > kCutLength) {
+    failures_.raise(failure::kCharacterSizeOutOfBounds);
+  }
+  return Builder().add(left.view()).add(right.view()).result();
 }
 
 bool TextServices::textEquals(const ShortString& left, const ShortString& right) const {

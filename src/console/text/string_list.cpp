@@ -18,12 +18,11 @@ constexpr std::size_t kLengthBytes = 2;
 
 }  // namespace
 
-StringLists::List* StringLists::find(ListHandle list) {
+StringLists::List& StringLists::find(ListHandle list) {
   if (list == 0 || list > lists_.size() || !lists_[list - 1].live) {
     failures_.raise(failure::kListNotInitialized);
-    return nullptr;
   }
-  return &lists_[list - 1];
+  return lists_[list - 1];
 }
 
 ListHandle StringLists::listCreate() {
@@ -31,50 +30,42 @@ ListHandle StringLists::listCreate() {
     lists_.emplace_back();
   } catch (const std::bad_alloc&) {
     failures_.raise(failure::kNotEnoughMemory);
-    return 0;
   }
   lists_.back().live = true;
   return static_cast<ListHandle>(lists_.size());
 }
 
 void StringLists::listAppend(ListHandle list, const ShortString& s) {
-  List* target = find(list);
-  if (target == nullptr) return;
+  List& target = find(list);
   std::size_t length = s.length();
   try {
-    target->offsets.push_back(static_cast<std::uint32_t>(target->bytes.size()));
-    target->bytes.push_back(static_cast<char>(length & 0xFF));
-    target->bytes.push_back(static_cast<char>(length >> 8));
-    target->bytes.append(s.view());
+    target.offsets.push_back(static_cast<std::uint32_t>(target.bytes.size()));
+    target.bytes.push_back(static_cast<char>(length & 0xFF));
+    target.bytes.push_back(static_cast<char>(length >> 8));
+    target.bytes.append(s.view());
   } catch (const std::bad_alloc&) {
     failures_.raise(failure::kNotEnoughMemory);
   }
 }
 
 ShortString StringLists::listGet(ListHandle list, unsigned i) {
-  List* source = find(list);
-  if (source == nullptr || i == 0) return {};
-  if (i > source->offsets.size()) {
-    failures_.raise(failure::kListIndexOutOfRange);
-    return {};
-  }
-  std::size_t offset = source->offsets[i - 1];
-  auto low = static_cast<unsigned char>(source->bytes[offset]);
-  auto high = static_cast<unsigned char>(source->bytes[offset + 1]);
+  const List& source = find(list);
+  if (i == 0) return {};
+  if (i > source.offsets.size()) failures_.raise(failure::kListIndexOutOfRange);
+  std::size_t offset = source.offsets[i - 1];
+  auto low = static_cast<unsigned char>(source.bytes[offset]);
+  auto high = static_cast<unsigned char>(source.bytes[offset + 1]);
   std::size_t length = low | (static_cast<std::size_t>(high) << 8);
-  return ShortString(std::string_view(source->bytes).substr(offset + kLengthBytes, length));
+  return ShortString(std::string_view(source.bytes).substr(offset + kLengthBytes, length));
 }
 
 unsigned StringLists::listCount(ListHandle list) {
-  List* source = find(list);
-  return source == nullptr ? 0 : static_cast<unsigned>(source->offsets.size());
+  return static_cast<unsigned>(find(list).offsets.size());
 }
 
 void StringLists::listRelease(ListHandle list) {
-  List* target = find(list);
-  if (target == nullptr) return;
   // Give the memory back; the slot stays, marked dead, so the handle is never reused.
-  *target = List{};
+  find(list) = List{};
 }
 
 }  // namespace tolvex

@@ -40,7 +40,8 @@ class StringLists {
     std::vector<std::uint32_t> offsets;
     bool live = false;
   };
-  List* find(ListHandle list);
+  /// The live list of a handle; any other handle is a failure.
+  List& find(ListHandle list);
 
   Failures& failures_;
   std::vector<List> lists_;

@@ -468,7 +468,7 @@ TEST_F(DosFilesTest, DeleteRaisesItsDosError) {
     v.host.clearFaults();
     if (c.hostError != 0)
       v.host.failCall(CallKind::unlink, v.host.callCount(CallKind::unlink) + 1, c.hostError);
-    v.files.deleteFile(ShortString(c.name));
+    EXPECT_THROW(v.files.deleteFile(ShortString(c.name)), UnhandledFailure) << c.name;
     ASSERT_EQ(v.raised.size(), 1u) << c.name;
     EXPECT_EQ(failureText(v.raised[0]).str(), c.text) << c.name;
   }

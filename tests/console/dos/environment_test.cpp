@@ -12,8 +12,8 @@ namespace {
 
 TEST(EnvironmentTest, DosRulesForVariableNames) {
   Environment environment({"GE=C:\\GECHO", "path=/usr/bin", "  PADDED=yes",
-                           "EMPTY=", "WITH BLANK=tail", "UTF=voil\xC3\xA0", "BAD=\xE2\x82\xAC",
-                           "TOLVEX_DRIVE_C=/x"});
+                           "EMPTY=", "WITH BLANK=tail", "UTF=voil\xC3\xA0",
+                           "BAD=C:\\\xE2\x82\xAC\\X", "TOLVEX_DRIVE_C=/x"});
   HostEncoding encoding(true);
   struct Case {
     std::string name;
@@ -29,7 +29,7 @@ TEST(EnvironmentTest, DosRulesForVariableNames) {
       {"EMPTY", ""},
       {"WITH", "tail"},
       {"UTF", "voil\x85"},
-      {"BAD", ""},
+      {"BAD", "C:\\?\\X"},  // the euro sign has no code
       {"MISSING", ""},
       {"", ""},
       {"G", ""},

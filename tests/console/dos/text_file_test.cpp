@@ -112,7 +112,7 @@ TEST_F(TextFileTest, AHundredOpenFilesFillTheTable) {
                                        TextFileMode::create, 0));
   }
   TextFile extra;
-  EXPECT_FALSE(textFiles.textFileOpen(extra, "EXTRA", TextFileMode::create, 0));
+  EXPECT_THROW(textFiles.textFileOpen(extra, "EXTRA", TextFileMode::create, 0), UnhandledFailure);
   EXPECT_EQ(raised, std::vector<FailureCode>{failure::kCallBackTableFull});
   EXPECT_FALSE(dir.exists("EXTRA"));
 
@@ -123,9 +123,9 @@ TEST_F(TextFileTest, AHundredOpenFilesFillTheTable) {
 
 TEST_F(TextFileTest, RecordsNeverOpenedAndClosedFiles) {
   TextFile never;
-  textFiles.textFileWrite(never, "x");
-  textFiles.textFileWriteLine(never, "x");
-  textFiles.textFileClose(never);
+  EXPECT_THROW(textFiles.textFileWrite(never, "x"), UnhandledFailure);
+  EXPECT_THROW(textFiles.textFileWriteLine(never, "x"), UnhandledFailure);
+  EXPECT_THROW(textFiles.textFileClose(never), UnhandledFailure);
   EXPECT_EQ(raised, std::vector<FailureCode>(3, failure::kTextFileNotOpened));
 
   raised.clear();
@@ -144,7 +144,7 @@ TEST_F(TextFileTest, RefusedOpenIsAResult) {
   EXPECT_FALSE(textFiles.textFileOpen(file, "C:\\NOWHERE\\X.TXT", TextFileMode::create, 0));
   EXPECT_FALSE(textFiles.textFileOpen(file, "BAD NAME", TextFileMode::create, 0));
   EXPECT_TRUE(raised.empty());
-  textFiles.textFileWrite(file, "x");
+  EXPECT_THROW(textFiles.textFileWrite(file, "x"), UnhandledFailure);
   EXPECT_EQ(raised, std::vector<FailureCode>{failure::kTextFileNotOpened});
 }
 
@@ -153,7 +153,7 @@ TEST_F(TextFileTest, RefusedWriteOutIsRaisedWithItsDosError) {
   ASSERT_TRUE(textFiles.textFileOpen(file, "OUT.TXT", TextFileMode::create, 0));
   textFiles.textFileWrite(file, "data");
   host.failCall(CallKind::write, 1, ENOSPC);
-  textFiles.textFileClose(file);
+  EXPECT_THROW(textFiles.textFileClose(file), UnhandledFailure);
   EXPECT_EQ(raised, std::vector<FailureCode>{dos_error::kWriteFault});
 }
 
@@ -171,7 +171,7 @@ TEST_F(TextFileTest, RefusedCloseIsRaised) {
   TextFile file;
   ASSERT_TRUE(textFiles.textFileOpen(file, "OUT.TXT", TextFileMode::create, 0));
   host.failCall(CallKind::close, 1, EIO);
-  textFiles.textFileClose(file);
+  EXPECT_THROW(textFiles.textFileClose(file), UnhandledFailure);
   EXPECT_EQ(raised, std::vector<FailureCode>{dos_error::kWriteFault});
   EXPECT_FALSE(file.open);
 }

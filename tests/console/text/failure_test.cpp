@@ -61,12 +61,14 @@ TEST(FailureTextTest, MessagePrefersTheFailuresOwnText) {
   EXPECT_EQ(failureMessage({dos_error::kAccessDenied, {}}).str(), "Access denied.");
 }
 
-TEST(FailuresTest, HandsTheFailureToTheHandler) {
+// A raised failure never returns to the service that raised it, even when
+// the handler itself returns.
+TEST(FailuresTest, HandsTheFailureToTheHandlerAndNeverReturns) {
   Failures failures;
   std::vector<Failure> seen;
   failures.install([&](const Failure& f) { seen.push_back(f); });
-  failures.raise(dos_error::kFileNotFound);
-  failures.raise(failure::kTerminalUnusable, "small");
+  EXPECT_THROW(failures.raise(dos_error::kFileNotFound), UnhandledFailure);
+  EXPECT_THROW(failures.raise(failure::kTerminalUnusable, "small"), UnhandledFailure);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].code, dos_error::kFileNotFound);
   EXPECT_TRUE(seen[0].text.empty());
@@ -90,7 +92,8 @@ TEST(FailuresTest, AFailureInsideTheHandlerIsNotHandledAgain) {
   failures.install([&](const Failure& f) {
     seen.push_back(f.code);
     EXPECT_TRUE(failures.handling());
-    failures.raise(dos_error::kWriteFault);  // returns at once
+    // The nested failure ends the step of the handler that met it alone.
+    EXPECT_THROW(failures.raise(dos_error::kWriteFault), FailureWhileHandling);
     throw ProgramExit{254};
   });
   EXPECT_THROW(failures.raise(failure::kCallBackTableFull), ProgramExit);

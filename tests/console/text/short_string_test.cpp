@@ -190,8 +190,8 @@ TEST_F(TextServicesTest, ConcatenateKeeps254CharactersAndRaisesBeyond) {
   EXPECT_EQ(text.concatenate(textOf(repeat('a', 100)), textOf(repeat('b', 154))).length(), 254u);
   EXPECT_TRUE(raised.empty());
 
-  ShortString cut = text.concatenate(textOf(repeat('a', 100)), textOf(repeat('b', 155)));
-  EXPECT_EQ(cut.str(), repeat('a', 100) + repeat('b', 154));
+  EXPECT_THROW(text.concatenate(textOf(repeat('a', 100)), textOf(repeat('b', 155))),
+               UnhandledFailure);
   EXPECT_EQ(raised, std::vector<FailureCode>{failure::kCharacterSizeOutOfBounds});
 }
 

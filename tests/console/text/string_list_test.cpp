@@ -47,7 +47,7 @@ TEST_F(StringListTest, ListsAreIndependent) {
 TEST_F(StringListTest, IndexBeyondTheCountIsAFailure) {
   ListHandle list = lists.listCreate();
   lists.listAppend(list, "A");
-  EXPECT_EQ(lists.listGet(list, 2).str(), "");
+  EXPECT_THROW(lists.listGet(list, 2), UnhandledFailure);
   EXPECT_EQ(raised, std::vector<FailureCode>{failure::kListIndexOutOfRange});
 }
 
@@ -60,10 +60,10 @@ TEST_F(StringListTest, HandlesNeverCreatedOrReleasedAreFailures) {
 
   for (ListHandle bad : {ListHandle{0}, released, ListHandle{999}}) {
     raised.clear();
-    lists.listAppend(bad, "X");
-    lists.listGet(bad, 1);
-    lists.listCount(bad);
-    lists.listRelease(bad);
+    EXPECT_THROW(lists.listAppend(bad, "X"), UnhandledFailure);
+    EXPECT_THROW(lists.listGet(bad, 1), UnhandledFailure);
+    EXPECT_THROW(lists.listCount(bad), UnhandledFailure);
+    EXPECT_THROW(lists.listRelease(bad), UnhandledFailure);
     EXPECT_EQ(raised, std::vector<FailureCode>(4, failure::kListNotInitialized)) << bad;
   }
   EXPECT_EQ(lists.listCount(later), 0u);
