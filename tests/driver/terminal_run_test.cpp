@@ -3,6 +3,7 @@
 // sets. Each runs on a pseudo-terminal, keys as a terminal sends them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "convert/conversion_fixture.h"
@@ -51,6 +52,39 @@ TEST(TerminalRun, AWritePastTheFileSizeLimitEndsThroughTheFailurePath) {
   EXPECT_EQ(run.conversion.areaFile(), run.conversion.original);
   EXPECT_FALSE(run.conversion.exists(kBatchFile));
 }
+
+// A terminal type and how a run meets it.
+struct TypeCase {
+  const char* name;
+  const char* terminalType;  // empty: TERM unset
+  const char* message;
+};
+
+class TerminalTypeTest : public testing::TestWithParam<TypeCase> {};
+
+TEST_P(TerminalTypeTest, ATypeThatCannotShowTheScreenEndsTheRunBeforeAnyGechoFileIsRead) {
+  // No SETUP.GE: a run that looked for it first would end with exit 2.
+  TerminalRun run;
+  ASSERT_EQ(std::remove(run.conversion.world.root.at("GECHO/SETUP.GE").c_str()), 0);
+  PtyOptions options = run.options();
+  options.terminalType = GetParam().terminalType;
+  PtyHarness terminal(options);
+  const auto end = terminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << terminal.screenText();
+  EXPECT_EQ(end->exitCode, 254);
+  EXPECT_EQ(terminal.standardError(), std::string("\r\n") + GetParam().message);
+  EXPECT_EQ(terminal.terminalOutput(), "") << "nothing drawn blind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, TerminalTypeTest,
+    testing::Values(
+        TypeCase{"Dumb", "dumb",
+                 "The terminal type \"dumb\" cannot move the cursor and clear the screen."},
+        TypeCase{"Unset", "", "TERM is not set: tolvex needs the terminal's type for its screen."},
+        TypeCase{"Unknown", "no-such-terminal",
+                 "The terminal type \"no-such-terminal\" is not known to this system."}),
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 }  // namespace
 }  // namespace tolvex::test

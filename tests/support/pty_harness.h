@@ -32,6 +32,7 @@ struct PtyOptions {
   std::vector<std::string> arguments;
   int rows = 25;
   int columns = 80;
+  /// TERM; empty leaves it unset.
   std::string terminalType = "xterm-256color";
   /// LANG and LC_ALL.
   std::string locale = "C.UTF-8";

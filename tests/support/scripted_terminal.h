@@ -21,6 +21,7 @@ class ScriptedTerminal : public Terminal {
   /// character.
   void pushPaste(std::string_view text);
 
+  void checkUsable() override {}
   void present(const ScreenBuffer& screen) override;
   /// The next scripted key; when the script is used up the run ends as for a
   /// terminal that went away (exit code 129), so a short script fails clearly.

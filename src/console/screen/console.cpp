@@ -57,6 +57,9 @@ Console::Console(Failures& failures, Terminal& terminal, TextOutput& standardOut
 }
 
 void Console::useDirectScreen() {
+  // The run shows its screen from here on; a terminal that cannot show it
+  // ends the run now, before anything is read.
+  terminal_.checkUsable();
   directScreen_ = true;
 }
 

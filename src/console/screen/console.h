@@ -46,6 +46,8 @@ class Console {
   KeyCode lastKey = 0;
 
   // Output mode.
+  /// Direct screen output; a terminal that cannot show the screen is raised
+  /// as a failure here, before anything else happens.
   void useDirectScreen();
   void useStandardOutput();
   bool directScreen() const { return directScreen_; }

@@ -169,6 +169,27 @@ CursesTerminal::~CursesTerminal() {
   if (ttyOut_ != nullptr) std::fclose(ttyOut_);
 }
 
+void CursesTerminal::checkUsable() {
+  if (curses_ != nullptr) return;
+  const std::string term = environment_.hostValue("TERM");
+  const terminfo::TypeFinding finding =
+      term.empty() ? terminfo::TypeFinding::unknown : terminfo::lookUpType(term);
+  if (finding != terminfo::TypeFinding::usable) refuseType(finding);
+}
+
+void CursesTerminal::refuseType(terminfo::TypeFinding finding) {
+  const std::string term = environment_.hostValue("TERM");
+  if (term.empty()) {
+    failures_.raise(failure::kTerminalUnusable,
+                    "TERM is not set: tolvex needs the terminal's type for its screen.");
+  }
+  const std::string type = "The terminal type \"" + encoding_.toDosMarkingUnknown(term) + "\"";
+  failures_.raise(failure::kTerminalUnusable,
+                  ShortString(finding == terminfo::TypeFinding::cannotDrawScreen
+                                  ? type + " cannot move the cursor and clear the screen."
+                                  : type + " is not known to this system."));
+}
+
 void CursesTerminal::present(const ScreenBuffer& screen) {
   start();
   actOnSignals(screen);
@@ -234,9 +255,7 @@ void CursesTerminal::start() {
   signals_.install();
   if (curses_ == nullptr && !setUpScreen()) {
     signals_.uninstall();
-    failures_.raise(failure::kTerminalUnusable,
-                    ShortString("The terminal type \"" + environment_.hostValue("TERM") +
-                                "\" is not known to this system."));
+    refuseType(terminfo::TypeFinding::unknown);
   }
   started_ = true;
   repaintWhole_ = true;

@@ -23,6 +23,7 @@
 #include "console/screen/screen_buffer.h"
 #include "console/screen/signals.h"
 #include "console/screen/terminal.h"
+#include "console/screen/terminfo.h"
 #include "console/text/code_page.h"
 #include "console/text/failure.h"
 
@@ -41,6 +42,9 @@ class CursesTerminal : public Terminal {
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
+  /// The terminal type must be known and able to address the cursor and
+  /// clear the screen.
+  void checkUsable() override;
   void present(const ScreenBuffer& screen) override;
   KeyPress readKey(const ScreenBuffer& screen) override;
   void bell() override;
@@ -54,6 +58,8 @@ class CursesTerminal : public Terminal {
   void start();
   void openTerminal();
   bool setUpScreen();
+  /// Raises the failure for a terminal type that cannot show the screen.
+  [[noreturn]] void refuseType(terminfo::TypeFinding finding);
   void decodeKeypadByItsBytes();
   void choosePasteMarks();
   void chooseColours();

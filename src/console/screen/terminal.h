@@ -15,6 +15,9 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
+  /// Makes sure, before the run reads anything, that the terminal can show
+  /// the screen; one that cannot is raised as a failure.
+  virtual void checkUsable() = 0;
   /// Shows the screen; the first call starts full-screen output. Only the
   /// cells that changed since the last call reach the terminal.
   virtual void present(const ScreenBuffer& screen) = 0;

@@ -11,6 +11,18 @@
 
 namespace tolvex::terminfo {
 
+/// What the terminfo database says of a terminal type.
+enum class TypeFinding {
+  usable,
+  unknown,
+  /// Known, but without cursor addressing or clearing (dumb, a printer).
+  cannotDrawScreen,
+};
+
+/// Looks a terminal type up without setting up a screen, and without
+/// disturbing the current one.
+TypeFinding lookUpType(const std::string& type);
+
 /// A string capability of the current terminal type's entry as it stands
 /// there, padding marks included; empty when the entry has none.
 std::string stringCapability(const char* name);
