@@ -3,6 +3,7 @@
 // sets. Each runs on a pseudo-terminal, keys as a terminal sends them.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 
@@ -85,6 +86,23 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"Unknown", "no-such-terminal",
                  "The terminal type \"no-such-terminal\" is not known to this system."}),
     [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(TerminalRun, Vt100ShowsTheScreenWithoutItsPaddingMarks) {
+  TerminalRun run(3);
+  PtyOptions options = run.options();
+  options.terminalType = "vt100";
+  PtyHarness terminal(options);
+  ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
+  terminal.sendBytes("\x1a");  // Ctrl-Z, which gives the terminal back for a while
+  ASSERT_TRUE(terminal.waitFor([&] { return terminal.stopped(); }));
+  terminal.sendSignal(SIGCONT);
+  ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
+  terminal.sendKey(key::kEsc);
+  const auto end = terminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << terminal.screenText();
+  EXPECT_EQ(end->exitCode, 0);
+  EXPECT_EQ(terminal.terminalOutput().find("$<"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace tolvex::test
