@@ -51,6 +51,10 @@ struct ProgramVariables {
   /// and of the JAM bases that AREAFILE.GE already names (JAM areas not
   /// ignored): whether a path is taken, without a pass over them.
   std::unordered_set<std::string> takenJamPaths;
+  /// What those paths reach on the host (`DosFiles::hostIdentity`), where
+  /// their directories exist: two DOS paths of one host file, through an
+  /// aliased drive or a link, name one JAM base.
+  std::unordered_set<std::string> takenJamBases;
   /// The directories (upper case, with their "\") in which a probe file
   /// could be created in this run.
   std::unordered_set<std::string> directoriesAcceptingFiles;
@@ -94,6 +98,9 @@ class Program {
   ShortString makeUniqueJamBaseName(const ShortString& directory, const ShortString& tag);
   /// Whether a path may be handed out; when it may, it is recorded as handed out.
   bool claimJamBaseName(const ShortString& path);
+  /// Records a JAM base path as taken, by its text and by what it reaches on
+  /// the host, so that no later claim gets it under any spelling.
+  void recordTakenJamBase(const ShortString& path);
   /// Whether a file of exactly this name can be created where it names.
   bool directoryAcceptsNewFile(const ShortString& path);
   /// Forgets what the run learned of the directories (their kept listings,

@@ -110,6 +110,7 @@ std::uint16_t wordAt(std::span<const unsigned char> buffer, std::size_t position
 ShortString textAt(std::span<const unsigned char> buffer, std::size_t position);
 /// The header decoded from its 6 bytes.
 AreaHeader decodeAreaHeader(std::span<const unsigned char, area_layout::kHeaderSize> bytes);
+
 /// One area record as the program and the area listing read it.
 struct DecodedArea {
   /// The file offset of the record.

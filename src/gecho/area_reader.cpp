@@ -75,7 +75,7 @@ void Program::readHudsonAreas() {
       // A JAM area names its base whatever its extra options say.
       const ShortString named = trimRight(area.path);
       if (named.empty()) continue;
-      vars.takenJamPaths.insert(takenPathKey(completeJamPath(files, named)));
+      recordTakenJamBase(completeJamPath(files, named));
     }
   }
 

@@ -3,11 +3,11 @@
 // Every area gets a JAM base of its own: the name derived from its tag when
 // it names a file in the JAM base directory itself, obeys the JAM base path
 // rule, is not taken (handed out in this run or named by AREAFILE.GE,
-// compared regardless of case), no JAM base of that name exists in the
-// directory and a file of exactly that name can be created there; otherwise
-// a name the file system chooses, checked the same way. Every file created to
-// try a name is deleted at once, so the JAM base directory holds nothing new
-// afterwards.
+// compared regardless of case and by the host file it reaches), no JAM base
+// of that name exists in the directory and a file of exactly that name can be
+// created there; otherwise a name the file system chooses, checked the same
+// way. Every file created to try a name is deleted at once, so the JAM base
+// directory holds nothing new afterwards.
 #include "gecho/jam_base_names.h"
 
 #include <algorithm>
@@ -27,22 +27,6 @@ constexpr unsigned kStemLengthAfterDot = 3;
 constexpr int kUniqueFileAttempts = 100;
 constexpr std::array<const char*, 4> kJamBaseExtensions = {".JHR", ".JDT", ".JDX", ".JLR"};
 
-}  // namespace
-
-ShortString jamBaseNameStem(const ShortString& tag) {
-  const unsigned dot = findFirst(".", tag);
-  if (dot == 0) return leftPart(tag, kStemLength);
-  const std::string stem = leftPart(tag, std::min(dot - 1, kStemLengthBeforeDot)).str() +
-                           substring(tag, static_cast<int>(dot) + 1, kStemLengthAfterDot).str();
-  return ShortString(stem);
-}
-
-std::string takenPathKey(const ShortString& path) {
-  return upperCase(trimRight(path)).str();
-}
-
-namespace {
-
 // Whether a derived candidate names the stem itself in the directory itself.
 // A tag holding "\" (or "/", which DOS reads alike) gives a stem with a path
 // inside: OLD\ECHO would reach into a subdirectory OLD of the JAM base
@@ -56,6 +40,18 @@ bool namesStemInDirectory(const ShortString& candidate, const ShortString& direc
 }
 
 }  // namespace
+
+ShortString jamBaseNameStem(const ShortString& tag) {
+  const unsigned dot = findFirst(".", tag);
+  if (dot == 0) return leftPart(tag, kStemLength);
+  const std::string stem = leftPart(tag, std::min(dot - 1, kStemLengthBeforeDot)).str() +
+                           substring(tag, static_cast<int>(dot) + 1, kStemLengthAfterDot).str();
+  return ShortString(stem);
+}
+
+std::string takenPathKey(const ShortString& path) {
+  return upperCase(trimRight(path)).str();
+}
 
 // Whether a file of exactly this name can be created: the probe. It is an
 // exclusive create, so an entry that already has this name is left as it is
@@ -83,10 +79,20 @@ void Program::lookAtDisksAfresh() {
   vars.directoriesAcceptingFiles.clear();
 }
 
+void Program::recordTakenJamBase(const ShortString& path) {
+  vars.takenJamPaths.insert(takenPathKey(path));
+  if (const auto identity = services.files.hostIdentity(path)) {
+    vars.takenJamBases.insert(*identity);
+  }
+}
+
 bool Program::claimJamBaseName(const ShortString& path) {
   DosFiles& files = services.files;
-  const std::string key = takenPathKey(path);
-  if (vars.takenJamPaths.contains(key) || !isValidJamBasePath(path)) return false;
+  if (vars.takenJamPaths.contains(takenPathKey(path)) || !isValidJamBasePath(path)) return false;
+  // Another drive letter, or a link on the way, may reach a base handed out
+  // under another path.
+  const auto identity = files.hostIdentity(path);
+  if (identity && vars.takenJamBases.contains(*identity)) return false;
   for (const char* extension : kJamBaseExtensions) {
     if (files.findFirstFile(services.text.concatenate(path, extension), attribute::kAll)) {
       return false;
@@ -94,7 +100,8 @@ bool Program::claimJamBaseName(const ShortString& path) {
   }
   if (!directoryAcceptsNewFile(path)) return false;
   services.lists.listAppend(vars.uniqueNameList, path);
-  vars.takenJamPaths.insert(key);
+  vars.takenJamPaths.insert(takenPathKey(path));
+  if (identity) vars.takenJamBases.insert(*identity);
   return true;
 }
 

@@ -172,10 +172,30 @@ class RefusingCreates : public HostFileSystem {
     return target->rename(from, to);
   }
   std::string currentDirectory() override { return target->currentDirectory(); }
+  std::optional<std::string> realPath(const std::string& path) override {
+    return target->realPath(path);
+  }
 
  private:
   std::function<bool(bool probe)> refuse_;
   std::set<std::string> created_;
+};
+
+// A GEcho world whose host creates in the JAM directory go through a
+// RefusingCreates.
+struct WatchedCreatesWorld {
+  explicit WatchedCreatesWorld(std::function<bool(bool probe)> refuse)
+      : host(std::move(refuse)), world(withHost(gechoWorldOptions(), host)) {
+    host.target = world.realHost.get();
+  }
+
+  static WorldOptions withHost(WorldOptions options, HostFileSystem& host) {
+    options.host = &host;
+    return options;
+  }
+
+  RefusingCreates host;
+  TestWorld world;
 };
 
 TEST(JamBaseNames, ExistingJamBasesOnDiskAreNotHandedOutAndStayIntact) {
@@ -200,11 +220,9 @@ TEST(JamBaseNames, ExistingJamBasesOnDiskAreNotHandedOutAndStayIntact) {
 }
 
 TEST(JamBaseNames, ATagThatReachesIntoASubdirectoryOrThroughALinkGetsANameTheFileSystemChooses) {
-  RefusingCreates host([](bool) { return false; });
-  WorldOptions options = gechoWorldOptions();
-  options.host = &host;
-  TestWorld world(options);
-  host.target = world.realHost.get();
+  WatchedCreatesWorld watched([](bool) { return false; });
+  TestWorld& world = watched.world;
+  RefusingCreates& host = watched.host;
   installGecho(world, AreaFileBuilder()
                           .add(hudsonArea("OLD\\ECHO", 1))
                           .add(hudsonArea("R34\\SYSOP.X", 2))
@@ -228,11 +246,9 @@ TEST(JamBaseNames, ATagThatReachesIntoASubdirectoryOrThroughALinkGetsANameTheFil
 }
 
 TEST(JamBaseNames, OneProbeFileShowsThatTheDirectoryTakesNewFiles) {
-  RefusingCreates host([](bool) { return false; });
-  WorldOptions options = gechoWorldOptions();
-  options.host = &host;
-  TestWorld world(options);
-  host.target = world.realHost.get();
+  WatchedCreatesWorld watched([](bool) { return false; });
+  TestWorld& world = watched.world;
+  RefusingCreates& host = watched.host;
   installGecho(world, AreaFileBuilder()
                           .add(hudsonArea("NETMAIL", 1))
                           .add(hudsonArea("FIDO.SYSOP", 2))
@@ -255,6 +271,44 @@ TEST(JamBaseNames, JamBasesThatTheAreaFileNamesAreNotHandedOutAgain) {
   installGecho(world, areas);
   ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
   for (const std::string& path : pathsOf(world)) EXPECT_TRUE(isChosenByTheFileSystem(path)) << path;
+}
+
+// The DOS path of a host path on a letter without a mapping, which stands for
+// the host root: E:\TMP\... for /tmp/...
+std::string onUnmappedLetter(const std::string& hostPath) {
+  std::string path = "E:" + hostPath;
+  for (char& c : path) c = c == '/' ? '\\' : static_cast<char>(std::toupper(c));
+  return path;
+}
+
+TEST(JamBaseNames, AliasedDrivesCannotHandOutOneBaseTwice) {
+  WorldOptions options = gechoWorldOptions();
+  options.drives = {{'D', kJamDirectory}};  // D: is C:\JAM
+  TestWorld world(options);
+  const std::string jamOnE = onUnmappedLetter(world.root.at(kJamDirectory));
+  AreaFileBuilder areas;
+  areas.add(hudsonArea("NETMAIL", 1));
+  areas.add(hudsonArea("FIDO.SYSOP", 2));
+  areas.add(hudsonArea("LOCAL", 3));
+  // JAM bases the file names through the other drives.
+  areas.add(jamArea("NETMAIL.JAM", 4, "D:\\NETMAIL"));
+  areas.add(jamArea("FIDO.JAM", 5, jamOnE + "\\FIDOSYS"));
+  installGecho(world, areas);
+  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+  const std::vector<std::string> paths = pathsOf(world);
+  ASSERT_EQ(paths.size(), 3u);
+  EXPECT_TRUE(isChosenByTheFileSystem(paths[0])) << paths[0];
+  EXPECT_TRUE(isChosenByTheFileSystem(paths[1])) << paths[1];
+  EXPECT_EQ(paths[2], "C:\\JAM\\LOCAL");
+
+  // What an operator might type at F3 for another area.
+  Program& program = *world.program;
+  EXPECT_FALSE(program.claimJamBaseName("D:\\LOCAL"));
+  EXPECT_FALSE(program.claimJamBaseName(ShortString(jamOnE + "\\LOCAL")));
+  EXPECT_TRUE(program.claimJamBaseName("D:\\OTHER"));
+  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\OTHER"));
+  EXPECT_FALSE(program.claimJamBaseName(ShortString(jamOnE + "\\OTHER")));
+  EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
 }
 
 TEST(JamBaseNames, ClaimRefusesLongNamesAndPathsHandedOutInAnyCase) {
@@ -286,11 +340,9 @@ TEST(JamBaseNames, NoUniqueNameEndsWithExitCode6) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RefusingCreates host(c.refuse);
-    WorldOptions options = gechoWorldOptions();
-    options.host = &host;
-    TestWorld world(options);
-    host.target = world.realHost.get();
+    WatchedCreatesWorld watched(c.refuse);
+    TestWorld& world = watched.world;
+    RefusingCreates& host = watched.host;
     installGecho(world, AreaFileBuilder().add(hudsonArea("FIDO.SYSOP", 1)));
     EXPECT_EQ(world.run({"C:\\JAM"}), 6);
     EXPECT_EQ(world.standardError.text(), "\r\nUnable to create unique filename in dir C:\\JAM\\");

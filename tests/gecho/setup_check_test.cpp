@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,24 @@ TEST(SetupCheck, JamBaseDirectoryIsCompletedToAFullPathEndingWithABackslash) {
         << world.standardError.text();
     EXPECT_EQ(world.program->vars.jamBasePath.str(), c.jamBasePath);
   }
+}
+
+TEST(SetupCheck, ARelativeArgumentIsCompletedOnADriveMappedThroughALink) {
+  // TOLVEX_DRIVE_C names a link to SRV; the host reports the current
+  // directory by its real path, SRV/GECHO.
+  WorldOptions options;
+  options.drives = {{'C', "LINK"}};
+  options.currentDirectory = "SRV/GECHO";
+  TestWorld world(options);
+  std::filesystem::create_directory_symlink(world.root.at("SRV"), world.root.at("LINK"));
+  writeSetup(world, "SRV/GECHO");
+  writeAreaFile(world, oneHudsonArea(), "SRV/GECHO");
+  world.root.makeDirectory("SRV/GECHO/JAM");
+  prepareForPhases(world, "jam");
+  ASSERT_EQ(exitCodeOf([&] { world.program->checkGechoSetup(); }), -1)
+      << world.standardError.text();
+  EXPECT_EQ(world.program->vars.jamBasePath.str(), "C:\\GECHO\\JAM\\");
+  EXPECT_EQ(world.program->vars.gechoPath.str(), "\\GECHO\\");
 }
 
 TEST(SetupCheck, GechoDirectoryIsTheCurrentOneWithSetupElseTheVariableGE) {

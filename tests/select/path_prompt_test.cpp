@@ -1,6 +1,7 @@
 // The JAM base path prompt (F3), run from the selection screen.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -131,9 +132,15 @@ TEST_F(PathPromptTest, RefusedValuesComeBackIntoTheField) {
     const char* typed;
     const char* message;
     const char* refused;
+    std::map<char, std::string> drives = {};
   };
   const Case cases[] = {
       {"another area's path", "c:\\jam\\netmail", "Filename not valid !", "C:\\JAM\\NETMAIL"},
+      {"another area's path on a drive mapped onto its directory",
+       "d:\\netmail",
+       "Filename not valid !",
+       "D:\\NETMAIL",
+       {{'D', "JAM"}}},
       {"a 9-character name", "C:\\JAM\\ABCDEFGHI", "Filename not valid !", "C:\\JAM\\ABCDEFGHI"},
       {"a name with a dot", "C:\\JAM\\AB.C", "Filename not valid !", "C:\\JAM\\AB.C"},
       {"a blank in the name", "C:\\JAM\\A B", "Filename not valid !", "C:\\JAM\\A B"},
@@ -143,7 +150,9 @@ TEST_F(PathPromptTest, RefusedValuesComeBackIntoTheField) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SelectionWorld w;
+    WorldOptions options;
+    options.drives = c.drives;
+    SelectionWorld w(options);
     w.addArea("FIDO.SYSOP", "C:\\JAM\\FIDOSYS");
     w.addArea("NETMAIL", "C:\\JAM\\NETMAIL");
     w.press({key::kF3});

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "gecho/jam_base_names.h"
 #include "support/test_world.h"
 
 namespace tolvex::test {
@@ -36,7 +35,7 @@ class RecordingTerminal : public ScriptedTerminal {
 
 class SelectionWorld {
  public:
-  SelectionWorld() {
+  explicit SelectionWorld(WorldOptions options = {}) : world(std::move(options)) {
     world.console =
         std::make_unique<Console>(world.services->failures, terminal, world.standardOutput);
     world.program = std::make_unique<Program>(*world.services, *world.console, world.standardError);
@@ -63,7 +62,7 @@ class SelectionWorld {
   void addArea(const std::string& tag, const std::string& path) {
     lists().listAppend(vars().areaDisplayList, ShortString(displayLine(tag, path)));
     lists().listAppend(vars().uniqueNameList, ShortString(path));
-    vars().takenJamPaths.insert(takenPathKey(ShortString(path)));
+    program().recordTakenJamBase(ShortString(path));
   }
 
   /// Areas AREA001, AREA002, ... with paths C:\JAM\AREA001, ...

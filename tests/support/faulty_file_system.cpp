@@ -42,6 +42,8 @@ const char* callKindName(CallKind kind) {
       return "rename";
     case CallKind::currentDirectory:
       return "currentDirectory";
+    case CallKind::realPath:
+      return "realPath";
   }
   return "?";
 }
@@ -166,6 +168,12 @@ std::string FaultyFileSystem::currentDirectory() {
   // Never failed: it has no error result; it is counted like every call.
   begin(CallKind::currentDirectory);
   return inner_.currentDirectory();
+}
+
+std::optional<std::string> FaultyFileSystem::realPath(const std::string& path) {
+  // A failed call resolves nothing, as for a path that does not exist.
+  if (begin(CallKind::realPath).error != 0) return std::nullopt;
+  return inner_.realPath(path);
 }
 
 }  // namespace tolvex::test

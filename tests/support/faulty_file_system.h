@@ -31,6 +31,7 @@ enum class CallKind {
   unlink,
   rename,
   currentDirectory,
+  realPath,
 };
 
 /// The name of a call kind, for messages ("write").
@@ -100,6 +101,7 @@ class FaultyFileSystem : public HostFileSystem {
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   std::string currentDirectory() override;
+  std::optional<std::string> realPath(const std::string& path) override;
 
  private:
   /// Counts the call and applies the faults that meet it: the errno to fail

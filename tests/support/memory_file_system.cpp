@@ -11,7 +11,7 @@ namespace tolvex::test {
 
 MemoryFileSystem::MemoryFileSystem(std::string workingDirectory)
     : workingDirectory_(std::move(workingDirectory)) {
-  nodes_["/"] = Node{true, true, nullptr};
+  nodes_["/"] = Node{true, true, nullptr, nextInode_++};
   addDirectory(workingDirectory_);
 }
 
@@ -23,12 +23,13 @@ std::string MemoryFileSystem::parentOf(const std::string& path) {
 void MemoryFileSystem::addDirectory(const std::string& path) {
   if (path.empty() || path == "/") return;
   addDirectory(parentOf(path));
-  nodes_.emplace(path, Node{true, true, nullptr});
+  if (!nodes_.contains(path)) nodes_.emplace(path, Node{true, true, nullptr, nextInode_++});
 }
 
 void MemoryFileSystem::addFile(const std::string& path, std::string bytes, bool writable) {
   addDirectory(parentOf(path));
-  nodes_[path] = Node{false, writable, std::make_shared<std::string>(std::move(bytes))};
+  nodes_[path] =
+      Node{false, writable, std::make_shared<std::string>(std::move(bytes)), nextInode_++};
 }
 
 const std::string* MemoryFileSystem::fileBytes(const std::string& path) const {
@@ -59,7 +60,8 @@ int MemoryFileSystem::open(const std::string& path, int flags, mode_t) {
   if (it == nodes_.end()) {
     if ((flags & O_CREAT) == 0) return -ENOENT;
     if (!parent->second.writable) return -EACCES;
-    it = nodes_.emplace(path, Node{false, true, std::make_shared<std::string>()}).first;
+    it = nodes_.emplace(path, Node{false, true, std::make_shared<std::string>(), nextInode_++})
+             .first;
   } else {
     if ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) return -EEXIST;
     if (it->second.directory) {
@@ -121,8 +123,14 @@ HostEntryInfo MemoryFileSystem::inspect(const std::string& path) {
   auto it = nodes_.find(path);
   if (it == nodes_.end()) return {};
   const Node& node = it->second;
-  return HostEntryInfo{true, node.directory, !node.directory, node.writable,
-                       node.bytes ? static_cast<std::int64_t>(node.bytes->size()) : 0};
+  HostEntryInfo info;
+  info.exists = true;
+  info.directory = node.directory;
+  info.regular = !node.directory;
+  info.writable = node.writable;
+  info.inode = node.inode;
+  info.size = node.bytes ? static_cast<std::int64_t>(node.bytes->size()) : 0;
+  return info;
 }
 
 int MemoryFileSystem::listDirectory(const std::string& path, std::vector<std::string>& names) {
@@ -161,6 +169,11 @@ int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
   nodes_.erase(source);
   nodes_[to] = moved;
   return 0;
+}
+
+std::optional<std::string> MemoryFileSystem::realPath(const std::string& path) {
+  if (!nodes_.contains(path)) return std::nullopt;
+  return path;
 }
 
 }  // namespace tolvex::test

@@ -3,8 +3,10 @@
 // their positions.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,12 +38,16 @@ class MemoryFileSystem : public HostFileSystem {
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   std::string currentDirectory() override { return workingDirectory_; }
+  /// The path itself when it exists: the memory holds no links.
+  std::optional<std::string> realPath(const std::string& path) override;
 
  private:
   struct Node {
     bool directory = false;
     bool writable = true;
     std::shared_ptr<std::string> bytes;
+    /// Every node has a number of its own, as a file system's inode.
+    std::uint64_t inode = 0;
   };
   struct Descriptor {
     std::shared_ptr<std::string> bytes;
@@ -57,6 +63,7 @@ class MemoryFileSystem : public HostFileSystem {
   std::map<std::string, Node> nodes_;
   std::map<int, Descriptor> descriptors_;
   int nextDescriptor_ = 3;
+  std::uint64_t nextInode_ = 1;
 };
 
 }  // namespace tolvex::test

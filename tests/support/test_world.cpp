@@ -7,7 +7,11 @@ TestWorld::TestWorld(WorldOptions options) {
   currentDirectoryPath = root.at(options.currentDirectory);
   realHost = std::make_unique<PosixFileSystem>(currentDirectoryPath);
   host = options.host != nullptr ? options.host : realHost.get();
-  std::vector<std::string> environment = {"TOLVEX_DRIVE_C=" + root.path()};
+  options.drives.try_emplace('C', "");
+  std::vector<std::string> environment;
+  for (const auto& [letter, directory] : options.drives) {
+    environment.push_back(std::string("TOLVEX_DRIVE_") + letter + "=" + root.at(directory));
+  }
   environment.insert(environment.end(), options.environment.begin(), options.environment.end());
   services = std::make_unique<Services>(*host, Environment(environment), HostEncoding(true));
   console = std::make_unique<Console>(services->failures, terminal, standardOutput);

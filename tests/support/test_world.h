@@ -1,10 +1,12 @@
 // A whole run of the program in the test process, on a temporary directory.
 //
-// The temporary directory is drive C: (TOLVEX_DRIVE_C), the current directory
-// is a directory inside it, keys come from a ScriptedTerminal, and standard
-// output and error are captured. Every TestWorld is fresh: runs share nothing.
+// The temporary directory is drive C: (TOLVEX_DRIVE_C) unless a test maps the
+// drives otherwise, the current directory is a directory inside it, keys come
+// from a ScriptedTerminal, and standard output and error are captured. Every
+// TestWorld is fresh: runs share nothing.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +22,14 @@
 namespace tolvex::test {
 
 struct WorldOptions {
-  /// The current directory, relative to the root of drive C: ("" = the root).
+  /// The current directory, relative to the temporary directory ("" = the
+  /// temporary directory itself, the root of drive C: unless mapped here).
   std::string currentDirectory;
+  /// Drive letters mapped onto directories relative to the temporary
+  /// directory ("" = the temporary directory itself); drive C: is the
+  /// temporary directory unless mapped here. The directories need not exist
+  /// before the run (a test may make them, or links of those names).
+  std::map<char, std::string> drives;
   /// Further environment entries (NAME=value).
   std::vector<std::string> environment;
   /// The host file system to use instead of the real one (it must forward to

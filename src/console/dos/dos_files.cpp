@@ -83,7 +83,7 @@ struct DosFiles::Impl {
         cache(hostFiles, hostEncoding) {}
 
   const DriveMap& drives() {
-    if (!driveMap) driveMap.emplace(environment, host.currentDirectory());
+    if (!driveMap) driveMap.emplace(environment, host);
     return *driveMap;
   }
 
@@ -226,6 +226,10 @@ struct DosFiles::Impl {
   const HostEncoding& encoding;
   Failures& failures;
   FoldedDirectoryCache cache;
+  // The device and inode of each host directory whose identity was asked
+  // for, as "device:inode" (empty when it is no directory), kept with the
+  // listings: many JAM bases lie in one directory.
+  std::map<std::string, std::string> directoryIdentities;
   std::optional<DriveMap> driveMap;
   std::map<FileHandle, int> descriptors;
   // Files opened only for reading are read through a buffer of their own.
@@ -627,6 +631,7 @@ bool DosFiles::renameFile(const ShortString& from, const ShortString& to) {
 
 void DosFiles::forgetListings() {
   impl_->cache.forget();
+  impl_->directoryIdentities.clear();
 }
 
 bool DosFiles::syncDirectory(const ShortString& directory) {
@@ -660,6 +665,27 @@ std::optional<std::string> DosFiles::hostPath(const ShortString& name) {
     return std::nullopt;
   }
   return resolved->hostPath();
+}
+
+std::optional<std::string> DosFiles::hostIdentity(const ShortString& name) {
+  lastError_ = 0;
+  int error = 0;
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
+  if (!resolved) {
+    lastError_ = error;
+    return std::nullopt;
+  }
+  if (resolved->namesDirectory()) return std::nullopt;
+  auto [known, added] = impl_->directoryIdentities.try_emplace(resolved->directory);
+  if (added) {
+    const HostEntryInfo directory =
+        impl_->host.inspect(resolved->directory.empty() ? "/" : resolved->directory);
+    if (directory.exists && directory.directory) {
+      known->second = std::to_string(directory.device) + ":" + std::to_string(directory.inode);
+    }
+  }
+  if (known->second.empty()) return std::nullopt;
+  return known->second + "\\" + foldDosText(resolved->dosName);
 }
 
 }  // namespace tolvex

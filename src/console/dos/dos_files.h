@@ -139,6 +139,13 @@ class DosFiles {
   /// directory on the way does not exist or a name cannot be converted.
   std::optional<std::string> hostPath(const ShortString& name);
 
+  /// What a DOS path reaches on the host, as a key that every DOS path of one
+  /// host entry shares, whatever drive or link it goes through: the device and
+  /// inode of the existing directory that holds the entry, and the last name
+  /// folded as the DOS view folds it. Nothing when that directory does not
+  /// exist or the path names a directory itself.
+  std::optional<std::string> hostIdentity(const ShortString& name);
+
  private:
   bool openFile(const ShortString& name, int mode, bool exclusive, FileHandle& handle);
 

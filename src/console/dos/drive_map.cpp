@@ -1,6 +1,7 @@
 #include "console/dos/drive_map.h"
 
 #include "console/dos/environment.h"
+#include "console/dos/host_file_system.h"
 
 namespace tolvex {
 
@@ -20,6 +21,13 @@ bool contains(const std::string& root, const std::string& path) {
   if (root.empty()) return true;
   return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
                           path[root.size()] == '/');
+}
+
+// The real path of a normalized host path, normalized; the path as it is
+// when it cannot be resolved (a mapping onto a missing directory).
+std::string realOrAsWritten(HostFileSystem& host, const std::string& path) {
+  const std::optional<std::string> real = host.realPath(path.empty() ? "/" : path);
+  return real ? normalizeHostPath(*real, "") : path;
 }
 
 }  // namespace
@@ -56,20 +64,24 @@ std::string joinHostPath(const std::string& directory, const std::string& name) 
   return directory + "/" + name;
 }
 
-DriveMap::DriveMap(const Environment& environment, const std::string& hostCurrentDirectory) {
-  std::string current = normalizeHostPath(hostCurrentDirectory, "");
+DriveMap::DriveMap(const Environment& environment, HostFileSystem& host) {
+  const std::string current = normalizeHostPath(host.currentDirectory(), "");
+  const std::string realCurrent = realOrAsWritten(host, current);
+  // Unmapped letters stand for the host root, whose real path is itself.
+  std::array<std::string, kLetterCount> realRoots;
   for (int i = 0; i < kLetterCount; ++i) {
     std::string variable = kVariablePrefix + std::string(1, static_cast<char>(kFirstLetter + i));
     std::string value = environment.hostValue(variable);
     if (value.empty()) continue;
     roots_[i] = normalizeHostPath(value, current);
+    realRoots[i] = realOrAsWritten(host, roots_[i]);
     mapped_[i] = true;
   }
 
   int best = -1;
   for (int i = 0; i < kLetterCount; ++i) {
-    if (!mapped_[i] || !contains(roots_[i], current)) continue;
-    if (best < 0 || roots_[i].size() > roots_[best].size()) best = i;
+    if (!mapped_[i] || !contains(realRoots[i], realCurrent)) continue;
+    if (best < 0 || realRoots[i].size() > realRoots[best].size()) best = i;
   }
   if (best < 0) {
     // No mapping holds the current directory: the first unmapped letter from
@@ -84,7 +96,7 @@ DriveMap::DriveMap(const Environment& environment, const std::string& hostCurren
   }
   if (best < 0) return;  // every letter maps elsewhere: C: with its root current
   currentDrive_ = static_cast<char>(kFirstLetter + best);
-  currentComponents_ = hostComponents(current.substr(roots_[best].size()));
+  currentComponents_ = hostComponents(realCurrent.substr(realRoots[best].size()));
 }
 
 const std::string& DriveMap::hostRoot(char drive) const {

@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct HostEntryInfo {
   bool directory = false;
   bool regular = false;
   bool writable = false;  // the process may write it
+  /// The file's identity: the device and the inode number.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
   std::int64_t size = 0;
 };
 
@@ -46,6 +50,9 @@ class HostFileSystem {
   virtual int rename(const std::string& from, const std::string& to) = 0;
   /// The process's current directory, as an absolute host path.
   virtual std::string currentDirectory() = 0;
+  /// The absolute path with every link, "." and ".." resolved (realpath(3));
+  /// nothing when it cannot be resolved, as for a path that does not exist.
+  virtual std::optional<std::string> realPath(const std::string& path) = 0;
 };
 
 /// The real host file system.
@@ -68,6 +75,7 @@ class PosixFileSystem : public HostFileSystem {
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   std::string currentDirectory() override;
+  std::optional<std::string> realPath(const std::string& path) override;
 
  private:
   std::string workingDirectory_;

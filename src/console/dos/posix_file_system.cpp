@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "console/dos/host_file_system.h"
 #include "console/text/failure.h"
 
@@ -60,6 +62,8 @@ HostEntryInfo PosixFileSystem::inspect(const std::string& path) {
   info.regular = S_ISREG(status.st_mode);
   // Effective ids decide, as they do when the file is opened.
   info.writable = ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  info.device = static_cast<std::uint64_t>(status.st_dev);
+  info.inode = static_cast<std::uint64_t>(status.st_ino);
   info.size = static_cast<std::int64_t>(status.st_size);
   return info;
 }
@@ -93,6 +97,14 @@ std::string PosixFileSystem::currentDirectory() {
   if (path == nullptr) return "/";
   std::string result = path;
   ::free(path);
+  return result;
+}
+
+std::optional<std::string> PosixFileSystem::realPath(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return std::nullopt;
+  std::string result = resolved;
+  ::free(resolved);
   return result;
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -71,6 +73,7 @@ class DosFilesTest : public ::testing::Test {
 
 TEST_F(DosFilesTest, CurrentDriveAndDirectory) {
   TempDir other;
+  std::filesystem::create_directory_symlink(root.at("fido"), root.at("link"));
   struct Case {
     std::string current;  // host directory
     std::vector<std::string> environment;
@@ -85,6 +88,10 @@ TEST_F(DosFilesTest, CurrentDriveAndDirectory) {
        {"TOLVEX_DRIVE_C=" + root.path(), "TOLVEX_DRIVE_D=" + root.at("fido")},
        'D',
        "\\JAM"},
+      // A mapping through a link holds the current directory by its real path,
+      // as the host reports it, and the other way round.
+      {root.at("fido/gecho"), {"TOLVEX_DRIVE_C=" + root.at("link")}, 'C', "\\GECHO"},
+      {root.at("link/gecho"), {"TOLVEX_DRIVE_C=" + root.at("fido")}, 'C', "\\GECHO"},
       // No mapping holds it: the first unmapped letter from C: on, the host root.
       {root.at("fido"), {"TOLVEX_DRIVE_C=" + other.path()}, 'D', root.path() + "/FIDO"},
       {root.at("fido"), {}, 'C', root.path() + "/FIDO"},
@@ -197,6 +204,26 @@ TEST_F(DosFilesTest, FullPathCompletesAsTruenameWould) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(v.files.fullPath(ShortString(c.name)).str(), c.full) << c.name;
+}
+
+TEST_F(DosFilesTest, PathsThatReachOneHostEntryShareItsIdentity) {
+  std::filesystem::create_directory_symlink(root.at("fido"), root.at("link"));
+  DosView v(root.at("fido/gecho"),
+            {"TOLVEX_DRIVE_C=" + root.path(), "TOLVEX_DRIVE_D=" + root.at("fido/jam")});
+  std::string onE = "E:" + root.at("fido/jam/netmail");  // the host root's letter
+  std::replace(onE.begin(), onE.end(), '/', '\\');
+  const std::optional<std::string> netmail = v.files.hostIdentity("C:\\FIDO\\JAM\\NETMAIL");
+  ASSERT_TRUE(netmail.has_value());
+  for (const std::string& alias :
+       {std::string("D:\\NETMAIL"), std::string("d:\\netmail"), std::string("..\\JAM\\NETMAIL"),
+        std::string("C:\\LINK\\JAM\\NETMAIL"), onE}) {
+    EXPECT_EQ(v.files.hostIdentity(ShortString(alias)), netmail) << alias;
+  }
+  EXPECT_NE(v.files.hostIdentity("C:\\FIDO\\JAM\\LOCAL"), netmail);
+  EXPECT_NE(v.files.hostIdentity("C:\\FIDO\\GECHO\\NETMAIL"), netmail);
+  // No directory to hold it, or the path names a directory.
+  EXPECT_EQ(v.files.hostIdentity("C:\\NOWHERE\\NETMAIL"), std::nullopt);
+  EXPECT_EQ(v.files.hostIdentity("C:\\FIDO\\JAM\\"), std::nullopt);
 }
 
 TEST_F(DosFilesTest, OpenModes) {
