@@ -104,5 +104,41 @@ TEST(TerminalRun, Vt100ShowsTheScreenWithoutItsPaddingMarks) {
   EXPECT_EQ(terminal.terminalOutput().find("$<"), std::string::npos);
 }
 
+// Where the operator is when the terminal shrinks below the screen.
+struct ShrinkCase {
+  const char* name;
+  bool inPrompt;
+};
+
+class ShrunkTerminalTest : public testing::TestWithParam<ShrinkCase> {};
+
+TEST_P(ShrunkTerminalTest, EscOnAShrunkTerminalEndsTheRunWritingNothing) {
+  TerminalRun run;
+  PtyHarness terminal(run.options());
+  ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
+  terminal.sendKey(key::kSpace);
+  if (GetParam().inPrompt) {
+    terminal.sendKey(key::kF3);
+    ASSERT_TRUE(terminal.waitForText(24, "JAM BASE path/name")) << terminal.screenText();
+  }
+  terminal.resize(20, 70);
+  ASSERT_TRUE(terminal.waitForText(0, "Terminal too small: 80x24 needed, 70x20 now. Esc leaves"))
+      << terminal.screenText();
+  ASSERT_TRUE(terminal.waitForText(1, "changing anything.")) << terminal.screenText();
+  terminal.sendKey(key::kEnter);  // typed blind: dropped
+  terminal.sendKey(key::kEsc);
+  const auto end = terminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << terminal.screenText();
+  EXPECT_EQ(end->exitCode, 0);
+  EXPECT_FALSE(terminal.alternateScreen());
+  EXPECT_EQ(run.conversion.areaFile(), run.conversion.original);
+  EXPECT_FALSE(run.conversion.exists(kBatchFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ShrunkTerminalTest,
+                         testing::Values(ShrinkCase{"OnTheScreen", false},
+                                         ShrinkCase{"InThePrompt", true}),
+                         [](const auto& instance) { return std::string(instance.param.name); });
+
 }  // namespace
 }  // namespace tolvex::test

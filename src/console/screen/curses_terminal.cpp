@@ -17,8 +17,10 @@
 #include <csignal>
 #include <cstring>
 #include <cwchar>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/screen/terminfo.h"
 
@@ -147,6 +149,28 @@ constexpr char kKeypadFinals[] = "MXjklmnopqrstuvwxy";
 constexpr char kBracketedPasteOn[] = "\x1b[?2004h";
 constexpr char kBracketedPasteOff[] = "\x1b[?2004l";
 
+std::string sizeText(int columns, int rows) {
+  return std::to_string(columns) + "x" + std::to_string(rows);
+}
+
+// The words of a text in lines of at most `width` characters; a word longer
+// than a line stands alone on its line.
+std::vector<std::string> wrappedLines(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    const bool fits =
+        !lines.empty() && static_cast<int>(lines.back().size() + 1 + word.size()) <= width;
+    if (fits) {
+      lines.back() += " " + word;
+    } else {
+      lines.push_back(word);
+    }
+  }
+  return lines;
+}
+
 std::string tooSmallText(int rows, int columns) {
   return "The terminal has " + std::to_string(columns) + " columns and " + std::to_string(rows) +
          " rows; tolvex needs at least " + std::to_string(CursesTerminal::kMinimumColumns) +
@@ -202,8 +226,10 @@ KeyPress CursesTerminal::readKey(const ScreenBuffer& screen) {
     actOnSignals(screen);
     if (repaintWhole_) paint(screen);
     if (const std::optional<KeyPress> press = keys_.next()) {
-      // Keys typed blind on a terminal too small to show the screen are dropped.
       if (sizeFits()) return *press;
+      // Keys typed blind on a terminal too small to show the screen are
+      // dropped, but Esc leaves from there as from the screen, writing nothing.
+      if (press->code == key::kEsc && !press->pasted) endRun(0);
       continue;
     }
     waitForInput();
@@ -414,9 +440,13 @@ bool CursesTerminal::sizeFits() const {
 
 void CursesTerminal::showTooSmallNotice() {
   werase(stdscr);
-  const std::string notice = "Terminal too small: " + std::to_string(kMinimumColumns) + "x" +
-                             std::to_string(kMinimumRows) + " needed";
-  mvwaddnstr(stdscr, 0, 0, notice.c_str(), columns_);
+  const std::string notice = "Terminal too small: " + sizeText(kMinimumColumns, kMinimumRows) +
+                             " needed, " + sizeText(columns_, rows_) +
+                             " now. Esc leaves without changing anything.";
+  const std::vector<std::string> lines = wrappedLines(notice, columns_);
+  for (int row = 0; row < rows_ && row < static_cast<int>(lines.size()); ++row) {
+    mvwaddnstr(stdscr, row, 0, lines[static_cast<std::size_t>(row)].c_str(), columns_);
+  }
   wnoutrefresh(stdscr);
   doupdate();
 }

@@ -2,8 +2,9 @@
 //
 // The real terminal (curses on the controlling terminal) and the scripted
 // terminal of the tests both implement it. A terminal may end the run from
-// any of its calls (a signal, a terminal that went away): it then gives the
-// terminal back as it was and throws `ProgramExit`.
+// any of its calls (a signal, a terminal that went away, Esc on a terminal
+// too small to show the screen): it then gives the terminal back as it was
+// and throws `ProgramExit`.
 #pragma once
 
 #include "console/screen/key_code.h"
