@@ -26,6 +26,10 @@ void Program::fatalExit(const ShortString& message, int exitCode) {
   endingStep([this] { console.giveTerminalBack(); });
   standardError_.write("\r\n");
   standardError_.write(message.view());
+  // The message is the run's last: on a terminal it ends with a line end so
+  // that the shell's prompt starts on a line of its own, as on DOS.
+  // Redirected, it keeps its bytes.
+  if (standardError_.isTerminal()) standardError_.write("\r\n");
   throw ProgramExit{exitCode};
 }
 

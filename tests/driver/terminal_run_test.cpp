@@ -54,6 +54,23 @@ TEST(TerminalRun, AWritePastTheFileSizeLimitEndsThroughTheFailurePath) {
   EXPECT_FALSE(run.conversion.exists(kBatchFile));
 }
 
+TEST(TerminalRun, AFatalMessageOnTheTerminalEndsWithALineEnd) {
+  TerminalRun run;
+  PtyOptions options = run.options();
+  options.arguments = {};
+  options.standardOutputToTerminal = true;
+  options.standardErrorToTerminal = true;
+  PtyHarness terminal(options);
+  const auto end = terminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << terminal.screenText();
+  EXPECT_EQ(end->exitCode, 0);
+  EXPECT_EQ(terminal.rowText(3).rfind("Syntax: tolvex <JAM BASE PATH>", 0), 0u)
+      << terminal.screenText();
+  // The shell's prompt starts on a line of its own.
+  EXPECT_EQ(terminal.cursorRow(), 4);
+  EXPECT_EQ(terminal.cursorColumn(), 0);
+}
+
 // A terminal type and how a run meets it.
 struct TypeCase {
   const char* name;

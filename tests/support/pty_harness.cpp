@@ -166,7 +166,7 @@ void PtyHarness::start(const PtyOptions& options) {
   if (pid_ == 0) {
     // The child: only async-signal-safe calls from here to exec.
     if (!options.standardOutputToTerminal) dup2(output[1], STDOUT_FILENO);
-    dup2(error[1], STDERR_FILENO);
+    if (!options.standardErrorToTerminal) dup2(error[1], STDERR_FILENO);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

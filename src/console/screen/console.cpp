@@ -102,6 +102,10 @@ void Console::writeGlyphs(int width, const ShortString& text) {
   }
 }
 
+bool Console::standardOutputIsTerminal() const {
+  return standardOutput_.isTerminal();
+}
+
 void Console::writeOut(std::string_view text) {
   if (directScreen_) {
     for (const char c : text) putDirect(static_cast<unsigned char>(c));

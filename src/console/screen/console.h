@@ -51,6 +51,8 @@ class Console {
   void useDirectScreen();
   void useStandardOutput();
   bool directScreen() const { return directScreen_; }
+  /// Whether standard output is a terminal (not redirected).
+  bool standardOutputIsTerminal() const;
 
   // Text output, following the output mode.
   /// Width -1 writes the whole text; otherwise exactly width characters, cut

@@ -300,9 +300,10 @@ void CursesTerminal::openTerminal() {
   if (tty < 0) {
     // Started without a terminal (from cron, or ssh without -t): the run
     // ends as for a hang-up, but whoever reads standard error learns why.
-    const std::string message =
+    std::string message =
         std::string("\r\ntolvex needs a terminal for its full screen: /dev/tty: ") +
         std::strerror(errno);
+    if (isatty(STDERR_FILENO) == 1) message += "\r\n";
     [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
     endRun(kExitHangup);
   }
