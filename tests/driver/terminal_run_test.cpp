@@ -71,6 +71,34 @@ TEST(TerminalRun, AFatalMessageOnTheTerminalEndsWithALineEnd) {
   EXPECT_EQ(terminal.cursorColumn(), 0);
 }
 
+TEST(TerminalRun, AGechoDirectoryNamedWithEscapeSequencesShowsThemAsGlyphs) {
+  TerminalRun run;
+  ASSERT_EQ(std::remove(run.conversion.world.root.at("GECHO/SETUP.GE").c_str()), 0);
+  PtyOptions options = run.options();
+  options.environment.push_back("GE=C:\\\x1b]0;OWNED\x07\x1b[2J");
+  PtyHarness terminal(options);
+  const auto end = terminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << terminal.screenText();
+  EXPECT_EQ(end->exitCode, 2);
+  EXPECT_EQ(terminal.standardError(),
+            "\r\nPath to GEcho not found or unable to open "
+            "C:\\\u2190]0;OWNED\u2022\u2190[2J\\SETUP.GE");
+}
+
+TEST(TerminalRun, InTheCLocaleTheBannerShowsItsAsciiStandIns) {
+  TerminalRun run;
+  PtyOptions options = run.options();
+  options.arguments = {};
+  options.locale = "C";
+  PtyHarness terminal(options);
+  const auto end = terminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << terminal.screenText();
+  EXPECT_EQ(end->exitCode, 0);
+  EXPECT_EQ(terminal.standardOutput(),
+            "tolvex - GEcho hudson messagebase to JAM converter  Version 1.11 B\r\n"
+            "Copyright (C) 2026 the tolvex authors. All rights reserved.\r\n");
+}
+
 // A terminal type and how a run meets it.
 struct TypeCase {
   const char* name;
@@ -101,7 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "The terminal type \"dumb\" cannot move the cursor and clear the screen."},
         TypeCase{"Unset", "", "TERM is not set: tolvex needs the terminal's type for its screen."},
         TypeCase{"Unknown", "no-such-terminal",
-                 "The terminal type \"no-such-terminal\" is not known to this system."}),
+                 "The terminal type \"no-such-terminal\" is not known to this system."},
+        // Its control bytes show as their glyphs: ESC as an arrow, BEL as a dot.
+        TypeCase{"ControlBytes", "vt\x1b[2J\x07",
+                 "The terminal type \"vt\u2190[2J\u2022\" is not known to this system."}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(TerminalRun, Vt100ShowsTheScreenWithoutItsPaddingMarks) {
