@@ -126,7 +126,18 @@ INSTANTIATE_TEST_SUITE_P(
         DecoderCase{"SequenceCutOffByAControlByte",
                     {ch(kEsc), ch('['), ch('1'), ch(0x01), ch('f')},
                     {0x01, 0x66}},
+        DecoderCase{"SequenceCutOffByEscStartsTheNext",
+                    {ch(kEsc), ch('['), ch('1'), ch(kEsc), ch('['), ch('A')},
+                    {key::kUp}},
+        DecoderCase{"SequenceCutOffByDelete", {ch(kEsc), ch('['), ch(0x7F)}, {key::kBackspace}},
         DecoderCase{"SequenceCutOffByAKeyCode", {ch(kEsc), ch('['), code(KEY_DOWN)}, {key::kDown}},
+        DecoderCase{
+            "KeypadApplicationForms",
+            {ch(kEsc), ch('O'), ch('M'), ch(kEsc), ch('O'), ch('q'), ch(kEsc), ch('O'), ch('k')},
+            {key::kEnter, 0x31, 0x2B}},
+        DecoderCase{"ModifiedFunctionKeyIsDroppedWhole",
+                    {ch(kEsc), ch('['), ch('1'), ch('5'), ch(';'), ch('2'), ch('~'), ch('g')},
+                    {0x67}},
         DecoderCase{"SequenceCutOffByTheEndOfInput", {ch(kEsc), ch('['), ch('1')}, {}}),
     caseName);
 
