@@ -276,6 +276,30 @@ TEST(MoveProgram, RunningAgainMovesNothingTwice) {
   EXPECT_EQ(world.filesIn("JAM"), after);
 }
 
+// The record lies beside the batch named, or in the current directory for
+// a line given by hand; new bases get upper-case names however written.
+TEST(MoveProgram, TheRecordLiesBesideTheBatchOrInTheCurrentDirectory) {
+  MoveWorld world(true);
+  world.writeHudson(standardHudsonBase());
+  world.makeDirectory("BATCH");
+  world.writeFile("BATCH/move.bat", "ZELCONV 1 c:\\jam\\netmail\r\n");
+  const MoveResult batch = world.run({world.at("BATCH/move.bat")});
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  EXPECT_TRUE(contains(batch.out, "Record of what is done: /c/BATCH/TOLVMOVE.LOG\n")) << batch.out;
+  EXPECT_TRUE(world.exists("BATCH/TOLVMOVE.LOG"));
+  EXPECT_FALSE(world.exists("WORK/TOLVMOVE.LOG"));
+
+  const MoveResult byHand = world.run({"10", "/jam/fidosys"});  // on the current drive
+  ASSERT_EQ(byHand.exitCode, 0) << byHand.err;
+  EXPECT_TRUE(contains(byHand.out, "Board 10 -> C:\\JAM\\FIDOSYS: 7 moved")) << byHand.out;
+  EXPECT_TRUE(world.exists("WORK/TOLVMOVE.LOG"));
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : world.filesIn("JAM")) names.push_back(name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"FIDOSYS.JDT", "FIDOSYS.JDX", "FIDOSYS.JHR", "FIDOSYS.JLR",
+                                      "NETMAIL.JDT", "NETMAIL.JDX", "NETMAIL.JHR", "NETMAIL.JLR"}));
+}
+
 TEST(MoveProgram, AFileThatIsNoJamBaseIsRefusedAndLeftAsItIs) {
   struct Case {
     const char* what;
