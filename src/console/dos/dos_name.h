@@ -35,4 +35,9 @@ bool matchesDosPattern(std::string_view pattern, std::string_view name);
 /// The same match for a pattern and a name already folded.
 bool matchesFoldedDosPattern(std::string_view foldedPattern, std::string_view foldedName);
 
+/// Whether a name may be created on DOS: 1 to 8 characters, optionally "."
+/// and 1 to 3 more, each a letter, a digit, a byte 0x80-0xFF or one of
+/// ! # $ % & ' ( ) - @ ^ _ ` { } ~.
+bool isValidDosFileName(std::string_view name);
+
 }  // namespace tolvex

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "console/dos/dos_files.h"
-
 namespace tolvex {
 namespace {
 
