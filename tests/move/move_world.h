@@ -39,13 +39,7 @@ class MoveWorld {
   explicit MoveWorld(bool inMemory = false)
       : memory_(inMemory ? std::make_unique<MemoryFileSystem>("/c/WORK") : nullptr),
         posix_(root.at("WORK")) {
-    for (const char* directory : {"HMB", "JAM", "WORK"}) {
-      if (memory_) {
-        memory_->addDirectory(at(directory));
-      } else {
-        root.makeDirectory(directory);
-      }
-    }
+    for (const char* directory : {"HMB", "JAM", "WORK"}) makeDirectory(directory);
     host = &disk();
   }
 
@@ -56,6 +50,13 @@ class MoveWorld {
   std::string at(const std::string& relative) const { return rootPath() + "/" + relative; }
   std::string hudsonDirectory() const { return at("HMB"); }
 
+  void makeDirectory(const std::string& relative) {
+    if (memory_) {
+      memory_->addDirectory(at(relative));
+    } else {
+      root.makeDirectory(relative);
+    }
+  }
   void writeFile(const std::string& relative, const std::string& bytes) {
     if (memory_) {
       memory_->addFile(at(relative), bytes);
@@ -119,8 +120,8 @@ class MoveWorld {
     std::ostringstream err;
     std::vector<std::string> entries = {"TOLVEX_DRIVE_C=" + rootPath()};
     entries.insert(entries.end(), environment.begin(), environment.end());
-    MoveRun moveRun{*host,   Environment(entries), HostEncoding(true), out, err, false, kMoveDate,
-                    lockWait};
+    MoveRun moveRun{*host, Environment(entries), HostEncoding(true), out,
+                    err,   progressBar,          kMoveDate,          lockWait};
     MoveResult result;
     result.exitCode = runMove(arguments, moveRun);
     result.out = out.str();
@@ -145,6 +146,8 @@ class MoveWorld {
   HostFileSystem* host;
   std::vector<std::string> environment;
   LockWait lockWait{std::chrono::milliseconds(300), std::chrono::milliseconds(20), {}};
+  /// Standard error is taken for a terminal.
+  bool progressBar = false;
 
  private:
   std::unique_ptr<MemoryFileSystem> memory_;
