@@ -4,8 +4,8 @@
 // tag, board number, message base format, path, whether GEcho has marked it
 // removed (tolvex ignores such areas), and whether its fields disagree, as a
 // record whose rewrite was cut short may leave them. The file is given as a host path;
-// its texts are code page 437 and are shown in the locale's encoding, control
-// bytes as their screen glyphs so that no tag can act on the terminal.
+// its texts are code page 437 and are shown as the screen shows file text,
+// control bytes as their glyphs so that no tag can act on the terminal.
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
@@ -62,31 +62,6 @@ std::string disagreement(const DecodedArea& area) {
   return "";
 }
 
-// Code page 437 text for the host; control bytes become their glyphs.
-std::string hostText(const ShortString& text, const HostEncoding& encoding) {
-  std::string result;
-  for (const char c : text.view()) {
-    const auto code = static_cast<unsigned char>(c);
-    const bool control = code < 0x20 || code == 0x7F;
-    if (!control) {
-      result += encoding.toHost(std::string(1, c));
-    } else if (encoding.utf8()) {
-      // The glyphs of the control bytes lie below U+2700: three UTF-8 bytes at most.
-      const char32_t glyph = glyphOf(code);
-      if (glyph < 0x800) {
-        result += static_cast<char>(0xC0 | (glyph >> 6));
-      } else {
-        result += static_cast<char>(0xE0 | (glyph >> 12));
-        result += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
-      }
-      result += static_cast<char>(0x80 | (glyph & 0x3F));
-    } else {
-      result += asciiStandIn(code);
-    }
-  }
-  return result;
-}
-
 // Columns are as wide as their longest entry, counted in characters.
 std::size_t displayWidth(const std::string& text, const HostEncoding& encoding) {
   if (!encoding.utf8()) return text.size();
@@ -109,9 +84,9 @@ void printTable(const DecodedAreaFile& file, const HostEncoding& encoding) {
   // and after it must line up for the other columns.
   std::vector<Row> rows = {{"Tag", "Board", "Format", "Path", "Removed", "Check"}};
   for (const DecodedArea& area : file.areas) {
-    rows.push_back({hostText(area.tag, encoding), std::to_string(area.board), formatName(area),
-                    hostText(area.path, encoding), area.ignored() ? "removed" : "",
-                    disagreement(area)});
+    rows.push_back({encoding.glyphsToHost(area.tag.view()), std::to_string(area.board),
+                    formatName(area), encoding.glyphsToHost(area.path.view()),
+                    area.ignored() ? "removed" : "", disagreement(area)});
   }
   std::size_t tagWidth = 0, formatWidth = 0, removedWidth = 0, checkWidth = 0;
   for (const Row& row : rows) {

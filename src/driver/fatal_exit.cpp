@@ -25,7 +25,13 @@ void Program::fatalExit(const ShortString& message, int exitCode) {
   // the terminal is given back before the message is written.
   endingStep([this] { console.giveTerminalBack(); });
   standardError_.write("\r\n");
-  standardError_.write(message.view());
+  // Host names and file text in the message show as glyphs, never as
+  // control bytes that would act on the terminal.
+  standardError_.writeGlyphs(message.view());
+  // The message is the run's last: on a terminal it ends with a line end so
+  // that the shell's prompt starts on a line of its own, as on DOS.
+  // Redirected, it keeps its bytes.
+  if (standardError_.isTerminal()) standardError_.write("\r\n");
   throw ProgramExit{exitCode};
 }
 

@@ -86,6 +86,9 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
     console.writeText("Copy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory");
     console.newLine();
     console.writeText("and run RIDARUZU.BAT");
+    // The last message: on a terminal the shell's prompt starts on a line of
+    // its own after it, as on DOS.
+    if (console.standardOutputIsTerminal()) console.newLine();
   }
 }
 

@@ -87,7 +87,8 @@ class Program {
 
   // The driver's operations for every phase.
   /// Closes the GEcho files, gives the terminal back, writes CR LF and the
-  /// message to standard error and ends the run with the exit code.
+  /// message to standard error (and CR LF after it when that is a terminal)
+  /// and ends the run with the exit code.
   [[noreturn]] void fatalExit(const ShortString& message, int exitCode);
   /// The services' failure handler: ends the run with the failure's text and
   /// exit code 254.

@@ -85,6 +85,15 @@ inline constexpr std::uint8_t kPcBoard = 4;
 inline constexpr std::uint8_t kSquish = 5;
 }  // namespace area_format
 
+/// GEcho's area types (the byte at `kAreaTypeOffset`).
+namespace area_type {
+inline constexpr std::uint8_t kEchomail = 0;
+inline constexpr std::uint8_t kNetmail = 1;
+inline constexpr std::uint8_t kLocal = 2;
+inline constexpr std::uint8_t kBadEchomail = 3;
+inline constexpr std::uint8_t kPersonal = 4;
+}  // namespace area_type
+
 namespace area_layout {
 /// The whole type word of a Hudson area: the format without extra options.
 inline constexpr std::uint16_t kBaseTypeHudson = area_format::kHudson;

@@ -83,6 +83,9 @@ TEST(WholeRun, WithStandardOutputOnTheTerminalTheHintsFollowTheBanner) {
   EXPECT_EQ(terminal.rowText(3).rfind("Copy ZELCONV.EXE and RIDARUZU.BAT", 0), 0u)
       << terminal.screenText();
   EXPECT_EQ(terminal.rowText(4).rfind("and run RIDARUZU.BAT", 0), 0u) << terminal.screenText();
+  // The shell's prompt starts on a line of its own.
+  EXPECT_EQ(terminal.cursorRow(), 5);
+  EXPECT_EQ(terminal.cursorColumn(), 0);
 }
 
 TEST(WholeRun, EscChangesNothingAndShowsNoHints) {

@@ -4,11 +4,13 @@
 // It draws frames, text in colours and all 256 code page 437 codes as
 // glyphs, then shows the code of every key it reads on the status row, until
 // F10. F5 holds the signals that end or suspend the run and F6 releases them;
-// F7 hides the cursor and F8 shows it; Alt+F ends the run through the
-// service failure path. Every way out leaves the terminal as it found it. The lines
-// "console demo: started" and "console demo: ended" go to standard output.
+// F7 hides the cursor and F8 shows it; Alt+L reads a line on row 19 and shows
+// it on row 20; Alt+F ends the run through the service failure path. Every way out leaves the
+// terminal as it found it. The lines "console demo: started" and "console demo: ended" go to
+// standard output.
 #include <clocale>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "console/dos/environment.h"
@@ -27,6 +29,8 @@ constexpr int kGlyphsPerRow = 32;
 constexpr int kColourTop = 2;
 constexpr int kColourLeft = 58;
 constexpr int kStatusRow = 24;
+constexpr int kLineRow = 19;
+constexpr unsigned kLineLength = 40;
 constexpr unsigned char kTitleColour = 0x1F;
 constexpr unsigned char kStatusColour = 0x70;
 
@@ -88,7 +92,8 @@ void drawScreen(Console& console) {
   console.drawFrame(23, 0, 23, 79, FrameStyle::single);
   console.currentColour = kStatusColour;
   console.moveCursor(kStatusRow, 0);
-  console.writeText(79, "Ready   F5 hold  F6 release  F7 hide  F8 show  Alt+F fail  F10 end");
+  console.writeText(
+      79, "Ready  F5 hold  F6 release  F7 hide  F8 show  Alt+L line  Alt+F fail  F10 end");
   console.currentColour = 0x07;
   console.moveCursor(kStatusRow - 2, 40);
 }
@@ -105,6 +110,13 @@ void showKey(Console& console, int count, KeyCode code) {
   console.moveCursor(kStatusRow, 0);
   console.writeText(24, ShortString(text));
   console.currentColour = 0x07;
+  console.moveCursor(kStatusRow - 2, 40);
+}
+
+void readDemoLine(Console& console) {
+  console.moveCursor(kLineRow, 0);
+  const std::optional<ShortString> line = console.readLine(kLineLength, kLineLength - 1);
+  writeAt(console, kLineRow + 1, 0, 0x07, ShortString("Line: " + (line ? line->str() : "-")));
   console.moveCursor(kStatusRow - 2, 40);
 }
 
@@ -131,6 +143,7 @@ void runDemo(Console& console, Failures& failures) {
       default:
         break;
     }
+    if (code == key::altLetter('l')) readDemoLine(console);
     if (code == key::altLetter('f')) failures.raise(failure::kNotEnoughMemory);
     console.flush();
   }

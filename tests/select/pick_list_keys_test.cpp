@@ -40,6 +40,39 @@ TEST(PickListKeysTest, FortyItemsPageThroughTheWindow) {
            });
 }
 
+TEST(PickListKeysTest, PagingFromTheMiddleOfAList) {
+  struct Case {
+    const char* what;
+    int itemCount;
+    PickListPosition start;
+    KeyCode key;
+    PickListPosition after;
+  };
+  const Case cases[] = {
+      {"PgDn past the end: the last item, the window on the last 16",
+       40,
+       {30, 20},
+       key::kPgDn,
+       {40, 25}},
+      {"PgDn keeps the item's distance but not the window's", 40, {20, 10}, key::kPgDn, {36, 25}},
+      {"PgUp moves both by 16", 40, {24, 20}, key::kPgUp, {8, 4}},
+      {"PgUp stops the window at item 1 only", 40, {20, 10}, key::kPgUp, {4, 1}},
+      {"16 items fill the window: PgDn goes to the last", 16, {1, 1}, key::kPgDn, {16, 1}},
+      {"16 items: End keeps the window", 16, {8, 1}, key::kEnd, {16, 1}},
+      {"16 items: PgUp from the last", 16, {16, 1}, key::kPgUp, {1, 1}},
+      {"17 items: PgDn moves the window by one", 17, {1, 1}, key::kPgDn, {17, 2}},
+      {"17 items: End as PgDn", 17, {5, 1}, key::kEnd, {17, 2}},
+      {"17 items: PgDn on the moved window", 17, {2, 2}, key::kPgDn, {17, 2}},
+      {"17 items: PgUp from the last", 17, {17, 2}, key::kPgUp, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    runSteps(c.itemCount, c.start, {{c.key, c.after, PickListRedraw::full}});
+  }
+  // Down from the 16th of 17 items scrolls.
+  runSteps(17, {16, 1}, {{key::kDown, {17, 2}, PickListRedraw::scrollUp}});
+}
+
 TEST(PickListKeysTest, DownAndUpScrollOnlyAtTheWindowsEdges) {
   runSteps(40, {15, 1},
            {

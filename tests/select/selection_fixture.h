@@ -26,7 +26,7 @@ inline constexpr char kTagged = '\xFB';
 /// from it, so that a test sees each step of a run.
 class RecordingTerminal : public ScriptedTerminal {
  public:
-  KeyCode readKey(const ScreenBuffer& screen) override {
+  KeyPress readKey(const ScreenBuffer& screen) override {
     screens.push_back(screen);
     return ScriptedTerminal::readKey(screen);
   }

@@ -84,6 +84,39 @@ TEST(SelectionTerminal, TheCurrentLineIsBlackOnLightGreyAcrossTheWindow) {
   EXPECT_EQ(end->exitCode, 0);
 }
 
+// Text as a terminal in bracketed paste mode delivers a paste.
+std::string pasted(const std::string& text) {
+  return "\x1b[200~" + text + "\x1b[201~";
+}
+
+TEST(SelectionTerminal, PastedTextActsAsNoKeyOnTheScreenAndIsTypedInThePrompt) {
+  Screen screen(3);
+  PtyHarness& t = *screen.terminal;
+  ASSERT_TRUE(screen.ready()) << t.screenText();
+  // Blanks and a line end pasted tag nothing and convert nothing.
+  t.sendBytes(pasted("  \r"));
+  t.sendKey(key::kDown);
+  ASSERT_TRUE(screen.waitHighlighted(6)) << t.screenText();
+  EXPECT_NE(t.character(5, kWindowLeft), U'\u221A');
+  // In the prompt the characters are typed; line ends, Esc and Tab are not.
+  t.sendKey(key::kF3);
+  ASSERT_TRUE(t.waitForText(24, "JAM BASE path/name : ")) << t.screenText();
+  t.sendKey(key::kEnd);
+  t.sendBytes(pasted("X\r\x1b\tY\n"));
+  ASSERT_TRUE(t.waitForText(24, "C:\\JAM\\AREA002XY")) << t.screenText();
+  t.sendKey(key::kEsc);
+  ASSERT_TRUE(screen.ready()) << t.screenText();
+  t.sendKey(key::kEsc);
+  const auto end = t.waitExit();
+  ASSERT_TRUE(end && end->exited);
+  EXPECT_EQ(end->exitCode, 0);
+  EXPECT_FALSE(screen.drive.exists("FIDO/RIDARUZU.BAT"));
+  // The terminal marked pastes while the screen was up, and no longer does.
+  const std::string& out = t.terminalOutput();
+  EXPECT_NE(out.find("\x1b[?2004h"), std::string::npos);
+  EXPECT_GT(out.rfind("\x1b[?2004l"), out.rfind("\x1b[?2004h"));
+}
+
 TEST(SelectionTerminal, TwentyFourRowsShowTheKeyHelpOnTheLastRow) {
   Screen screen(300, 24);
   ASSERT_TRUE(screen.ready()) << screen.terminal->screenText();

@@ -44,6 +44,10 @@ const char* callKindName(CallKind kind) {
       return "currentDirectory";
     case CallKind::lock:
       return "lock";
+    case CallKind::truncate:
+      return "truncate";
+    case CallKind::lockRange:
+      return "lockRange";
     case CallKind::realPath:
       return "realPath";
   }
@@ -60,7 +64,9 @@ std::vector<std::string> FaultyFileSystem::diskChangeLines() const {
   for (const DiskChange& change : changes_) {
     std::string line = std::string(callKindName(change.kind)) + " " + change.path;
     if (change.kind == CallKind::rename) line += " " + change.targetPath;
-    if (change.kind == CallKind::write) line += " " + std::to_string(change.bytes);
+    if (change.kind == CallKind::write || change.kind == CallKind::truncate) {
+      line += " " + std::to_string(change.bytes);
+    }
     if (change.result < 0) line += " failed";
     lines.push_back(std::move(line));
   }
@@ -199,6 +205,19 @@ std::string FaultyFileSystem::currentDirectory() {
   // Never failed: it has no error result; it is counted like every call.
   begin(CallKind::currentDirectory);
   return inner_.currentDirectory();
+}
+
+int FaultyFileSystem::truncate(int fd, std::int64_t length) {
+  Outcome outcome = begin(CallKind::truncate);
+  int result = outcome.error != 0 ? -outcome.error : inner_.truncate(fd, length);
+  log({CallKind::truncate, pathOf(fd), {}, 0, static_cast<std::size_t>(length), result});
+  return result;
+}
+
+int FaultyFileSystem::lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) {
+  Outcome outcome = begin(CallKind::lockRange);
+  if (outcome.error != 0) return -outcome.error;
+  return inner_.lockRange(fd, start, length, lock);
 }
 
 std::optional<std::string> FaultyFileSystem::realPath(const std::string& path) {

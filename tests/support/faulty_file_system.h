@@ -32,6 +32,8 @@ enum class CallKind {
   rename,
   currentDirectory,
   lock,
+  truncate,
+  lockRange,
   realPath,
 };
 
@@ -60,7 +62,7 @@ struct DiskChange {
   std::string path;            // the host path (of the descriptor for write and sync)
   std::string targetPath;      // rename: the new path
   int flags = 0;               // open: the open flags
-  std::size_t bytes = 0;       // write: the bytes asked for
+  std::size_t bytes = 0;       // write: the bytes asked for; truncate: the length
   std::int64_t position = -1;  // a positioned write: where it writes
   std::int64_t result = 0;     // the call's result (below 0: -errno)
 };
@@ -109,6 +111,8 @@ class FaultyFileSystem : public HostFileSystem {
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   std::string currentDirectory() override;
+  int truncate(int fd, std::int64_t length) override;
+  int lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) override;
   std::optional<std::string> realPath(const std::string& path) override;
 
  private:

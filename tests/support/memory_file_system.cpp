@@ -129,6 +129,20 @@ int MemoryFileSystem::sync(int fd) {
   return descriptor(fd) != nullptr ? 0 : -EBADF;
 }
 
+int MemoryFileSystem::truncate(int fd, std::int64_t length) {
+  Descriptor* d = descriptor(fd);
+  if (d == nullptr || !d->writable || d->bytes == nullptr) return -EBADF;
+  if (length < 0) return -EINVAL;
+  d->bytes->resize(static_cast<std::size_t>(length), '\0');
+  return 0;
+}
+
+int MemoryFileSystem::lockRange(int fd, std::int64_t, std::int64_t, bool) {
+  Descriptor* d = descriptor(fd);
+  if (d == nullptr || d->bytes == nullptr) return -EBADF;
+  return d->writable ? 0 : -EBADF;
+}
+
 HostEntryInfo MemoryFileSystem::infoOf(const Node& node) {
   HostEntryInfo info;
   info.exists = true;

@@ -45,6 +45,9 @@ class MemoryFileSystem : public HostFileSystem {
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   std::string currentDirectory() override { return workingDirectory_; }
+  int truncate(int fd, std::int64_t length) override;
+  /// Locks always succeed: the one process that uses these files holds them.
+  int lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) override;
   /// The path itself when it exists: the memory holds no links.
   std::optional<std::string> realPath(const std::string& path) override;
 

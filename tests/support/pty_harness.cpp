@@ -88,7 +88,7 @@ std::vector<std::string> programEnvironment(const PtyOptions& options) {
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (!affectsTerminal(variableName(*entry))) entries.emplace_back(*entry);
   }
-  entries.push_back("TERM=" + options.terminalType);
+  if (!options.terminalType.empty()) entries.push_back("TERM=" + options.terminalType);
   entries.push_back("LANG=" + options.locale);
   entries.push_back("LC_ALL=" + options.locale);
   for (const std::string& addition : options.environment) {
@@ -123,7 +123,7 @@ void closeDescriptor(int& fd) {
 }  // namespace
 
 PtyHarness::PtyHarness(PtyOptions options) : rows_(options.rows), columns_(options.columns) {
-  keyStrings_ = terminfoKeyStrings(options.terminalType);
+  if (!options.terminalType.empty()) keyStrings_ = terminfoKeyStrings(options.terminalType);
   vterm_ = vterm_new(rows_, columns_);
   vterm_set_utf8(vterm_, 1);
   vterm_output_set_callback(vterm_, HarnessCallbacks::answer, this);
@@ -166,7 +166,7 @@ void PtyHarness::start(const PtyOptions& options) {
   if (pid_ == 0) {
     // The child: only async-signal-safe calls from here to exec.
     if (!options.standardOutputToTerminal) dup2(output[1], STDOUT_FILENO);
-    dup2(error[1], STDERR_FILENO);
+    if (!options.standardErrorToTerminal) dup2(error[1], STDERR_FILENO);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

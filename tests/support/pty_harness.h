@@ -32,6 +32,7 @@ struct PtyOptions {
   std::vector<std::string> arguments;
   int rows = 25;
   int columns = 80;
+  /// TERM; empty leaves it unset.
   std::string terminalType = "xterm-256color";
   /// LANG and LC_ALL.
   std::string locale = "C.UTF-8";
@@ -44,6 +45,8 @@ struct PtyOptions {
   /// Leaves standard output on the terminal, as when it is not redirected;
   /// `standardOutput()` then stays empty.
   bool standardOutputToTerminal = false;
+  /// The same for standard error and `standardError()`.
+  bool standardErrorToTerminal = false;
   /// The largest file the program may write (`ulimit -f`, in bytes), with
   /// SIGXFSZ at its default; 0 for no limit.
   long fileSizeLimit = 0;

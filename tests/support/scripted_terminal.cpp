@@ -8,15 +8,19 @@
 namespace tolvex::test {
 
 void ScriptedTerminal::pushKey(KeyCode code) {
-  keys_.push_back(code);
+  keys_.push_back(KeyPress{code, false});
 }
 
 void ScriptedTerminal::pushKeys(std::initializer_list<KeyCode> codes) {
-  keys_.insert(keys_.end(), codes.begin(), codes.end());
+  for (const KeyCode code : codes) pushKey(code);
 }
 
 void ScriptedTerminal::pushText(std::string_view text) {
-  for (const char c : text) keys_.push_back(static_cast<unsigned char>(c));
+  for (const char c : text) pushKey(static_cast<unsigned char>(c));
+}
+
+void ScriptedTerminal::pushPaste(std::string_view text) {
+  for (const char c : text) keys_.push_back(KeyPress{static_cast<unsigned char>(c), true});
 }
 
 void ScriptedTerminal::present(const ScreenBuffer& screen) {
@@ -24,12 +28,12 @@ void ScriptedTerminal::present(const ScreenBuffer& screen) {
   lastScreen_ = screen;
 }
 
-KeyCode ScriptedTerminal::readKey(const ScreenBuffer&) {
+KeyPress ScriptedTerminal::readKey(const ScreenBuffer&) {
   // A script that runs out is a terminal that went away.
   if (keys_.empty()) endRun(SIGHUP);
-  const KeyCode code = keys_.front();
+  const KeyPress press = keys_.front();
   keys_.pop_front();
-  return code;
+  return press;
 }
 
 void ScriptedTerminal::releaseSignals() {

@@ -17,11 +17,15 @@ class ScriptedTerminal : public Terminal {
   void pushKeys(std::initializer_list<KeyCode> codes);
   /// Queues one key per character of a code page 437 text.
   void pushText(std::string_view text);
+  /// Queues a code page 437 text as the operator's paste, one pasted key per
+  /// character.
+  void pushPaste(std::string_view text);
 
+  void checkUsable() override {}
   void present(const ScreenBuffer& screen) override;
   /// The next scripted key; when the script is used up the run ends as for a
   /// terminal that went away (exit code 129), so a short script fails clearly.
-  KeyCode readKey(const ScreenBuffer& screen) override;
+  KeyPress readKey(const ScreenBuffer& screen) override;
   void bell() override { ++bells_; }
   void stop() override { ++stops_; }
   void holdSignals() override { held_ = true; }
@@ -43,7 +47,7 @@ class ScriptedTerminal : public Terminal {
  private:
   [[noreturn]] void endRun(int signal);
 
-  std::deque<KeyCode> keys_;
+  std::deque<KeyPress> keys_;
   ScreenBuffer lastScreen_;
   int presents_ = 0;
   int bells_ = 0;

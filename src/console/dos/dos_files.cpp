@@ -527,6 +527,46 @@ bool DosFiles::fileLock(FileHandle handle) {
   return result >= 0;
 }
 
+bool DosFiles::fileTruncate(FileHandle handle, std::int64_t length) {
+  lastError_ = 0;
+  int fd = impl_->descriptorOf(handle);
+  if (fd < 0 || impl_->readAheadOf(handle) != nullptr) {
+    lastError_ = fd < 0 ? dos_error::kInvalidHandle : dos_error::kAccessDenied;
+    return false;
+  }
+  int result = impl_->host.truncate(fd, length);
+  if (result < 0) {
+    lastError_ = dosErrorForErrno(-result, true);
+    return false;
+  }
+  return true;
+}
+
+bool DosFiles::fileLockRegion(FileHandle handle, std::uint32_t offset, std::uint32_t length) {
+  return changeLock(handle, offset, length, true);
+}
+
+bool DosFiles::fileUnlockRegion(FileHandle handle, std::uint32_t offset, std::uint32_t length) {
+  return changeLock(handle, offset, length, false);
+}
+
+bool DosFiles::changeLock(FileHandle handle, std::uint32_t offset, std::uint32_t length,
+                          bool lock) {
+  lastError_ = 0;
+  int fd = impl_->descriptorOf(handle);
+  if (fd < 0) {
+    lastError_ = dos_error::kInvalidHandle;
+    return false;
+  }
+  int result = impl_->host.lockRange(fd, offset, length, lock);
+  if (result < 0) {
+    // Another process's lock is a lock violation, as DOS reports it.
+    lastError_ = result == -EACCES ? dos_error::kLockViolation : dosErrorForErrno(-result, true);
+    return false;
+  }
+  return true;
+}
+
 bool DosFiles::fileExists(const ShortString& name) {
   lastError_ = 0;
   if (hasWildcard(name.view())) return false;
@@ -626,6 +666,10 @@ ShortString DosFiles::fullPath(const ShortString& name) {
 }
 
 void DosFiles::deleteFile(const ShortString& name) {
+  if (!deleteFileChecked(name)) impl_->failures.raise(lastError_);
+}
+
+bool DosFiles::deleteFileChecked(const ShortString& name) {
   lastError_ = 0;
   int error = 0;
   std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
@@ -634,12 +678,12 @@ void DosFiles::deleteFile(const ShortString& name) {
     int result = impl_->host.unlink(resolved->hostPath());
     if (result == 0) {
       impl_->cache.removed(resolved->directory, resolved->hostName);
-      return;
+      return true;
     }
     error = dosErrorForErrno(-result, true);
   }
   lastError_ = error;
-  impl_->failures.raise(error);
+  return false;
 }
 
 std::optional<FileIdentity> DosFiles::fileIdentity(FileHandle handle) {

@@ -125,6 +125,14 @@ class DosFiles {
   /// handle gives it back. False with 33 "Lock violation." while another open
   /// file holds it, with another code when the system refuses locks there.
   bool fileLock(FileHandle handle);
+  /// Cuts or extends a file open for writing to a length, as DOS does with a
+  /// write of no bytes at that position; false on a refusal.
+  bool fileTruncate(FileHandle handle, std::int64_t length);
+  /// Locks a region of a file open for writing against other processes, or
+  /// releases the lock, without waiting (DOS's record locks); false, with
+  /// `lastError()` a lock violation, while another process holds it.
+  bool fileLockRegion(FileHandle handle, std::uint32_t offset, std::uint32_t length);
+  bool fileUnlockRegion(FileHandle handle, std::uint32_t offset, std::uint32_t length);
 
   /// Whether a plain file exists (normal, read-only or archived; not a
   /// directory, hidden or system file).
@@ -146,6 +154,8 @@ class DosFiles {
   ShortString fullPath(const ShortString& name);
   /// Deletes a file; a refusal is raised with its DOS error code.
   void deleteFile(const ShortString& name);
+  /// Deletes a file; false, with `lastError()` set, on a refusal.
+  bool deleteFileChecked(const ShortString& name);
   /// Creates a new file with an eight-character name of letters and digits
   /// that no entry has, in the directory `directory` (ending with "\"), and
   /// closes it again; true and `path` its full path, false when no file can
@@ -193,6 +203,7 @@ class DosFiles {
   /// The identity of a host descriptor just opened when it is a regular
   /// file; otherwise it is closed, with `lastError_` set.
   std::optional<FileIdentity> keepIfRegular(int fd);
+  bool changeLock(FileHandle handle, std::uint32_t offset, std::uint32_t length, bool lock);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

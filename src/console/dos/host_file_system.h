@@ -8,6 +8,7 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,6 +69,17 @@ class HostFileSystem {
   virtual int rename(const std::string& from, const std::string& to) = 0;
   /// The process's current directory, as an absolute host path.
   virtual std::string currentDirectory() = 0;
+  /// ftruncate(2) of a file open for writing: 0, or -errno. A host that
+  /// cannot cut files refuses with -ENOSYS.
+  virtual int truncate(int /*fd*/, std::int64_t /*length*/) { return -ENOSYS; }
+  /// Takes (`lock`) or releases a write lock on a byte range of a file open
+  /// for writing, without waiting (fcntl(2) F_SETLK): 0, or -errno (-EAGAIN
+  /// or -EACCES while another process holds the range). A host without
+  /// locks refuses with -ENOSYS.
+  virtual int lockRange(int /*fd*/, std::int64_t /*start*/, std::int64_t /*length*/,
+                        bool /*lock*/) {
+    return -ENOSYS;
+  }
   /// The absolute path with every link, "." and ".." resolved (realpath(3));
   /// nothing when it cannot be resolved, as for a path that does not exist.
   virtual std::optional<std::string> realPath(const std::string& path) = 0;
@@ -97,6 +109,8 @@ class PosixFileSystem : public HostFileSystem {
   int unlink(const std::string& path) override;
   int rename(const std::string& from, const std::string& to) override;
   std::string currentDirectory() override;
+  int truncate(int fd, std::int64_t length) override;
+  int lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) override;
   std::optional<std::string> realPath(const std::string& path) override;
 
  private:

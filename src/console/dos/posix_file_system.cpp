@@ -133,6 +133,19 @@ std::string PosixFileSystem::currentDirectory() {
   return result;
 }
 
+int PosixFileSystem::truncate(int fd, std::int64_t length) {
+  return retryInterrupted([&] { return ::ftruncate(fd, static_cast<off_t>(length)); });
+}
+
+int PosixFileSystem::lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) {
+  struct flock range {};
+  range.l_type = lock ? F_WRLCK : F_UNLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = static_cast<off_t>(start);
+  range.l_len = static_cast<off_t>(length);
+  return retryInterrupted([&] { return ::fcntl(fd, F_SETLK, &range); });
+}
+
 std::optional<std::string> PosixFileSystem::realPath(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return std::nullopt;

@@ -57,6 +57,9 @@ Console::Console(Failures& failures, Terminal& terminal, TextOutput& standardOut
 }
 
 void Console::useDirectScreen() {
+  // The run shows its screen from here on; a terminal that cannot show it
+  // ends the run now, before anything is read.
+  terminal_.checkUsable();
   directScreen_ = true;
 }
 
@@ -97,6 +100,10 @@ void Console::writeGlyphs(int width, const ShortString& text) {
     screen_.cursorColumn = 0;
     screen_.cursorRow = std::min(screen_.cursorRow + 1, kLastRow);
   }
+}
+
+bool Console::standardOutputIsTerminal() const {
+  return standardOutput_.isTerminal();
 }
 
 void Console::writeOut(std::string_view text) {
@@ -306,7 +313,12 @@ KeyCode Console::waitKey() {
   // A key from the type-ahead queue does not go through the terminal, which
   // would have shown the screen first.
   if (!typeAhead_.empty()) flush();
-  return readKey();
+  // Pasted text is no key here: a pasted blank or line end must not tag or
+  // convert anything.
+  for (;;) {
+    const KeyPress press = readKeyPress();
+    if (!press.pasted) return takeKey(press.code);
+  }
 }
 
 void Console::stuffText(const ShortString& text) {
@@ -322,16 +334,16 @@ void Console::stuffKey(KeyCode code) {
   typeAhead_.push_back(static_cast<unsigned char>(code >> 8));
 }
 
-KeyCode Console::readKey() {
-  const KeyCode code = typeAhead_.empty() ? readTerminalKey() : takeQueuedKey();
+KeyPress Console::readKeyPress() {
+  if (!typeAhead_.empty()) return KeyPress{takeQueuedKey(), false};
+  terminal_.present(screen_);
+  return terminal_.readKey(screen_);
+}
+
+KeyCode Console::takeKey(KeyCode code) {
   lastKey = code;
   if (code == key::kIns) insertState_ = !insertState_;
   return code;
-}
-
-KeyCode Console::readTerminalKey() {
-  terminal_.present(screen_);
-  return terminal_.readKey(screen_);
 }
 
 KeyCode Console::takeQueuedKey() {

@@ -46,9 +46,13 @@ class Console {
   KeyCode lastKey = 0;
 
   // Output mode.
+  /// Direct screen output; a terminal that cannot show the screen is raised
+  /// as a failure here, before anything else happens.
   void useDirectScreen();
   void useStandardOutput();
   bool directScreen() const { return directScreen_; }
+  /// Whether standard output is a terminal (not redirected).
+  bool standardOutputIsTerminal() const;
 
   // Text output, following the output mode.
   /// Width -1 writes the whole text; otherwise exactly width characters, cut
@@ -86,7 +90,8 @@ class Console {
   void popRegion();
 
   // The keyboard.
-  /// Shows the screen, then waits for a key; stores it in lastKey.
+  /// Shows the screen, then waits for a key; stores it in lastKey. Pasted
+  /// text is passed over.
   KeyCode waitKey();
   /// Queues the text's characters (those beyond the free room are dropped).
   void stuffText(const ShortString& text);
@@ -94,7 +99,9 @@ class Console {
   void stuffKey(KeyCode code);
   /// One-line input at the cursor keeping at most `keep` characters, shown
   /// within a field that ends at `fieldEndColumn` (longer text scrolls
-  /// sideways); the entered text, or nothing when cancelled with Esc.
+  /// sideways); the entered text, or nothing when cancelled with Esc. Pasted
+  /// text enters its characters but no line end or control character. A
+  /// visible cursor shows the Insert state meanwhile (underline off, block on).
   std::optional<ShortString> readLine(unsigned keep, int fieldEndColumn);
   /// The keyboard's Insert state, toggled by every Ins press.
   bool insertState() const { return insertState_; }
@@ -119,8 +126,10 @@ class Console {
   void followStandardOutput(unsigned char c);
   void advanceFollowingCursor();
   void scrollScreenUp();
-  KeyCode readKey();
-  KeyCode readTerminalKey();
+  /// The next key, queued keys first; it is not yet the last key.
+  KeyPress readKeyPress();
+  /// Takes a key as read: it becomes lastKey, and Ins toggles the Insert state.
+  KeyCode takeKey(KeyCode code);
   KeyCode takeQueuedKey();
 
   Failures& failures_;

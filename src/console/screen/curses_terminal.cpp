@@ -17,7 +17,10 @@
 #include <csignal>
 #include <cstring>
 #include <cwchar>
+#include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/screen/terminfo.h"
 
@@ -133,18 +136,40 @@ bool isCapability(const char* value) {
   return value != nullptr && value != reinterpret_cast<const char*>(-1);
 }
 
-// Terminals that take DECSCUSR (CSI n SP q) for the cursor's shape: those
-// whose entry says so, and the families known to take it.
-bool takesCursorShapes(const std::string& term) {
-  if (isCapability(tigetstr(const_cast<char*>("Ss")))) return true;
-  for (const char* family : {"xterm", "tmux", "screen", "rxvt"}) {
-    if (term.rfind(family, 0) == 0) return true;
-  }
-  return false;
+// The shapes of the entry's Ss (DECSCUSR's numbers): steady, as the cursor
+// the program had before.
+constexpr int kSteadyBlock = 2;
+constexpr int kSteadyUnderline = 4;
+
+// The final bytes of the keypad's application forms after SS3: Enter, "=",
+// the operators and the digits.
+constexpr char kKeypadFinals[] = "MXjklmnopqrstuvwxy";
+
+// xterm's bracketed paste mode, in which pasted text comes between marks.
+constexpr char kBracketedPasteOn[] = "\x1b[?2004h";
+constexpr char kBracketedPasteOff[] = "\x1b[?2004l";
+
+std::string sizeText(int columns, int rows) {
+  return std::to_string(columns) + "x" + std::to_string(rows);
 }
 
-constexpr char kUnderlineCursor[] = "\x1b[4 q";
-constexpr char kDefaultCursor[] = "\x1b[0 q";
+// The words of a text in lines of at most `width` characters; a word longer
+// than a line stands alone on its line.
+std::vector<std::string> wrappedLines(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::istringstream words(text);
+  std::string word;
+  while (words >> word) {
+    const bool fits =
+        !lines.empty() && static_cast<int>(lines.back().size() + 1 + word.size()) <= width;
+    if (fits) {
+      lines.back() += " " + word;
+    } else {
+      lines.push_back(word);
+    }
+  }
+  return lines;
+}
 
 std::string tooSmallText(int rows, int columns) {
   return "The terminal has " + std::to_string(columns) + " columns and " + std::to_string(rows) +
@@ -168,20 +193,43 @@ CursesTerminal::~CursesTerminal() {
   if (ttyOut_ != nullptr) std::fclose(ttyOut_);
 }
 
+void CursesTerminal::checkUsable() {
+  if (curses_ != nullptr) return;
+  const std::string term = environment_.hostValue("TERM");
+  const terminfo::TypeFinding finding =
+      term.empty() ? terminfo::TypeFinding::unknown : terminfo::lookUpType(term);
+  if (finding != terminfo::TypeFinding::usable) refuseType(finding);
+}
+
+void CursesTerminal::refuseType(terminfo::TypeFinding finding) {
+  const std::string term = environment_.hostValue("TERM");
+  if (term.empty()) {
+    failures_.raise(failure::kTerminalUnusable,
+                    "TERM is not set: tolvex needs the terminal's type for its screen.");
+  }
+  const std::string type = "The terminal type \"" + encoding_.toDosMarkingUnknown(term) + "\"";
+  failures_.raise(failure::kTerminalUnusable,
+                  ShortString(finding == terminfo::TypeFinding::cannotDrawScreen
+                                  ? type + " cannot move the cursor and clear the screen."
+                                  : type + " is not known to this system."));
+}
+
 void CursesTerminal::present(const ScreenBuffer& screen) {
   start();
   actOnSignals(screen);
   paint(screen);
 }
 
-KeyCode CursesTerminal::readKey(const ScreenBuffer& screen) {
+KeyPress CursesTerminal::readKey(const ScreenBuffer& screen) {
   start();
   for (;;) {
     actOnSignals(screen);
     if (repaintWhole_) paint(screen);
-    if (const std::optional<KeyCode> code = keys_.next()) {
-      // Keys typed blind on a terminal too small to show the screen are dropped.
-      if (sizeFits()) return *code;
+    if (const std::optional<KeyPress> press = keys_.next()) {
+      if (sizeFits()) return *press;
+      // Keys typed blind on a terminal too small to show the screen are
+      // dropped, but Esc leaves from there as from the screen, writing nothing.
+      if (press->code == key::kEsc && !press->pasted) endRun(0);
       continue;
     }
     waitForInput();
@@ -233,12 +281,11 @@ void CursesTerminal::start() {
   signals_.install();
   if (curses_ == nullptr && !setUpScreen()) {
     signals_.uninstall();
-    failures_.raise(failure::kTerminalUnusable,
-                    ShortString("The terminal type \"" + environment_.hostValue("TERM") +
-                                "\" is not known to this system."));
+    refuseType(terminfo::TypeFinding::unknown);
   }
   started_ = true;
   repaintWhole_ = true;
+  sendCapability(pasteMarksOn_);
   takeNewSize();
   if (!sizeFits()) {
     const std::string text = tooSmallText(rows_, columns_);
@@ -253,9 +300,10 @@ void CursesTerminal::openTerminal() {
   if (tty < 0) {
     // Started without a terminal (from cron, or ssh without -t): the run
     // ends as for a hang-up, but whoever reads standard error learns why.
-    const std::string message =
+    std::string message =
         std::string("\r\ntolvex needs a terminal for its full screen: /dev/tty: ") +
         std::strerror(errno);
+    if (isatty(STDERR_FILENO) == 1) message += "\r\n";
     [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
     endRun(kExitHangup);
   }
@@ -279,6 +327,7 @@ bool CursesTerminal::setUpScreen() {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  decodeKeypadByItsBytes();
   nodelay(stdscr, TRUE);
   set_escdelay(kEscapeDelayMs);
   // The pick list scrolls its window by a row; curses may move lines on the
@@ -288,9 +337,39 @@ bool CursesTerminal::setUpScreen() {
   scrollok(stdscr, FALSE);
   alternateScreen_ = isCapability(tigetstr(const_cast<char*>("smcup")));
   clearScreen_ = terminfo::stringCapability("clear");
-  cursorShapes_ = takesCursorShapes(term);
+  // The shape is changed only where the entry says how, and only when it
+  // also says how to give the terminal its own shape back.
+  setCursorShape_ = terminfo::stringCapability("Ss");
+  resetCursorShape_ = terminfo::stringCapability("Se");
+  if (resetCursorShape_.empty()) setCursorShape_.clear();
+  choosePasteMarks();
   chooseColours();
   return true;
+}
+
+void CursesTerminal::choosePasteMarks() {
+  pasteMarksOn_ = terminfo::stringCapability("BE");
+  pasteMarksOff_ = terminfo::stringCapability("BD");
+  // An entry that predates BE and BD but addresses the cursor as the VT and
+  // xterm family do gets that family's mode 2004, which the members that
+  // lack it ignore like any private mode they do not know.
+  if (pasteMarksOn_.empty() || pasteMarksOff_.empty()) {
+    const bool vtFamily = terminfo::stringCapability("cup").rfind("\x1b[", 0) == 0;
+    pasteMarksOn_ = vtFamily ? kBracketedPasteOn : "";
+    pasteMarksOff_ = vtFamily ? kBracketedPasteOff : "";
+  }
+}
+
+void CursesTerminal::decodeKeypadByItsBytes() {
+  // Entries name some of the keypad's application forms as keys of their
+  // own (xterm's keypad 7, "\x1bOw", is KEY_A1), which would read as Home
+  // inside the prompt. Those keys are switched off in curses, so the forms
+  // arrive as bytes and are decoded as the keypad's characters and Enter.
+  for (const char final : std::string_view(kKeypadFinals)) {
+    const std::string form = std::string("\x1bO") + final;
+    const int code = key_defined(form.c_str());
+    if (code > 0) keyok(code, FALSE);
+  }
 }
 
 void CursesTerminal::chooseColours() {
@@ -325,8 +404,8 @@ void CursesTerminal::actOnSignals(const ScreenBuffer& screen) {
 void CursesTerminal::leaveFullScreen() {
   shownShape_.reset();
   endwin();
-  if (underlineSent_) writeToTerminal(kDefaultCursor);
-  underlineSent_ = false;
+  resetShapeIfChanged();
+  sendCapability(pasteMarksOff_);
   // Without an alternate screen the full screen stays behind; the shell's
   // prompt and the closing hints then stand on a clean screen instead.
   if (!alternateScreen_) sendCapability(clearScreen_);
@@ -341,6 +420,7 @@ void CursesTerminal::suspend(const ScreenBuffer& screen) {
   takeNewSize();
   repaintWhole_ = true;
   paint(screen);
+  sendCapability(pasteMarksOn_);
 }
 
 void CursesTerminal::takeNewSize() {
@@ -361,9 +441,13 @@ bool CursesTerminal::sizeFits() const {
 
 void CursesTerminal::showTooSmallNotice() {
   werase(stdscr);
-  const std::string notice = "Terminal too small: " + std::to_string(kMinimumColumns) + "x" +
-                             std::to_string(kMinimumRows) + " needed";
-  mvwaddnstr(stdscr, 0, 0, notice.c_str(), columns_);
+  const std::string notice = "Terminal too small: " + sizeText(kMinimumColumns, kMinimumRows) +
+                             " needed, " + sizeText(columns_, rows_) +
+                             " now. Esc leaves without changing anything.";
+  const std::vector<std::string> lines = wrappedLines(notice, columns_);
+  for (int row = 0; row < rows_ && row < static_cast<int>(lines.size()); ++row) {
+    mvwaddnstr(stdscr, row, 0, lines[static_cast<std::size_t>(row)].c_str(), columns_);
+  }
   wnoutrefresh(stdscr);
   doupdate();
 }
@@ -451,14 +535,26 @@ void CursesTerminal::setCursorShape(CursorShape shape) {
   if (shownShape_ == shape) return;
   shownShape_ = shape;
   curs_set(shape == CursorShape::hidden ? 0 : 1);
-  if (!cursorShapes_) return;
-  if (shape == CursorShape::underline) {
-    writeToTerminal(kUnderlineCursor);
-    underlineSent_ = true;
-  } else if (shape == CursorShape::startup && underlineSent_) {
-    writeToTerminal(kDefaultCursor);
-    underlineSent_ = false;
+  if (setCursorShape_.empty()) return;
+  switch (shape) {
+    case CursorShape::underline:
+    case CursorShape::block:
+      sendCapability(terminfo::withParameter(
+          setCursorShape_, shape == CursorShape::block ? kSteadyBlock : kSteadyUnderline));
+      shapeChanged_ = true;
+      break;
+    case CursorShape::startup:
+      resetShapeIfChanged();
+      break;
+    case CursorShape::hidden:
+      break;
   }
+}
+
+void CursesTerminal::resetShapeIfChanged() {
+  if (!shapeChanged_) return;
+  sendCapability(resetCursorShape_);
+  shapeChanged_ = false;
 }
 
 short CursesTerminal::colourPair(short foreground, short background) {

@@ -5,10 +5,11 @@
 // can be redirected while the full-screen phases appear on the terminal.
 // Full-screen output starts at the first `present`: the terminal's state is
 // saved, the alternate screen entered and the size checked. `stop` gives the
-// terminal back as it was. The 80x25 model sits at the terminal's top left; a
-// terminal of exactly 24 rows shows it without row 23, which the program only
-// ever uses for a horizontal line. Signals are recorded by a SignalWatch and
-// acted on here, at the next safe point (readKey, present, releaseSignals).
+// terminal back as it was. While the screen is up the terminal marks pasted
+// text (bracketed paste), so that a paste never acts as keys. The 80x25 model sits at the
+// terminal's top left; a terminal of exactly 24 rows shows it without row 23, which the program
+// only ever uses for a horizontal line. Signals are recorded by a SignalWatch and acted on here, at
+// the next safe point (readKey, present, releaseSignals).
 #pragma once
 
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "console/screen/screen_buffer.h"
 #include "console/screen/signals.h"
 #include "console/screen/terminal.h"
+#include "console/screen/terminfo.h"
 #include "console/text/code_page.h"
 #include "console/text/failure.h"
 
@@ -40,8 +42,11 @@ class CursesTerminal : public Terminal {
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
 
+  /// The terminal type must be known and able to address the cursor and
+  /// clear the screen.
+  void checkUsable() override;
   void present(const ScreenBuffer& screen) override;
-  KeyCode readKey(const ScreenBuffer& screen) override;
+  KeyPress readKey(const ScreenBuffer& screen) override;
   void bell() override;
   void stop() override;
   void holdSignals() override;
@@ -53,6 +58,10 @@ class CursesTerminal : public Terminal {
   void start();
   void openTerminal();
   bool setUpScreen();
+  /// Raises the failure for a terminal type that cannot show the screen.
+  [[noreturn]] void refuseType(terminfo::TypeFinding finding);
+  void decodeKeypadByItsBytes();
+  void choosePasteMarks();
   void chooseColours();
   /// Gives the terminal back; an ending signal that arrived too late for a
   /// safe point is delivered afterwards when asked.
@@ -67,6 +76,7 @@ class CursesTerminal : public Terminal {
   void paintCell(int row, int column, const Cell& cell);
   void placeCursor(const ScreenBuffer& screen);
   void setCursorShape(CursorShape shape);
+  void resetShapeIfChanged();
   int terminalRowOf(int modelRow) const;
   short colourPair(short foreground, short background);
   /// The next value curses has for the decoder, without waiting.
@@ -101,10 +111,17 @@ class CursesTerminal : public Terminal {
 
   bool alternateScreen_ = false;
   std::string clearScreen_;
-  bool underlineSent_ = false;
   bool colours_ = false;
   bool sixteenColours_ = false;
-  bool cursorShapes_ = false;
+  /// The entry's Ss and Se; both empty where the shape is not changed.
+  std::string setCursorShape_;
+  std::string resetCursorShape_;
+  /// Whether the terminal shows a shape of the program's, which Se undoes.
+  bool shapeChanged_ = false;
+  /// What turns the marks around pasted text on and off; empty where the
+  /// terminal has no such mode.
+  std::string pasteMarksOn_;
+  std::string pasteMarksOff_;
   std::map<std::pair<short, short>, short> pairs_;
 };
 

@@ -38,6 +38,32 @@ std::optional<KeyCode> keyOfFinalLetter(char c) {
   }
 }
 
+// The keypad's own keys in application keypad mode, by the final byte after
+// SS3: Enter, and the digits and operators as NumLock gives them on a PC,
+// which starts with NumLock on.
+std::optional<KeyCode> keyOfKeypadFinal(char c) {
+  if (c == 'M') return key::kEnter;
+  if (c >= 'p' && c <= 'y') return static_cast<KeyCode>('0' + (c - 'p'));
+  switch (c) {
+    case 'j':
+      return '*';
+    case 'k':
+      return '+';
+    case 'l':
+      return ',';
+    case 'm':
+      return '-';
+    case 'n':
+      return '.';
+    case 'o':
+      return '/';
+    case 'X':
+      return '=';
+    default:
+      return std::nullopt;
+  }
+}
+
 // The first number of "n~" and "n;m~" sequences, by the VT220 key numbers.
 std::optional<KeyCode> keyOfTildeNumber(int number) {
   switch (number) {
@@ -113,8 +139,11 @@ std::optional<KeyCode> keyOfEscapeSequence(std::string_view afterEscape) {
   const std::string_view parameters = afterEscape.substr(1, afterEscape.size() - 2);
   // A modifier ("1;5A" is Ctrl+Up, "O2P" Shift+F1) makes another key on the
   // PC, which the program does not use.
-  if (afterEscape.front() == 'O')
-    return parameters.empty() ? keyOfFinalLetter(final) : std::nullopt;
+  if (afterEscape.front() == 'O') {
+    if (!parameters.empty()) return std::nullopt;
+    if (const std::optional<KeyCode> keypad = keyOfKeypadFinal(final)) return keypad;
+    return keyOfFinalLetter(final);
+  }
   if (parameters.find(';') != std::string_view::npos) return std::nullopt;
   if (final == '~') {
     const std::optional<int> number = firstNumber(parameters);

@@ -19,8 +19,9 @@ namespace tolvex {
 /// Whether the bytes that followed Esc form a whole CSI or SS3 sequence.
 bool escapeSequenceComplete(std::string_view afterEscape);
 
-/// The key a whole sequence stands for ("[4~" is End, "OP" F1); nothing for
-/// a sequence of no key the program knows, modified keys ("[1;5A") included.
+/// The key a whole sequence stands for ("[4~" is End, "OP" F1, the keypad's
+/// "OM" Enter and "Ow" the digit 7); nothing for a sequence of no key the
+/// program knows, modified keys ("[1;5A") included.
 std::optional<KeyCode> keyOfEscapeSequence(std::string_view afterEscape);
 
 }  // namespace tolvex

@@ -49,6 +49,18 @@ KeyCode altLetter(char letter);
 inline constexpr bool isExtended(KeyCode code) {
   return (code & kExtended) != 0;
 }
+/// Whether a code is a character the line input enters (0x20 and above).
+inline constexpr bool isTypedCharacter(KeyCode code) {
+  return !isExtended(code) && code >= 0x20 && code <= 0xFF;
+}
 }  // namespace key
+
+/// A key as the terminal delivered it: its code, and whether it came inside
+/// text the operator pasted (which never acts as a key of its own).
+struct KeyPress {
+  KeyCode code = 0;
+  bool pasted = false;
+  friend bool operator==(const KeyPress&, const KeyPress&) = default;
+};
 
 }  // namespace tolvex

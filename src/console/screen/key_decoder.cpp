@@ -2,6 +2,7 @@
 #include "console/screen/key_decoder.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "console/screen/escape_sequences.h"
@@ -25,6 +26,9 @@ constexpr KeyCode kShiftTab = 0x800F;
 constexpr KeyCode kCtrlSpace = 0x8003;
 
 constexpr int kEscape = 0x1B;
+// The marks a terminal in bracketed paste mode puts around pasted text.
+constexpr std::string_view kPasteStart = "[200~";
+constexpr std::string_view kPasteEnd = "[201~";
 
 // The function key of a row of twelve (F1 to F12 and its shifted and control
 // forms): the first ten run on, the last two have codes of their own.
@@ -95,9 +99,9 @@ bool continuesSequence(const TerminalInput& input) {
 
 KeyDecoder::KeyDecoder(Source source) : source_(std::move(source)) {}
 
-std::optional<KeyCode> KeyDecoder::next() {
+std::optional<KeyPress> KeyDecoder::next() {
   while (const std::optional<TerminalInput> input = take()) {
-    if (const std::optional<KeyCode> code = keyOf(*input)) return code;
+    if (const std::optional<KeyCode> code = keyOf(*input)) return KeyPress{*code, pasting_};
   }
   return std::nullopt;
 }
@@ -151,6 +155,10 @@ std::optional<KeyCode> KeyDecoder::keyAfterEscape() {
       sequence += static_cast<char>(more->value);
     }
     if (sequence == "O") return key::altLetter('O');
+    if (sequence == kPasteStart || sequence == kPasteEnd) {
+      pasting_ = sequence == kPasteStart;
+      return std::nullopt;
+    }
     return keyOfEscapeSequence(sequence);
   }
   if (next && !next->keyCode && isAsciiLetter(next->value)) {

@@ -6,7 +6,8 @@
 // by a letter as Alt with it, the rest of a CSI or SS3 sequence the entry does
 // not name by the common VT and xterm forms. A value after Esc that belongs to
 // no sequence is kept for the next key, so nothing typed is lost; a sequence
-// of no known key is dropped whole, never taken for Esc.
+// of no known key is dropped whole, never taken for Esc. The keys between
+// the marks of a bracketed paste (Esc "[200~" and Esc "[201~") are pasted.
 //
 // It works on values only, so it runs without a terminal: the source hands it
 // the values that have arrived, one at a time, without waiting.
@@ -36,7 +37,7 @@ class KeyDecoder {
   /// The next key in the values that have arrived; nothing once they are
   /// used up. Values that make no key (a character without a code page 437
   /// code, a sequence of no known key) are taken and dropped on the way.
-  std::optional<KeyCode> next();
+  std::optional<KeyPress> next();
 
  private:
   std::optional<TerminalInput> take();
@@ -45,6 +46,7 @@ class KeyDecoder {
 
   Source source_;
   std::optional<TerminalInput> pending_;
+  bool pasting_ = false;
 };
 
 }  // namespace tolvex

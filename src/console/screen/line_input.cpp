@@ -5,6 +5,9 @@
 // When the text is longer than the field, the field shows a window of it that
 // follows the cursor sideways; nothing is ever written past the field's end,
 // so a field ending at column 78 of row 24 can never scroll the screen.
+// While a visible cursor stands in the field it shows the Insert state as a
+// PC program does: the underline when typing replaces, a block when it
+// inserts.
 #include <algorithm>
 #include <string>
 
@@ -24,7 +27,7 @@ struct LineEdit {
 
   // Applies one editing key; whether the text or the cursor changed.
   bool apply(KeyCode code, bool insert) {
-    if (!key::isExtended(code) && code >= 0x20 && code <= 0xFF) {
+    if (key::isTypedCharacter(code)) {
       return enter(static_cast<char>(code), insert);
     }
     switch (code) {
@@ -86,9 +89,20 @@ std::optional<ShortString> Console::readLine(unsigned keep, int fieldEndColumn) 
   const int startColumn = screen_.cursorColumn;
   const std::size_t width = std::max(fieldEndColumn - startColumn + 1, 0);
   LineEdit edit;
+  const CursorShape shapeBefore = screen_.cursorShape;
+  const auto showInsertState = [&] {
+    if (shapeBefore == CursorShape::hidden) return;
+    screen_.cursorShape = insertState_ ? CursorShape::block : CursorShape::underline;
+  };
   for (;;) {
-    const KeyCode code = readKey();
+    showInsertState();
+    // Pasted text is entered as typed characters; its line ends and control
+    // characters are dropped, so a paste never acts as Enter or Esc.
+    const KeyPress press = readKeyPress();
+    if (press.pasted && !key::isTypedCharacter(press.code)) continue;
+    const KeyCode code = takeKey(press.code);
     if (code == key::kEnter || code == key::kEsc) {
+      screen_.cursorShape = shapeBefore;
       moveCursor(row, 0);
       if (code == key::kEsc) return std::nullopt;
       return ShortString(std::string_view(edit.text).substr(0, keep));

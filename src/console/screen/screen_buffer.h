@@ -18,8 +18,8 @@ struct Cell {
 };
 
 /// The cursor's shape: the shape the terminal had at start, the program's
-/// underline, or none.
-enum class CursorShape { startup, underline, hidden };
+/// underline, the block that shows the line input's Insert state, or none.
+enum class CursorShape { startup, underline, block, hidden };
 
 struct ScreenBuffer {
   static constexpr int kRows = 25;

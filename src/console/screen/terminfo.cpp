@@ -17,12 +17,35 @@ int collectByte(int byte) {
   return byte;
 }
 
+bool isString(const char* value) {
+  return value != nullptr && value != reinterpret_cast<const char*>(-1);
+}
+
 }  // namespace
+
+TypeFinding lookUpType(const std::string& type) {
+  TERMINAL* const previous = cur_term;
+  int status = 0;
+  // No descriptor: only the entry is wanted, not the terminal's size.
+  if (setupterm(type.c_str(), -1, &status) != OK) {
+    set_curterm(previous);
+    return status == 1 ? TypeFinding::cannotDrawScreen : TypeFinding::unknown;
+  }
+  TERMINAL* const loaded = cur_term;
+  const bool draws = isString(tigetstr("cup")) && isString(tigetstr("clear"));
+  set_curterm(previous);
+  del_curterm(loaded);
+  return draws ? TypeFinding::usable : TypeFinding::cannotDrawScreen;
+}
 
 std::string stringCapability(const char* name) {
   const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return "";
-  return value;
+  return isString(value) ? value : "";
+}
+
+std::string withParameter(const std::string& value, int parameter) {
+  const char* filled = tiparm(value.c_str(), parameter);
+  return filled != nullptr ? filled : "";
 }
 
 std::string withPadding(const std::string& value) {

@@ -11,9 +11,25 @@
 
 namespace tolvex::terminfo {
 
+/// What the terminfo database says of a terminal type.
+enum class TypeFinding {
+  usable,
+  unknown,
+  /// Known, but without cursor addressing or clearing (dumb, a printer).
+  cannotDrawScreen,
+};
+
+/// Looks a terminal type up without setting up a screen, and without
+/// disturbing the current one.
+TypeFinding lookUpType(const std::string& type);
+
 /// A string capability of the current terminal type's entry as it stands
 /// there, padding marks included; empty when the entry has none.
 std::string stringCapability(const char* name);
+
+/// A parameterised string (Ss) with its one parameter filled in; the
+/// padding is left for `withPadding`.
+std::string withParameter(const std::string& value, int parameter);
 
 /// The bytes a terminfo string stands for, its padding expanded by tputs.
 std::string withPadding(const std::string& value);

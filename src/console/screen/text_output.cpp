@@ -8,7 +8,14 @@
 namespace tolvex {
 
 void HostStream::write(std::string_view dosText) {
-  std::string host = encoding_.toHost(dosText);
+  writeBytes(encoding_.toHostReadable(dosText));
+}
+
+void HostStream::writeGlyphs(std::string_view dosText) {
+  writeBytes(encoding_.glyphsToHost(dosText));
+}
+
+void HostStream::writeBytes(const std::string& host) {
   std::size_t done = 0;
   while (done < host.size()) {
     ssize_t written = ::write(fd_, host.data() + done, host.size() - done);

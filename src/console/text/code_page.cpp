@@ -158,6 +158,30 @@ std::string HostEncoding::toHost(std::string_view dosText) const {
   return host;
 }
 
+std::string HostEncoding::toHostReadable(std::string_view dosText) const {
+  if (utf8_) return toHost(dosText);
+  std::string host(dosText);
+  for (char& byte : host) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code >= 0x80) byte = asciiStandIn(code);
+  }
+  return host;
+}
+
+std::string HostEncoding::glyphsToHost(std::string_view dosText) const {
+  std::string host;
+  host.reserve(dosText.size());
+  for (const char byte : dosText) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (utf8_) {
+      appendUtf8(host, glyphOf(code));
+    } else {
+      host += asciiStandIn(code);
+    }
+  }
+  return host;
+}
+
 std::optional<std::string> HostEncoding::toDos(std::string_view hostText) const {
   if (!utf8_) return std::string(hostText);
   std::string dos;

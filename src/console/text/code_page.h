@@ -39,6 +39,16 @@ class HostEncoding {
 
   /// Code page 437 text as host text; control bytes stay control bytes.
   std::string toHost(std::string_view dosText) const;
+  /// Code page 437 text for a person to read, as the program writes its own
+  /// texts: control bytes stay control bytes; in UTF-8 the rest as toHost, in
+  /// any other locale (whose characters beyond ASCII are not known here)
+  /// each byte above 0x7F as its ASCII stand-in, as the screen shows it.
+  std::string toHostReadable(std::string_view dosText) const;
+  /// Code page 437 text from files or the host for a person to read, as the
+  /// screen shows file text: every byte as its glyph, control bytes included,
+  /// so that none acts on a terminal; in a locale other than UTF-8 each glyph
+  /// as its ASCII stand-in.
+  std::string glyphsToHost(std::string_view dosText) const;
   /// Host text as code page 437, or nothing when a character has no code
   /// page 437 code (or the UTF-8 is malformed).
   std::optional<std::string> toDos(std::string_view hostText) const;

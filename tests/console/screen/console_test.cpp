@@ -387,6 +387,15 @@ TEST_F(ConsoleTest, WaitKeyShowsTheScreenAndSetsLastKey) {
   EXPECT_EQ(console.lastKey, 27);
 }
 
+TEST_F(ConsoleTest, WaitKeyPassesOverPastedText) {
+  terminal.pushKey('a');
+  terminal.pushPaste(" \r\x1b");
+  terminal.pushKey('b');
+  EXPECT_EQ(console.waitKey(), 'a');
+  EXPECT_EQ(console.waitKey(), 'b');
+  EXPECT_EQ(console.lastKey, 'b');
+}
+
 TEST_F(ConsoleTest, QueuedKeysComeBeforeTheTerminal) {
   terminal.pushKey('t');
   console.stuffText("ab");

@@ -22,14 +22,24 @@ TerminalInput code(int cursesCode) {
 constexpr int kEsc = 0x1B;
 
 // Every key the decoder makes of the values, until they are used up.
-std::vector<KeyCode> keysOf(const std::vector<TerminalInput>& inputs) {
+std::vector<KeyPress> pressesOf(const std::vector<TerminalInput>& inputs) {
   std::size_t next = 0;
   KeyDecoder decoder([&]() -> std::optional<TerminalInput> {
     if (next == inputs.size()) return std::nullopt;
     return inputs[next++];
   });
+  std::vector<KeyPress> presses;
+  while (const std::optional<KeyPress> press = decoder.next()) presses.push_back(*press);
+  return presses;
+}
+
+// The codes of keys typed, not pasted.
+std::vector<KeyCode> keysOf(const std::vector<TerminalInput>& inputs) {
   std::vector<KeyCode> keys;
-  while (const std::optional<KeyCode> key = decoder.next()) keys.push_back(*key);
+  for (const KeyPress& press : pressesOf(inputs)) {
+    EXPECT_FALSE(press.pasted) << press.code;
+    keys.push_back(press.code);
+  }
   return keys;
 }
 
@@ -116,9 +126,59 @@ INSTANTIATE_TEST_SUITE_P(
         DecoderCase{"SequenceCutOffByAControlByte",
                     {ch(kEsc), ch('['), ch('1'), ch(0x01), ch('f')},
                     {0x01, 0x66}},
+        DecoderCase{"SequenceCutOffByEscStartsTheNext",
+                    {ch(kEsc), ch('['), ch('1'), ch(kEsc), ch('['), ch('A')},
+                    {key::kUp}},
+        DecoderCase{"SequenceCutOffByDelete", {ch(kEsc), ch('['), ch(0x7F)}, {key::kBackspace}},
         DecoderCase{"SequenceCutOffByAKeyCode", {ch(kEsc), ch('['), code(KEY_DOWN)}, {key::kDown}},
+        DecoderCase{
+            "KeypadApplicationForms",
+            {ch(kEsc), ch('O'), ch('M'), ch(kEsc), ch('O'), ch('q'), ch(kEsc), ch('O'), ch('k')},
+            {key::kEnter, 0x31, 0x2B}},
+        DecoderCase{"ModifiedFunctionKeyIsDroppedWhole",
+                    {ch(kEsc), ch('['), ch('1'), ch('5'), ch(';'), ch('2'), ch('~'), ch('g')},
+                    {0x67}},
         DecoderCase{"SequenceCutOffByTheEndOfInput", {ch(kEsc), ch('['), ch('1')}, {}}),
     caseName);
+
+// The values of Esc and a sequence's text.
+std::vector<TerminalInput> sequence(const std::string& afterEscape) {
+  std::vector<TerminalInput> inputs = {ch(kEsc)};
+  for (const char c : afterEscape) inputs.push_back(ch(c));
+  return inputs;
+}
+
+TEST(KeyDecoder, KeysBetweenThePasteMarksArePasted) {
+  std::vector<TerminalInput> inputs = {ch('a')};
+  for (const std::vector<TerminalInput>& part :
+       {sequence("[200~"), std::vector<TerminalInput>{ch(' '), ch('\r'), ch(0xE9)}, sequence("x"),
+        sequence("[201~"), std::vector<TerminalInput>{ch('\r')}}) {
+    inputs.insert(inputs.end(), part.begin(), part.end());
+  }
+  const std::vector<KeyPress> expected = {
+      {0x61, false}, {key::kSpace, true},         {key::kEnter, true},
+      {0x82, true},  {key::altLetter('x'), true}, {key::kEnter, false}};
+  EXPECT_EQ(pressesOf(inputs), expected);
+}
+
+TEST(KeyDecoder, APasteCutInTwoStaysAPaste) {
+  // The end mark comes with a later read: what came between is still pasted.
+  std::vector<TerminalInput> inputs = sequence("[200~");
+  inputs.push_back(ch(' '));
+  std::size_t next = 0;
+  KeyDecoder decoder([&]() -> std::optional<TerminalInput> {
+    if (next == inputs.size()) return std::nullopt;
+    return inputs[next++];
+  });
+  EXPECT_EQ(decoder.next(), std::optional<KeyPress>(KeyPress{key::kSpace, true}));
+  EXPECT_EQ(decoder.next(), std::nullopt);
+  inputs.push_back(ch(' '));
+  const std::vector<TerminalInput> end = sequence("[201~");
+  inputs.insert(inputs.end(), end.begin(), end.end());
+  inputs.push_back(ch(' '));
+  EXPECT_EQ(decoder.next(), std::optional<KeyPress>(KeyPress{key::kSpace, true}));
+  EXPECT_EQ(decoder.next(), std::optional<KeyPress>(KeyPress{key::kSpace, false}));
+}
 
 }  // namespace
 }  // namespace tolvex

@@ -98,6 +98,41 @@ TEST_F(LineInputTest, PrefilledThroughTheTypeAheadQueue) {
   EXPECT_EQ(entered->str(), "ABC");
 }
 
+TEST_F(LineInputTest, AVisibleCursorShowsTheInsertState) {
+  console.showCursor();
+  EXPECT_EQ(type({'a', key::kIns, 'b', key::kIns, key::kEnter}), ShortString("ab"));
+  // The screen as shown before each key: underline while typing replaces,
+  // a block while it inserts.
+  ASSERT_EQ(terminal.screens.size(), 5u);
+  const CursorShape expected[] = {CursorShape::underline, CursorShape::underline,
+                                  CursorShape::block, CursorShape::block, CursorShape::underline};
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(terminal.screens[i].cursorShape, expected[i]) << i;
+  EXPECT_EQ(console.screen().cursorShape, CursorShape::underline) << "as before the input";
+
+  // Insert on as the input starts (Ins pressed before it); a hidden cursor
+  // stays hidden.
+  terminal.pushKey(key::kIns);
+  console.waitKey();
+  terminal.screens.clear();
+  type({'c', key::kEsc});
+  EXPECT_EQ(terminal.screens.front().cursorShape, CursorShape::block);
+  console.hideCursor();
+  terminal.screens.clear();
+  type({key::kIns, 'd', key::kEnter});
+  for (const ScreenBuffer& shown : terminal.screens) {
+    EXPECT_EQ(shown.cursorShape, CursorShape::hidden);
+  }
+}
+
+TEST_F(LineInputTest, PastedTextIsTypedWithoutItsLineEndsAndControlCharacters) {
+  terminal.pushPaste("C:\\FIDO\r\n\tJAM\x1b\x08!");
+  terminal.pushKey(key::kEnter);
+  console.moveCursor(10, 21);
+  EXPECT_EQ(console.readLine(72, 78), ShortString("C:\\FIDOJAM!"));
+  EXPECT_EQ(console.lastKey, key::kEnter);
+  EXPECT_EQ(terminal.keysLeft(), 0u);
+}
+
 TEST_F(LineInputTest, EscCancels) {
   const std::optional<ShortString> entered = type({'a', 'b', key::kEsc});
   EXPECT_FALSE(entered.has_value());

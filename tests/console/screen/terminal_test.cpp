@@ -27,6 +27,7 @@ constexpr int kGlyphLeft = 1;
 constexpr int kColourTop = 2;
 constexpr int kColourLeft = 58;
 constexpr char kReady[] = "Ready";
+constexpr int kBlockShape = 1;      // VTERM_PROP_CURSORSHAPE_BLOCK
 constexpr int kUnderlineShape = 2;  // VTERM_PROP_CURSORSHAPE_UNDERLINE
 
 std::string demoProgram() {
@@ -157,6 +158,20 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
       // xterm TERM sends End so) are keys, not Esc.
       {"End as tmux sends it", "\x1b[4~", key::kEnd},
       {"Home as rxvt sends it", "\x1b[7~", key::kHome},
+      // The keypad in application mode: Enter, and characters as NumLock
+      // gives them, whether or not the entry names the form.
+      {"keypad Enter", "\x1bOM", key::kEnter},
+      {"keypad 0", "\x1bOp", 0x30},
+      {"keypad 1", "\x1bOq", 0x31},
+      {"keypad 3", "\x1bOs", 0x33},
+      {"keypad 5", "\x1bOu", 0x35},
+      {"keypad 7", "\x1bOw", 0x37},
+      {"keypad 9", "\x1bOy", 0x39},
+      {"keypad *", "\x1bOj", 0x2A},
+      {"keypad +", "\x1bOk", 0x2B},
+      {"keypad -", "\x1bOm", 0x2D},
+      {"keypad .", "\x1bOn", 0x2E},
+      {"keypad /", "\x1bOo", 0x2F},
   };
   int count = 0;
   for (const KeyCase& keyCase : cases) {
@@ -171,11 +186,12 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
   // A character without a code page 437 code, a picture character of a
   // control code (typed, it must not act as Enter or Esc), and a sequence of
   // no known key, are no key: the next key read is the one after them.
-  demo.terminal.sendText("\xe2\x82\xac");  // the euro sign
-  demo.terminal.sendText("\xe2\x99\xaa");  // the note, the glyph of 0x0D
-  demo.terminal.sendText("\xe2\x86\x90");  // the left arrow, the glyph of 0x1B
-  demo.terminal.sendBytes("\x1b[99~");     // a sequence of no known key
-  demo.terminal.sendBytes("\x1bO2P");      // Shift+F1 as older terminals send it
+  demo.terminal.sendText("\xe2\x82\xac");             // the euro sign
+  demo.terminal.sendText("\xe2\x99\xaa");             // the note, the glyph of 0x0D
+  demo.terminal.sendText("\xe2\x86\x90");             // the left arrow, the glyph of 0x1B
+  demo.terminal.sendBytes("\x1b[99~");                // a sequence of no known key
+  demo.terminal.sendBytes("\x1bO2P");                 // Shift+F1 as older terminals send it
+  demo.terminal.sendBytes("\x1b[200~a \r\x1b[201~");  // a paste, which is no key
   demo.terminal.sendBytes("b");
   ASSERT_TRUE(demo.showsKey(++count, 0x62)) << demo.terminal.rowText(24);
   // F10 ends the demo normally.
@@ -184,7 +200,8 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, KeyDecodingTest,
-                         testing::Values("xterm-256color", "linux", "screen"),
+                         testing::Values("xterm-256color", "xterm", "tmux-256color", "linux",
+                                         "screen"),
                          [](const auto& instance) {
                            std::string name = instance.param;
                            std::erase(name, '-');
@@ -209,6 +226,68 @@ TEST(TerminalTest, EntersTheAlternateScreenAndGivesTheTerminalBackAtTheEnd) {
   demo.expectTerminalGivenBack();
   EXPECT_EQ(t.standardOutput(), "console demo: started\r\nconsole demo: ended\r\n");
   EXPECT_EQ(t.standardError(), "");
+}
+
+// Whether the terminal received a DECSCUSR sequence (CSI n SP q), the only
+// form the entries' Ss and Se take.
+bool sentCursorShape(const std::string& output) {
+  for (std::size_t at = output.find(" q"); at != std::string::npos;
+       at = output.find(" q", at + 1)) {
+    std::size_t start = at;
+    while (start > 0 && output[start - 1] >= '0' && output[start - 1] <= '9') --start;
+    if (start >= 2 && output.compare(start - 2, 2, "\x1b[") == 0) return true;
+  }
+  return false;
+}
+
+TEST(TerminalTest, TheCursorShapeChangesOnlyWhereTheEntrySaysHowAndGoesBackWithItsReset) {
+  // xterm's entry has Ss and Se (Se is the steady block, "\x1b[2 q").
+  Demo demo;
+  PtyHarness& t = demo.terminal;
+  ASSERT_TRUE(demo.ready());
+  t.sendKey(key::kF8);
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorShape() == kUnderlineShape; }));
+  t.sendKey(key::kF10);
+  demo.expectExit(0);
+  const std::string& out = t.terminalOutput();
+  EXPECT_GT(out.rfind("\x1b[2 q"), out.rfind("\x1b[4 q")) << "reset after the last change";
+  EXPECT_EQ(out.find("\x1b[0 q"), std::string::npos);
+  EXPECT_EQ(t.cursorShape(), kBlockShape);
+
+  for (const char* terminalType : {"xterm-256color", "rxvt-unicode-256color"}) {
+    SCOPED_TRACE(terminalType);
+    Demo other(demoOptions(25, terminalType));
+    ASSERT_TRUE(other.ready());
+    // urxvt's entry has no Ss: showing the cursor changes no shape there.
+    if (std::string(terminalType) != "xterm-256color") {
+      other.terminal.sendKey(key::kF8);
+      ASSERT_TRUE(other.showsKey(1, key::kF8));
+    }
+    other.terminal.sendKey(key::kF10);
+    other.expectExit(0);
+    EXPECT_FALSE(sentCursorShape(other.terminal.terminalOutput()))
+        << "nothing sent for a shape never changed";
+  }
+}
+
+TEST(TerminalTest, TheLineInputsCursorShowsTheInsertState) {
+  Demo demo;
+  PtyHarness& t = demo.terminal;
+  ASSERT_TRUE(demo.ready());
+  t.sendAltLetter('l');
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorShape() == kUnderlineShape; }));
+  t.sendText("ab");
+  t.sendKey(key::kIns);
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorShape() == kBlockShape; }));
+  t.sendKey(key::kHome);
+  t.sendText("X");
+  t.sendKey(key::kIns);
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorShape() == kUnderlineShape; }));
+  t.sendKey(key::kEnter);
+  ASSERT_TRUE(t.waitForText(20, "Line: Xab")) << t.screenText();
+  t.sendKey(key::kF10);
+  demo.expectExit(0);
+  demo.expectTerminalGivenBack();
 }
 
 TEST(TerminalTest, TwentyFourRowsShowTheModelWithoutRow23) {
@@ -344,7 +423,8 @@ TEST(TerminalTest, TheEntrysPaddingNeverReachesTheTerminal) {
   ASSERT_TRUE(t.waitFor([&] { return t.stopped(); }));
   t.sendSignal(SIGCONT);
   ASSERT_TRUE(demo.ready()) << t.screenText();
-  t.sendKey(key::kF10);
+  // vt100's entry names keypad 8 as its F10; the VT220 form is F10 anywhere.
+  t.sendBytes("\x1b[21~");
   demo.expectExit(0);
   EXPECT_EQ(t.terminalOutput().find("$<"), std::string::npos);
   EXPECT_EQ(t.rowText(0), std::string(80, ' ')) << "the end clears the screen";

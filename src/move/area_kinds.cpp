@@ -1,0 +1,73 @@
+#include "move/area_kinds.h"
+
+#include <optional>
+#include <vector>
+
+#include "console/dos/dos_files.h"
+#include "console/dos/dos_name.h"
+#include "gecho/area_layout.h"
+#include "gecho/jam_path_rule.h"
+
+namespace tolvex {
+
+namespace {
+
+std::optional<AreaKind> kindOfAreaType(std::uint8_t areaType) {
+  switch (areaType) {
+    case area_type::kNetmail:
+      return AreaKind::netmail;
+    case area_type::kEchomail:
+    case area_type::kBadEchomail:
+      return AreaKind::echomail;
+    case area_type::kLocal:
+    case area_type::kPersonal:
+      return AreaKind::local;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string pathKey(DosFiles& files, const ShortString& path) {
+  return foldDosText(completeJamPath(files, path).view());
+}
+
+}  // namespace
+
+bool AreaKinds::read(DosFiles& files, const ShortString& gechoDirectory) {
+  kinds_.clear();
+  FileHandle handle = 0;
+  if (!files.fileOpen(ShortString(gechoDirectory.str() + area_layout::kAreaFileName), readOnly,
+                      handle)) {
+    return false;
+  }
+  unsigned char headerBytes[area_layout::kHeaderSize];
+  const bool headerRead =
+      files.fileRead(handle, headerBytes, sizeof headerBytes) == sizeof headerBytes;
+  const AreaHeader header = decodeAreaHeader(headerBytes);
+  if (!headerRead || header.recordSize < area_layout::kMinimumRecordSize) {
+    files.fileClose(handle);
+    return false;
+  }
+  std::vector<unsigned char> record(header.recordSize);
+  const std::uint32_t skip = connectionBytesOf(header);
+  while (files.fileRead(handle, record.data(), header.recordSize) == header.recordSize) {
+    const std::uint16_t options = wordAt(record, area_layout::kAreaOptionsOffset);
+    const ShortString path = textAt(record, area_layout::kMessageBasePathOffset);
+    const auto kind = kindOfAreaType(record[area_layout::kAreaTypeOffset]);
+    // An area GEcho drops at its next pack does not decide; the first of
+    // the others that names the path does.
+    if ((options & area_layout::kIgnoredAreaFlag) == 0 && kind && !path.empty()) {
+      kinds_.emplace(pathKey(files, leftPart(path, area_layout::kMessageBasePathSize)), *kind);
+    }
+    if (skip != 0) files.fileSeek(handle, static_cast<std::int32_t>(skip), fromCurrent);
+  }
+  files.fileClose(handle);
+  return true;
+}
+
+AreaKind AreaKinds::kindOf(DosFiles& files, const ShortString& jamPath) const {
+  auto it = kinds_.find(pathKey(files, jamPath));
+  return it == kinds_.end() ? AreaKind::byAttribute : it->second;
+}
+
+}  // namespace tolvex

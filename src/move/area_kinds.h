@@ -1,0 +1,38 @@
+// The kind of each JAM area, as GEcho's area file tells it.
+//
+// The record of an area whose message base path is a line's JAM base path
+// (the paths completed and compared as the DOS view compares names) gives
+// the line's messages their type: netmail, echomail or local. Bad echomail
+// holds echomail; personal mail holds copies that are never sent on, so it
+// counts as local. Without the area file, or for a path it does not name,
+// each message's own netmail attribute decides.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "console/text/short_string.h"
+#include "move/message_mapping.h"
+
+namespace tolvex {
+
+class DosFiles;
+
+class AreaKinds {
+ public:
+  /// No area file: every message by its attribute.
+  AreaKinds() = default;
+  /// Reads AREAFILE.GE in a GEcho directory (a DOS path ending in "\");
+  /// false when it cannot be read, which leaves the kinds empty.
+  bool read(DosFiles& files, const ShortString& gechoDirectory);
+
+  /// The kind of the area stored at a JAM base path.
+  AreaKind kindOf(DosFiles& files, const ShortString& jamPath) const;
+  /// The number of areas the file named.
+  std::size_t areaCount() const { return kinds_.size(); }
+
+ private:
+  std::map<std::string, AreaKind> kinds_;
+};
+
+}  // namespace tolvex

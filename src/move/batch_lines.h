@@ -1,0 +1,50 @@
+// The converter lines of a batch file, and a line given by hand.
+//
+// tolvex writes `ZELCONV <board> <JAM base path>` once per converted area,
+// between "@ECHO OFF", REM comments and empty lines. Those three kinds of
+// lines are skipped; every other line must be a converter line whose board
+// is 1 to 200 and whose path obeys the JAM base path rule, or the batch
+// cannot be carried out. The text is code page 437; lines end with CR LF
+// (or LF), and an end-of-file byte (0x1A) ends the text, as DOS editors
+// leave it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/text/short_string.h"
+
+namespace tolvex {
+
+class DosFiles;
+
+/// One converter line.
+struct MoveLine {
+  /// Its line number in the batch file; 0 for a line given by hand.
+  unsigned lineNumber = 0;
+  std::uint16_t board = 0;
+  /// The full DOS path of the JAM base, upper case, without extension.
+  ShortString jamPath;
+};
+
+/// A line that cannot be carried out: its number, its text (code page 437)
+/// and why.
+struct BatchLineError {
+  unsigned lineNumber = 0;
+  std::string text;
+  std::string reason;
+};
+
+/// The converter lines of a batch file's text, in file order; false, with
+/// the first line that cannot be read, when there is one.
+bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, BatchLineError& error);
+
+/// A line given by hand: the board as text and a JAM base path (code page
+/// 437), completed against the current drive and directory; false, with
+/// `reason`, when either cannot be used.
+bool readHandLine(DosFiles& files, std::string_view board, const ShortString& path, MoveLine& line,
+                  std::string& reason);
+
+}  // namespace tolvex

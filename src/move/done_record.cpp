@@ -1,0 +1,249 @@
+#include "move/done_record.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "console/dos/dos_name.h"
+#include "console/dos/drive_map.h"
+#include "console/dos/folded_directory_cache.h"
+#include "console/dos/host_file_system.h"
+#include "hudson/hudson_layout.h"
+
+namespace tolvex {
+
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+constexpr char kComment = ';';
+constexpr char kFirstLine[] =
+    "; tolvex-move: the record of what is done. Delete every line that names a board and"
+    " path to move that line again.\r\n";
+constexpr mode_t kNewFileMode = 0666;
+
+std::string keyOf(std::uint16_t board, const ShortString& path) {
+  return std::to_string(board) + " " + foldDosText(path.view());
+}
+
+std::vector<std::string_view> wordsOf(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t start = line.find_first_not_of(' ', at);
+    if (start == std::string_view::npos) break;
+    std::size_t end = line.find(' ', start);
+    if (end == std::string_view::npos) end = line.size();
+    words.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+template <typename Number>
+bool readNumber(std::string_view text, Number& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool readBoard(std::string_view text, std::uint16_t& board) {
+  return readNumber(text, board) && board >= hudson_layout::kFirstBoard &&
+         board <= hudson_layout::kLastBoard;
+}
+
+std::string errnoText(int negatedErrno) {
+  return std::strerror(-negatedErrno);
+}
+
+// One entry: the state it gives its board and path; false when the line is
+// no entry.
+bool readEntry(std::string_view line, std::string& key, LineState& state) {
+  const std::vector<std::string_view> words = wordsOf(line);
+  if (words.size() < 3) return false;
+  std::uint16_t board = 0;
+  if (!readBoard(words[1], board)) return false;
+  key = keyOf(board, ShortString(words[2]));
+  if (words[0] == "BEGUN" && words.size() == 9) {
+    state.stage = LineState::Stage::begun;
+    BegunLine& begun = state.begun;
+    return readNumber(words[3], begun.count) && readNumber(words[4], begun.headerLength) &&
+           readNumber(words[5], begun.textLength) && readNumber(words[6], begun.indexLength) &&
+           readNumber(words[7], begun.modCounter) && readNumber(words[8], begun.firstNumber);
+  }
+  if (words[0] == "WRITTEN" && words.size() == 3) {
+    state.stage = LineState::Stage::written;
+    return true;
+  }
+  if (words[0] == "DONE" && words.size() == 4) {
+    state.stage = LineState::Stage::done;
+    return readNumber(words[3], state.moved);
+  }
+  return false;
+}
+
+}  // namespace
+
+DoneRecord::DoneRecord(HostFileSystem& host, const HostEncoding& encoding,
+                       std::string hostDirectory)
+    : host_(host),
+      encoding_(encoding),
+      directory_(std::move(hostDirectory)),
+      hostName_(kFileName) {}
+
+DoneRecord::~DoneRecord() {
+  if (fd_ >= 0) host_.close(fd_);
+}
+
+std::string DoneRecord::hostPath() const {
+  return joinHostPath(directory_, hostName_);
+}
+
+bool DoneRecord::load(std::string& error) {
+  states_.clear();
+  FoldedDirectoryCache names(host_, encoding_);
+  int listError = 0;
+  const FoldedEntry* entry = names.find(directory_, kFileName, listError);
+  if (listError < 0) {
+    error = "cannot list " + directory_ + ": " + errnoText(listError);
+    return false;
+  }
+  exists_ = entry != nullptr;
+  wholeLength_ = 0;
+  if (!exists_) return true;
+  hostName_ = entry->hostName;
+
+  const int fd = host_.open(hostPath(), O_RDONLY, 0);
+  if (fd < 0) {
+    error = "cannot read " + hostPath() + ": " + errnoText(fd);
+    return false;
+  }
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = host_.read(fd, buffer, sizeof buffer);
+    if (count < 0) {
+      host_.close(fd);
+      error = "cannot read " + hostPath() + ": " + errnoText(static_cast<int>(count));
+      return false;
+    }
+    if (count == 0) break;
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+  host_.close(fd);
+
+  std::size_t start = 0;
+  unsigned lineNumber = 0;
+  for (std::size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
+    ++lineNumber;
+    std::string_view line(content.data() + start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.find_first_not_of(' ') == std::string_view::npos || line.front() == kComment) {
+      continue;
+    }
+    std::string key;
+    LineState state;
+    if (!readEntry(line, key, state)) {
+      error = hostPath() + " line " + std::to_string(lineNumber) + " is no entry of this record";
+      return false;
+    }
+    // WRITTEN carries nothing of its own: the counts come from BEGUN.
+    if (state.stage == LineState::Stage::written) state.begun = states_[key].begun;
+    states_[key] = state;
+  }
+  wholeLength_ = static_cast<std::int64_t>(start);
+  return true;
+}
+
+LineState DoneRecord::stateOf(std::uint16_t board, const ShortString& path) const {
+  auto it = states_.find(keyOf(board, path));
+  return it == states_.end() ? LineState{} : it->second;
+}
+
+bool DoneRecord::openForAppending(std::string& error) {
+  if (fd_ >= 0) return true;
+  if (!exists_) {
+    fd_ = host_.open(hostPath(), O_WRONLY | O_CREAT | O_EXCL, kNewFileMode);
+    if (fd_ < 0) {
+      error = "cannot create " + hostPath() + ": " + errnoText(fd_);
+      fd_ = -1;
+      return false;
+    }
+    exists_ = true;
+    // The new entry must survive a crash: so must the record's name.
+    const int directory =
+        host_.open(directory_.empty() ? "/" : directory_, O_RDONLY | O_DIRECTORY, 0);
+    const int synced = directory < 0 ? directory : host_.sync(directory);
+    if (directory >= 0) host_.close(directory);
+    if (synced < 0) {
+      error = "cannot flush " + directory_ + ": " + errnoText(synced);
+      return false;
+    }
+    return true;
+  }
+  fd_ = host_.open(hostPath(), O_WRONLY, 0);
+  if (fd_ < 0) {
+    error = "cannot write " + hostPath() + ": " + errnoText(fd_);
+    fd_ = -1;
+    return false;
+  }
+  return true;
+}
+
+bool DoneRecord::append(const std::string& entry, std::uint16_t board, const ShortString& path,
+                        const LineState& state, std::string& error) {
+  const bool first = !exists_;
+  if (!openForAppending(error)) return false;
+  const std::string bytes = (first ? std::string(kFirstLine) : std::string()) + entry + kLineEnd;
+  auto failed = [&](int negatedErrno) {
+    error = "cannot write " + hostPath() + ": " + errnoText(negatedErrno);
+    return false;
+  };
+  // A remnant of an entry that was being written when a run ended goes first.
+  const std::int64_t length = host_.seek(fd_, 0, SEEK_END);
+  if (length < 0) return failed(static_cast<int>(length));
+  if (length != wholeLength_) {
+    const int cut = host_.truncate(fd_, wholeLength_);
+    if (cut < 0) return failed(cut);
+  }
+  const std::int64_t position = host_.seek(fd_, wholeLength_, SEEK_SET);
+  if (position < 0) return failed(static_cast<int>(position));
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = host_.write(fd_, bytes.data() + written, bytes.size() - written);
+    if (count <= 0) return failed(count < 0 ? static_cast<int>(count) : -ENOSPC);
+    written += static_cast<std::size_t>(count);
+  }
+  const int synced = host_.sync(fd_);
+  if (synced < 0) return failed(synced);
+  wholeLength_ += static_cast<std::int64_t>(bytes.size());
+  LineState& kept = states_[keyOf(board, path)];
+  const BegunLine begun = kept.begun;
+  kept = state;
+  if (state.stage != LineState::Stage::begun) kept.begun = begun;
+  return true;
+}
+
+bool DoneRecord::begun(std::uint16_t board, const ShortString& path, const BegunLine& line,
+                       std::string& error) {
+  const std::string entry =
+      "BEGUN " + std::to_string(board) + " " + path.str() + " " + std::to_string(line.count) + " " +
+      std::to_string(line.headerLength) + " " + std::to_string(line.textLength) + " " +
+      std::to_string(line.indexLength) + " " + std::to_string(line.modCounter) + " " +
+      std::to_string(line.firstNumber);
+  return append(entry, board, path, {LineState::Stage::begun, line, 0}, error);
+}
+
+bool DoneRecord::written(std::uint16_t board, const ShortString& path, std::string& error) {
+  return append("WRITTEN " + std::to_string(board) + " " + path.str(), board, path,
+                {LineState::Stage::written, {}, 0}, error);
+}
+
+bool DoneRecord::done(std::uint16_t board, const ShortString& path, std::uint32_t count,
+                      std::string& error) {
+  return append("DONE " + std::to_string(board) + " " + path.str() + " " + std::to_string(count),
+                board, path, {LineState::Stage::done, {}, count}, error);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,94 @@
+#include "move/hudson_location.h"
+
+#include "console/dos/dos_files.h"
+#include "console/dos/drive_map.h"
+#include "console/dos/environment.h"
+#include "console/dos/host_file_system.h"
+#include "console/text/code_page.h"
+#include "gecho/setup_layout.h"
+
+namespace tolvex {
+
+namespace {
+
+ShortString withSeparator(const ShortString& directory) {
+  if (directory.empty() || directory.view().back() == '\\') return directory;
+  return ShortString(directory.str() + "\\");
+}
+
+bool holdsSetupFile(DosFiles& files, const ShortString& directory) {
+  return files.fileExists(ShortString(directory.str() + setup_layout::kSetupFileName));
+}
+
+}  // namespace
+
+std::optional<ShortString> findGechoDirectory(DosFiles& files, const Environment& environment,
+                                              const HostEncoding& encoding) {
+  if (files.fileExists(setup_layout::kSetupFileName)) {
+    const std::string setup = files.fullPath(setup_layout::kSetupFileName).str();
+    return ShortString(setup.substr(0, setup.rfind('\\') + 1));
+  }
+  std::string named = environment.environmentValue("GE", encoding).str();
+  named = named.substr(0, named.find(' '));
+  if (named.empty()) return std::nullopt;
+  const ShortString directory = withSeparator(files.fullPath(ShortString(named)));
+  if (!holdsSetupFile(files, directory)) return std::nullopt;
+  return directory;
+}
+
+bool locateHudsonBase(DosFiles& files, HostFileSystem& host, const HostEncoding& encoding,
+                      const std::optional<std::string>& hudsonOption,
+                      const std::optional<ShortString>& gechoDirectory, HudsonLocation& location,
+                      std::string& error) {
+  const std::string current = host.currentDirectory();
+  if (hudsonOption) {
+    location.hostDirectory = normalizeHostPath(*hudsonOption, current);
+    if (location.hostDirectory.empty()) location.hostDirectory = "/";
+    location.origin = "given with --hudson";
+    return true;
+  }
+  if (!gechoDirectory) {
+    location.hostDirectory = current;
+    location.origin = "the current directory";
+    return true;
+  }
+  const ShortString setupName(gechoDirectory->str() + setup_layout::kSetupFileName);
+  const std::string shownSetup = encoding.toHost(setupName.view());
+  FileHandle handle = 0;
+  if (!files.fileOpen(setupName, readOnly, handle)) {
+    error = "cannot open " + shownSetup;
+    return false;
+  }
+  unsigned char bytes[setup_layout::kHudsonPathOffset + setup_layout::kHudsonPathSize] = {};
+  const unsigned got = files.fileRead(handle, bytes, sizeof bytes);
+  files.fileClose(handle);
+  const unsigned revision = bytes[0] | bytes[1] << 8;
+  if (got < 2 || revision != setup_layout::kKnownRevision) {
+    error = shownSetup + " is of revision " + std::to_string(revision) +
+            "; only the layout of revision 2 is known";
+    return false;
+  }
+  if (got < sizeof bytes) {
+    error = shownSetup + " is too short to hold the Hudson base path";
+    return false;
+  }
+  std::string_view path(reinterpret_cast<const char*>(bytes + setup_layout::kHudsonPathOffset),
+                        setup_layout::kHudsonPathSize);
+  path = path.substr(0, path.find('\0'));
+  if (path.empty()) {
+    error = shownSetup + " names no Hudson base path";
+    return false;
+  }
+  const ShortString dosPath = withSeparator(ShortString(path));
+  const std::optional<std::string> hostDirectory = files.hostPath(dosPath);
+  if (!hostDirectory || !host.inspect(*hostDirectory).directory) {
+    error = "the Hudson base path " + encoding.toHost(dosPath.view()) + " of " + shownSetup +
+            " is no directory on this host (drives are mapped with TOLVEX_DRIVE_<letter>)";
+    return false;
+  }
+  location.hostDirectory = *hostDirectory;
+  location.origin = "the Hudson base path " + encoding.toHost(dosPath.view()) + " of " + shownSetup;
+  return true;
+}
+
+}  // namespace tolvex

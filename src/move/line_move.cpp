@@ -1,0 +1,436 @@
+#include "move/line_move.h"
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "console/text/code_page.h"
+#include "hudson/hudson_reader.h"
+#include "jam/jam_crc.h"
+#include "move/area_kinds.h"
+#include "move/done_record.h"
+#include "move/message_mapping.h"
+#include "move/reply_links.h"
+
+namespace tolvex {
+
+namespace {
+
+using namespace jam_layout;
+
+/// Texts and headers are written in pieces of about this size.
+constexpr std::size_t kWriteSize = 256 * 1024;
+constexpr std::int64_t kLargestJamOffset = std::numeric_limits<std::int32_t>::max();
+
+/// The line's messages, found and sorted out.
+struct BoardMessages {
+  std::vector<HudsonMessageEntry> movable;
+  std::uint32_t deleted = 0;
+  std::vector<LeftOutMessage> damaged;
+};
+
+bool sortOut(MoveContext& context, const MoveLine& line, BoardMessages& board, LineReport& report) {
+  std::vector<HudsonMessageEntry> messages;
+  if (!context.hudson.boardMessages(line.board, messages, report.error)) {
+    report.failure = LineFailure::hudsonBase;
+    return false;
+  }
+  for (HudsonMessageEntry& message : messages) {
+    if (message.deleted) {
+      ++board.deleted;
+    } else if (message.damage != HudsonDamage::none) {
+      board.damaged.push_back({message.number, hudsonDamageText(message.damage)});
+    } else {
+      board.movable.push_back(std::move(message));
+    }
+  }
+  report.deleted = board.deleted;
+  report.damaged = static_cast<std::uint32_t>(board.damaged.size());
+  report.leftOut = board.damaged;
+  return true;
+}
+
+LineReport failed(LineReport report, LineFailure failure, std::string error) {
+  report.outcome = LineOutcome::failed;
+  report.failure = failure;
+  report.error = std::move(error);
+  return report;
+}
+
+// The counters of the fixed header, as 8 bytes from ModCounter on.
+std::string countersBytes(std::uint32_t modCounter, std::uint32_t activeMsgs) {
+  std::string bytes;
+  appendLong(bytes, modCounter);
+  appendLong(bytes, activeMsgs);
+  return bytes;
+}
+
+/// One line being moved into an open, locked base.
+class LineWriter {
+ public:
+  LineWriter(MoveContext& context, const MoveLine& line, JamBaseFiles& base,
+             const JamBaseState& start)
+      : context_(context), line_(line), base_(base), start_(start) {}
+
+  /// Writes the messages and makes them visible; on a failure the base is
+  /// put back as it was and `report` says why.
+  bool write(const std::vector<HudsonMessageEntry>& messages, LineReport& report);
+
+ private:
+  bool appendMessages(const std::vector<HudsonMessageEntry>& messages, LineReport& report);
+  bool flushPending();
+  bool fail(LineReport& report, LineFailure failure, const std::string& error);
+  void putBack(LineReport& report);
+
+  MoveContext& context_;
+  const MoveLine& line_;
+  JamBaseFiles& base_;
+  const JamBaseState& start_;
+  std::string text_;
+  std::string headers_;
+  std::string index_;
+  std::int64_t textWritten_ = 0;
+  std::int64_t headersWritten_ = 0;
+  bool countersWritten_ = false;
+};
+
+bool LineWriter::fail(LineReport& report, LineFailure failure, const std::string& error) {
+  report.outcome = LineOutcome::failed;
+  report.failure = failure;
+  report.error = error;
+  putBack(report);
+  return false;
+}
+
+// Undoes whatever of the line reached the base: the counters, the index
+// records, the headers and the texts. What cannot be undone now is tidied by
+// the next run, which finds the line not done in the record.
+void putBaseBack(JamBaseFiles& base, const JamBaseState& start, bool countersWritten,
+                 LineReport& report) {
+  bool undone = true;
+  if (countersWritten) {
+    undone = base.writeAt(JamFile::header, kModCounterOffset,
+                          countersBytes(start.fixed.modCounter, start.fixed.activeMsgs)) &&
+             undone;
+  }
+  undone = base.truncate(JamFile::index, start.indexLength) && base.flush(JamFile::index) && undone;
+  undone =
+      base.truncate(JamFile::header, start.headerLength) && base.flush(JamFile::header) && undone;
+  undone = base.truncate(JamFile::text, start.textLength) && base.flush(JamFile::text) && undone;
+  if (!undone) {
+    report.notes.push_back("what was written of the line could not be taken back (" + base.error() +
+                           "); the next run tidies it");
+  }
+}
+
+void LineWriter::putBack(LineReport& report) {
+  putBaseBack(base_, start_, countersWritten_, report);
+}
+
+bool LineWriter::flushPending() {
+  if (!text_.empty()) {
+    if (!base_.writeAt(JamFile::text, start_.textLength + textWritten_, text_)) return false;
+    textWritten_ += static_cast<std::int64_t>(text_.size());
+    text_.clear();
+  }
+  if (!headers_.empty()) {
+    if (!base_.writeAt(JamFile::header, start_.headerLength + headersWritten_, headers_)) {
+      return false;
+    }
+    headersWritten_ += static_cast<std::int64_t>(headers_.size());
+    headers_.clear();
+  }
+  return true;
+}
+
+bool LineWriter::appendMessages(const std::vector<HudsonMessageEntry>& messages,
+                                LineReport& report) {
+  const std::uint32_t first = start_.fixed.baseMsgNum + start_.indexCount();
+  std::vector<HudsonLinks> links;
+  links.reserve(messages.size());
+  for (const HudsonMessageEntry& message : messages) {
+    links.push_back({message.number, message.header.prevReply, message.header.nextReply});
+  }
+  const std::vector<JamReplyLinks> replyLinks = jamReplyLinks(links, first);
+  const AreaKind kind = context_.areaKinds.kindOf(context_.files, line_.jamPath);
+  const auto total = static_cast<std::uint32_t>(messages.size());
+  index_.reserve(messages.size() * kIndexRecordSize);
+  std::string text;
+  for (std::uint32_t i = 0; i < total; ++i) {
+    const HudsonHeader& hudson = messages[i].header;
+    std::string error;
+    if (!context_.hudson.readText(hudson, text, error)) {
+      return fail(report, LineFailure::hudsonBase, error);
+    }
+    MappedMessage mapped = mapHudsonMessage(hudson, text, kind, context_.options.processedDate);
+    const std::int64_t textOffset =
+        start_.textLength + textWritten_ + static_cast<std::int64_t>(text_.size());
+    const std::int64_t headerOffset =
+        start_.headerLength + headersWritten_ + static_cast<std::int64_t>(headers_.size());
+    if (textOffset + static_cast<std::int64_t>(mapped.text.size()) > kLargestJamOffset ||
+        headerOffset > kLargestJamOffset) {
+      return fail(report, LineFailure::jamBase, base_.shownPath() + " would grow past 2 GiB");
+    }
+    mapped.header.messageNumber = first + i;
+    mapped.header.txtOffset = static_cast<std::uint32_t>(textOffset);
+    mapped.header.replyTo = replyLinks[i].replyTo;
+    mapped.header.reply1st = replyLinks[i].reply1st;
+    mapped.header.replyNext = replyLinks[i].replyNext;
+    text_ += mapped.text;
+    appendMessageHeader(headers_, mapped.header, mapped.subfields);
+    appendIndexRecord(index_, {jamCrc(hudson.whoTo), static_cast<std::uint32_t>(headerOffset)});
+    if ((text_.size() >= kWriteSize || headers_.size() >= kWriteSize) && !flushPending()) {
+      return fail(report, LineFailure::jamBase, base_.error());
+    }
+    if (context_.progress) context_.progress(i + 1, total);
+  }
+  return true;
+}
+
+bool LineWriter::write(const std::vector<HudsonMessageEntry>& messages, LineReport& report) {
+  const auto count = static_cast<std::uint32_t>(messages.size());
+  std::string error;
+  if (!appendMessages(messages, report)) return false;
+  if (!flushPending() || !base_.flush(JamFile::text) || !base_.flush(JamFile::header)) {
+    return fail(report, LineFailure::jamBase, base_.error());
+  }
+  if (!context_.record.written(line_.board, line_.jamPath, error)) {
+    return fail(report, LineFailure::record, error);
+  }
+  // One write shows every message at once.
+  if (!base_.writeAt(JamFile::index, start_.indexLength, index_) || !base_.flush(JamFile::index)) {
+    return fail(report, LineFailure::jamBase, base_.error());
+  }
+  countersWritten_ = true;
+  if (!base_.writeAt(JamFile::header, kModCounterOffset,
+                     countersBytes(start_.fixed.modCounter + 1, start_.fixed.activeMsgs + count)) ||
+      !base_.flush(JamFile::header)) {
+    return fail(report, LineFailure::jamBase, base_.error());
+  }
+  report.moved = count;
+  // The messages are in the base now: whether or not DONE reaches the disk,
+  // the record never shows more than the base holds, so the base stays.
+  if (!context_.record.done(line_.board, line_.jamPath, count, error)) {
+    report.outcome = LineOutcome::failed;
+    report.failure = LineFailure::record;
+    report.error = error;
+    report.failedWhenDone = true;
+    return false;
+  }
+  return true;
+}
+
+/// The active messages of a base, counted afresh over its index.
+bool countActive(JamBaseFiles& base, const JamBaseState& state, std::uint32_t& active) {
+  std::vector<JamIndexRecord> records;
+  if (!base.readIndex(0, state.indexCount(), records)) return false;
+  active = 0;
+  for (const JamIndexRecord& record : records) {
+    if (record.empty()) continue;
+    JamMessageHeader header;
+    if (!base.readMessageHeader(record.headerOffset, header)) return false;
+    if ((header.attribute & jam_attr::kDeleted) == 0) ++active;
+  }
+  return true;
+}
+
+/// Whether the index shows the messages of a line that was WRITTEN.
+bool lineIsVisible(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun) {
+  if (begun.count == 0 ||
+      state.indexLength <
+          begun.indexLength + std::int64_t{begun.count} * std::int64_t{kIndexRecordSize}) {
+    return false;
+  }
+  std::vector<JamIndexRecord> first;
+  JamMessageHeader header;
+  return base.readIndex(static_cast<std::uint32_t>(begun.indexLength / kIndexRecordSize), 1,
+                        first) &&
+         first.size() == 1 && first[0].headerOffset == begun.headerLength &&
+         base.readMessageHeader(first[0].headerOffset, header) &&
+         header.messageNumber == begun.firstNumber;
+}
+
+// Headers an interrupted run left between where its line began and the
+// first header that another program indexed since: marked deleted.
+bool markLeftoverHeaders(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun,
+                         LineReport& report) {
+  const std::uint32_t firstRecord = static_cast<std::uint32_t>(
+      std::min<std::int64_t>(begun.indexLength, state.indexLength) / kIndexRecordSize);
+  std::vector<JamIndexRecord> records;
+  if (!base.readIndex(firstRecord, state.indexCount() - firstRecord, records)) return false;
+  std::int64_t end = state.headerLength;
+  for (const JamIndexRecord& record : records) {
+    if (!record.empty() && record.headerOffset >= begun.headerLength) {
+      end = std::min<std::int64_t>(end, record.headerOffset);
+    }
+  }
+  std::int64_t offset = begun.headerLength;
+  unsigned marked = 0;
+  JamMessageHeader header;
+  while (offset + static_cast<std::int64_t>(kMessageHeaderSize) <= end &&
+         base.readMessageHeader(static_cast<std::uint32_t>(offset), header) &&
+         header.messageNumber >= begun.firstNumber &&
+         header.messageNumber - begun.firstNumber < begun.count) {
+    std::string attribute;
+    appendLong(attribute, header.attribute | jam_attr::kDeleted);
+    if (!base.writeAt(JamFile::header, offset + kAttributeOffset, attribute)) return false;
+    ++marked;
+    offset += static_cast<std::int64_t>(kMessageHeaderSize) + header.subfieldLen;
+  }
+  if (marked > 0) {
+    if (!base.flush(JamFile::header)) return false;
+    report.notes.push_back(std::to_string(marked) +
+                           " headers an interrupted run had left were marked deleted, as another "
+                           "program has written to the base since");
+  }
+  if (offset < end) {
+    report.notes.push_back(std::to_string(end - offset) +
+                           " bytes an interrupted run had left stay in " + base.shownPath() +
+                           kHeaderExtension);
+  }
+  return true;
+}
+
+// What a line that was begun but not done left: when nothing has changed the
+// base since, the bytes past where the line began are cut off.
+bool tidyInterrupted(JamBaseFiles& base, JamBaseState& state, const BegunLine& begun,
+                     LineReport& report) {
+  const bool unchanged =
+      state.indexLength == begun.indexLength && state.fixed.modCounter == begun.modCounter;
+  if (!unchanged) {
+    if (!markLeftoverHeaders(base, state, begun, report)) return false;
+  } else if (state.headerLength > begun.headerLength || state.textLength > begun.textLength) {
+    const std::int64_t left = std::max<std::int64_t>(state.headerLength - begun.headerLength, 0) +
+                              std::max<std::int64_t>(state.textLength - begun.textLength, 0);
+    if (state.headerLength > begun.headerLength &&
+        (!base.truncate(JamFile::header, begun.headerLength) || !base.flush(JamFile::header))) {
+      return false;
+    }
+    if (state.textLength > begun.textLength &&
+        (!base.truncate(JamFile::text, begun.textLength) || !base.flush(JamFile::text))) {
+      return false;
+    }
+    report.notes.push_back(std::to_string(left) +
+                           " bytes an interrupted run had left were removed");
+  }
+  return base.readState(state);
+}
+
+// The counters of a base whose line became visible before the run ended.
+bool completeCounters(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun) {
+  std::uint32_t active = 0;
+  if (!countActive(base, state, active)) return false;
+  const std::uint32_t modCounter =
+      state.fixed.modCounter == begun.modCounter ? begun.modCounter + 1 : state.fixed.modCounter;
+  if (active == state.fixed.activeMsgs && modCounter == state.fixed.modCounter) return true;
+  return base.writeAt(JamFile::header, kModCounterOffset, countersBytes(modCounter, active)) &&
+         base.flush(JamFile::header);
+}
+
+LineReport dryRun(MoveContext& context, const MoveLine& line, const LineState& state,
+                  const BoardMessages& board, LineReport report) {
+  JamBaseFiles base(context.files, context.encoding, line.jamPath);
+  JamBaseState existing;
+  const JamBasePresence presence = base.look(&existing);
+  if (presence == JamBasePresence::refused || presence == JamBasePresence::unreadable) {
+    return failed(std::move(report), LineFailure::jamBase, base.error());
+  }
+  report.outcome = LineOutcome::wouldMove;
+  report.newBase = presence == JamBasePresence::missing;
+  report.earlierMessages = existing.indexCount();
+  report.moved = static_cast<std::uint32_t>(board.movable.size());
+  if (state.stage != LineState::Stage::none) {
+    report.notes.push_back(
+        "a run that ended had begun this line: it is completed, or tidied and "
+        "moved afresh");
+  }
+  return report;
+}
+
+// The line's work once its base is open and locked; `report` says how it
+// ended.
+void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineState& state,
+                        const BoardMessages& board, JamBaseFiles& base, LineReport& report) {
+  auto fail = [&](LineFailure failure, const std::string& error) {
+    report.outcome = LineOutcome::failed;
+    report.failure = failure;
+    report.error = error;
+  };
+  JamBaseState start;
+  if (!base.readState(start)) return fail(LineFailure::jamBase, base.error());
+  std::string error;
+  if (state.stage != LineState::Stage::none) {
+    if (state.stage == LineState::Stage::written && lineIsVisible(base, start, state.begun)) {
+      if (!completeCounters(base, start, state.begun)) {
+        return fail(LineFailure::jamBase, base.error());
+      }
+      if (!context.record.done(line.board, line.jamPath, state.begun.count, error)) {
+        return fail(LineFailure::record, error);
+      }
+      report.outcome = LineOutcome::completed;
+      report.moved = state.begun.count;
+      report.earlierMessages =
+          static_cast<std::uint32_t>(state.begun.indexLength / kIndexRecordSize);
+      return;
+    }
+    if (!tidyInterrupted(base, start, state.begun, report)) {
+      return fail(LineFailure::jamBase, base.error());
+    }
+  }
+  report.earlierMessages = start.indexCount();
+  const auto count = static_cast<std::uint32_t>(board.movable.size());
+  if (count == 0) {
+    if (!context.record.done(line.board, line.jamPath, 0, error)) {
+      return fail(LineFailure::record, error);
+    }
+    report.outcome = LineOutcome::moved;
+    return;
+  }
+  const BegunLine begun{count,
+                        start.headerLength,
+                        start.textLength,
+                        start.indexLength,
+                        start.fixed.modCounter,
+                        start.fixed.baseMsgNum + start.indexCount()};
+  if (!context.record.begun(line.board, line.jamPath, begun, error)) {
+    return fail(LineFailure::record, error);
+  }
+  LineWriter writer(context, line, base, start);
+  if (writer.write(board.movable, report)) report.outcome = LineOutcome::moved;
+}
+
+}  // namespace
+
+LineReport moveLine(MoveContext& context, const MoveLine& line) {
+  LineReport report;
+  const LineState state = context.record.stateOf(line.board, line.jamPath);
+  if (state.stage == LineState::Stage::done) {
+    report.outcome = LineOutcome::doneBefore;
+    report.moved = state.moved;
+    return report;
+  }
+  BoardMessages board;
+  if (!sortOut(context, line, board, report)) {
+    report.outcome = LineOutcome::failed;
+    return report;
+  }
+  if (context.options.dryRun) return dryRun(context, line, state, board, std::move(report));
+
+  JamBaseFiles base(context.files, context.encoding, line.jamPath);
+  if (!base.openOrCreate(context.options.processedDate, report.newBase) ||
+      !base.lock(context.options.lockWait)) {
+    report.outcome = LineOutcome::failed;
+    report.failure = LineFailure::jamBase;
+    report.error = base.error();
+  } else {
+    moveIntoLockedBase(context, line, state, board, base, report);
+  }
+  // A line that fails leaves no base where there was none.
+  if (report.outcome == LineOutcome::failed && !report.failedWhenDone) {
+    base.removeCreated();
+    report.newBase = false;
+  }
+  return report;
+}
+
+}  // namespace tolvex

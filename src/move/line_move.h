@@ -1,0 +1,112 @@
+// Carrying out one converter line: a Hudson board's messages into a JAM base.
+//
+// Every message of the board that is neither deleted nor damaged becomes one
+// JAM message, in Hudson number order, numbered on after the base's own.
+// The line is all or nothing as a JAM reader sees it, also when the run is
+// killed: under the base's lock, the record first notes what the line begins
+// from (BEGUN); the texts are appended to .JDT and the headers to .JHR and
+// both flushed, which no reader sees, since no index record names them; the
+// record notes it (WRITTEN); then the index records go to .JDX in one write
+// and are flushed, which shows every message at once; then the fixed
+// header's ModCounter and ActiveMsgs, and the record's DONE. A failure
+// before DONE puts the base back as it was. A later run that finds a line
+// BEGUN or WRITTEN but not DONE looks at the base: when the index shows the
+// line's messages it only brings the counters up to date, otherwise it
+// removes what the interrupted run left past the base's end (or, when
+// another program has written to the base since, marks those headers
+// deleted) and moves the line afresh.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "jam/jam_base_files.h"
+#include "move/batch_lines.h"
+
+namespace tolvex {
+
+class AreaKinds;
+class DoneRecord;
+class DosFiles;
+class HostEncoding;
+class HudsonBase;
+
+struct MoveOptions {
+  /// Read and check everything, write nothing.
+  bool dryRun = false;
+  /// The time of the move as a JAM date: each message's DateProcessed and a
+  /// new base's DateCreated.
+  std::uint32_t processedDate = 0;
+  LockWait lockWait;
+};
+
+enum class LineOutcome {
+  /// The messages are in the base now.
+  moved,
+  /// A run that ended had made them visible; this run completed the line.
+  completed,
+  /// The record shows the line done by an earlier run: skipped.
+  doneBefore,
+  /// A dry run: what the line would move.
+  wouldMove,
+  failed,
+};
+
+enum class LineFailure {
+  none,
+  /// The Hudson base could not be read.
+  hudsonBase,
+  /// The JAM base was refused, is locked, or a write to it failed.
+  jamBase,
+  /// The record of what is done could not be written.
+  record,
+};
+
+/// A message left out for damage.
+struct LeftOutMessage {
+  std::uint16_t number = 0;
+  std::string reason;
+};
+
+struct LineReport {
+  LineOutcome outcome = LineOutcome::failed;
+  std::uint32_t moved = 0;
+  std::uint32_t deleted = 0;
+  std::uint32_t damaged = 0;
+  /// The index records the base held before the line.
+  std::uint32_t earlierMessages = 0;
+  /// The base is new (in a dry run: would be created).
+  bool newBase = false;
+  std::vector<LeftOutMessage> leftOut;
+  /// What was found and tidied of an interrupted run.
+  std::vector<std::string> notes;
+  LineFailure failure = LineFailure::none;
+  /// Why the line failed (host text).
+  std::string error;
+  /// The line failed after its messages were in the base (only its DONE
+  /// could not be recorded): the base keeps them and the next run records
+  /// the line done.
+  bool failedWhenDone = false;
+};
+
+/// Messages written so far of a line's messages.
+using MoveProgress = std::function<void(std::uint32_t done, std::uint32_t total)>;
+
+/// What moving lines needs. The Hudson base and the record are opened and
+/// loaded by the caller; one context serves every line of a run.
+struct MoveContext {
+  DosFiles& files;
+  const HostEncoding& encoding;
+  HudsonBase& hudson;
+  DoneRecord& record;
+  const AreaKinds& areaKinds;
+  MoveOptions options;
+  MoveProgress progress;
+};
+
+/// Carries out one line; the report says what it did or why it failed.
+LineReport moveLine(MoveContext& context, const MoveLine& line);
+
+}  // namespace tolvex

@@ -1,0 +1,366 @@
+// The run of tolvex-move: the command line, what it reads before it writes
+// anything, the lines one after another, and the summary.
+#include "move/move_program.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "console/dos/dos_files.h"
+#include "console/dos/drive_map.h"
+#include "console/dos/folded_directory_cache.h"
+#include "console/dos/host_file_system.h"
+#include "console/text/failure.h"
+#include "driver/program.h"
+#include "hudson/hudson_reader.h"
+#include "jam/jam_date.h"
+#include "move/area_kinds.h"
+#include "move/batch_lines.h"
+#include "move/done_record.h"
+#include "move/hudson_location.h"
+#include "move/line_move.h"
+#include "move/progress_bar.h"
+
+namespace tolvex {
+
+namespace {
+
+constexpr char kProgramName[] = "tolvex-move";
+constexpr char kDefaultBatch[] = "RIDARUZU.BAT";
+
+constexpr char kUsage[] =
+    "Usage: tolvex-move [OPTIONS] [BATCH]\n"
+    "       tolvex-move [OPTIONS] BOARD JAMPATH\n"
+    "Moves the messages of Hudson boards into JAM bases as the ZELCONV lines of\n"
+    "BATCH say (RIDARUZU.BAT in the current directory unless named), or as one\n"
+    "such line given by hand.\n"
+    "\n"
+    "Options:\n"
+    "  --hudson DIR  read the Hudson base in the host directory DIR\n"
+    "  --dry-run     read and check everything, show what would be moved, write nothing\n"
+    "  --help        show this text\n"
+    "  --version     show the version\n"
+    "\n"
+    "TOLVMOVE.LOG beside the batch file (in the current directory for a line given\n"
+    "by hand) records what is done; a line it shows done is skipped. Exit codes:\n"
+    "0 done, 1 damaged messages left out, 2 usage, 3 batch file unreadable,\n"
+    "4 Hudson base unusable, 5 a JAM base failed, 6 the record failed.\n";
+
+/// The command line, taken apart.
+struct Command {
+  bool help = false;
+  bool version = false;
+  bool dryRun = false;
+  std::optional<std::string> hudson;
+  std::vector<std::string> operands;
+};
+
+bool readCommand(const std::vector<std::string>& arguments, Command& command, std::string& error) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+      command.operands.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "--help") {
+      command.help = true;
+    } else if (argument == "--version") {
+      command.version = true;
+    } else if (argument == "--dry-run") {
+      command.dryRun = true;
+    } else if (argument == "--hudson") {
+      if (i + 1 == arguments.size()) {
+        error = "--hudson needs a directory";
+        return false;
+      }
+      command.hudson = arguments[++i];
+    } else if (argument.starts_with("--hudson=")) {
+      command.hudson = argument.substr(std::strlen("--hudson="));
+    } else {
+      error = "unknown option " + argument;
+      return false;
+    }
+  }
+  if (command.hudson && command.hudson->empty()) {
+    error = "--hudson needs a directory";
+    return false;
+  }
+  if (command.operands.size() > 2) {
+    error = "too many arguments";
+    return false;
+  }
+  return true;
+}
+
+std::string errnoText(int negatedErrno) {
+  return std::strerror(-negatedErrno);
+}
+
+std::string plural(std::uint32_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+/// The lines to carry out and where the record of what is done is kept.
+struct Work {
+  std::vector<MoveLine> lines;
+  std::string recordDirectory;
+  std::string batchShown;
+};
+
+class MoveProgram {
+ public:
+  MoveProgram(MoveRun& run, const Command& command)
+      : run_(run),
+        command_(command),
+        files_(run.host, run.environment, run.encoding, failures_),
+        progress_(run.err, run.progressBar) {}
+
+  int run();
+
+ private:
+  int fail(int exitCode, const std::string& message) {
+    progress_.clear();
+    run_.err << kProgramName << ": " << message << '\n';
+    return exitCode;
+  }
+  bool readWork(Work& work, int& exitCode);
+  bool readBatchFile(Work& work, int& exitCode);
+  std::string shown(const ShortString& dosText) const {
+    return run_.encoding.toHost(dosText.view());
+  }
+  std::string label(const MoveLine& line) const {
+    return "Board " + std::to_string(line.board) + " -> " + shown(line.jamPath);
+  }
+  void printReport(const MoveLine& line, const LineReport& report);
+
+  MoveRun& run_;
+  const Command& command_;
+  Failures failures_;
+  DosFiles files_;
+  ProgressBar progress_;
+};
+
+bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
+  HostFileSystem& host = run_.host;
+  const std::string current = host.currentDirectory();
+  std::string path;
+  if (command_.operands.empty()) {
+    // The batch tolvex wrote, found as DOS finds it: in any letter case.
+    FoldedDirectoryCache names(host, run_.encoding);
+    int error = 0;
+    const FoldedEntry* entry = names.find(current, kDefaultBatch, error);
+    path = joinHostPath(current, entry != nullptr ? entry->hostName : kDefaultBatch);
+  } else {
+    path = normalizeHostPath(command_.operands[0], current);
+  }
+  work.batchShown = command_.operands.empty() ? kDefaultBatch : command_.operands[0];
+  const int fd = host.open(path, O_RDONLY, 0);
+  std::string content;
+  int readError = fd < 0 ? fd : 0;
+  if (fd >= 0 && host.inspect(path).directory) readError = -EISDIR;
+  char buffer[4096];
+  while (fd >= 0 && readError == 0) {
+    const ssize_t count = host.read(fd, buffer, sizeof buffer);
+    if (count < 0) readError = static_cast<int>(count);
+    if (count <= 0) break;
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+  if (fd >= 0) host.close(fd);
+  if (readError < 0) {
+    exitCode = fail(move_exit::kBatchUnreadable,
+                    "cannot read " + work.batchShown + ": " + errnoText(readError));
+    return false;
+  }
+  BatchLineError lineError;
+  if (!readBatchLines(content, work.lines, lineError)) {
+    exitCode = fail(move_exit::kBatchUnreadable,
+                    work.batchShown + " line " + std::to_string(lineError.lineNumber) +
+                        " cannot be carried out, " + lineError.reason + ": " +
+                        run_.encoding.toHost(lineError.text) + "\nNothing was moved.");
+    return false;
+  }
+  const std::size_t slash = path.rfind('/');
+  work.recordDirectory = slash == 0 ? "/" : path.substr(0, slash);
+  return true;
+}
+
+bool MoveProgram::readWork(Work& work, int& exitCode) {
+  if (command_.operands.size() < 2) return readBatchFile(work, exitCode);
+  const std::optional<std::string> path = run_.encoding.toDos(command_.operands[1]);
+  MoveLine line;
+  std::string reason;
+  if (!path || path->size() > ShortString::kMaxLength ||
+      !readHandLine(files_, command_.operands[0], ShortString(*path), line, reason)) {
+    exitCode = fail(move_exit::kUsage,
+                    path ? reason : "the JAM base path has a character DOS cannot name");
+    return false;
+  }
+  work.lines.push_back(line);
+  work.recordDirectory = run_.host.currentDirectory();
+  work.batchShown = "the command line";
+  return true;
+}
+
+void MoveProgram::printReport(const MoveLine& line, const LineReport& report) {
+  std::ostream& out = run_.out;
+  for (const std::string& note : report.notes) {
+    run_.err << kProgramName << ": board " << line.board << ": " << note << '\n';
+  }
+  for (const LeftOutMessage& message : report.leftOut) {
+    run_.err << kProgramName << ": board " << line.board << ", Hudson message " << message.number
+             << " left out: " << message.reason << '\n';
+  }
+  out << label(line) << ": ";
+  const std::uint32_t leftOut = report.deleted + report.damaged;
+  const std::string leftOutText = std::to_string(leftOut) + " left out (" +
+                                  std::to_string(report.deleted) + " deleted, " +
+                                  std::to_string(report.damaged) + " damaged)";
+  switch (report.outcome) {
+    case LineOutcome::doneBefore:
+      out << "done before (" << plural(report.moved, "message", "messages") << "), skipped\n";
+      return;
+    case LineOutcome::completed:
+      out << plural(report.moved, "message", "messages")
+          << " moved by a run that ended early; the line is now complete\n";
+      return;
+    case LineOutcome::wouldMove:
+      out << report.moved << " would be moved, " << leftOutText
+          << (report.newBase ? "; the base would be created\n"
+                             : "; the base holds " +
+                                   plural(report.earlierMessages, "message", "messages") + "\n");
+      return;
+    case LineOutcome::moved:
+      out << report.moved << " moved, " << leftOutText
+          << (report.newBase ? "; new base\n"
+                             : "; after " + plural(report.earlierMessages, "message", "messages") +
+                                   " of the base\n");
+      return;
+    case LineOutcome::failed:
+      out << "not moved\n";
+      return;
+  }
+}
+
+int MoveProgram::run() {
+  Work work;
+  int exitCode = 0;
+  if (!readWork(work, exitCode)) return exitCode;
+
+  const std::optional<ShortString> gecho =
+      findGechoDirectory(files_, run_.environment, run_.encoding);
+  HudsonLocation location;
+  std::string error;
+  if (!locateHudsonBase(files_, run_.host, run_.encoding, command_.hudson, gecho, location,
+                        error)) {
+    return fail(move_exit::kHudsonUnusable, error + "\nNothing was moved.");
+  }
+  std::unique_ptr<HudsonBase> hudson =
+      HudsonBase::open(run_.host, run_.encoding, location.hostDirectory, error);
+  if (!hudson) {
+    return fail(move_exit::kHudsonUnusable, "the Hudson base in " + location.hostDirectory +
+                                                " cannot be read: " + error +
+                                                "\nNothing was moved.");
+  }
+  AreaKinds kinds;
+  const bool kindsRead = gecho && kinds.read(files_, *gecho);
+  DoneRecord record(run_.host, run_.encoding, work.recordDirectory);
+  if (!record.load(error)) return fail(move_exit::kRecordFailed, error);
+
+  std::ostream& out = run_.out;
+  out << kProgramName << (command_.dryRun ? ": dry run, nothing is written" : "") << '\n';
+  out << "Hudson base: " << location.hostDirectory << " (" << location.origin << ")\n";
+  out << "Area types: "
+      << (kindsRead ? "from " + shown(ShortString(gecho->str() + area_layout::kAreaFileName))
+                    : std::string("by each message's netmail attribute (no AREAFILE.GE)"))
+      << '\n';
+  out << "Record of what is done: " << record.hostPath() << '\n';
+
+  MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}};
+  context.options.dryRun = command_.dryRun;
+  context.options.processedDate = run_.now;
+  context.options.lockWait = run_.lockWait;
+  std::uint32_t moved = 0, deleted = 0, damaged = 0, linesDone = 0, linesBefore = 0;
+  for (const MoveLine& line : work.lines) {
+    const std::string barLabel = label(line);
+    context.progress = [&](std::uint32_t done, std::uint32_t total) {
+      progress_.show(barLabel, done, total);
+    };
+    const LineReport report = moveLine(context, line);
+    progress_.clear();
+    printReport(line, report);
+    if (report.outcome == LineOutcome::failed) {
+      const int code = report.failure == LineFailure::hudsonBase ? move_exit::kHudsonUnusable
+                       : report.failure == LineFailure::record   ? move_exit::kRecordFailed
+                                                                 : move_exit::kJamBaseFailed;
+      const std::uint32_t before = linesDone + linesBefore;
+      const std::string after =
+          before == 0   ? ""
+          : before == 1 ? " The line before it is done."
+                        : " The " + std::to_string(before) + " lines before it are done.";
+      const std::string state =
+          report.failedWhenDone
+              ? "Board " + std::to_string(line.board) +
+                    "'s messages are in its base; the next run records the line as done."
+              : "Board " + std::to_string(line.board) +
+                    " is as it was before; run tolvex-move again when the cause is gone.";
+      return fail(code, report.error + "\n" + state + after);
+    }
+    if (report.outcome == LineOutcome::doneBefore) {
+      ++linesBefore;
+      continue;
+    }
+    ++linesDone;
+    moved += report.moved;
+    deleted += report.deleted;
+    damaged += report.damaged;
+  }
+  out << (command_.dryRun ? "Would move: " : "Summary: ")
+      << plural(static_cast<std::uint32_t>(work.lines.size()), "line", "lines") << ", "
+      << plural(moved, "message", "messages") << (command_.dryRun ? "" : " moved") << ", "
+      << deleted + damaged << " left out (" << deleted << " deleted, " << damaged << " damaged), "
+      << plural(linesBefore, "line", "lines") << " done before\n";
+  return damaged > 0 ? move_exit::kDamageLeftOut : move_exit::kDone;
+}
+
+}  // namespace
+
+int runMove(const std::vector<std::string>& arguments, MoveRun& run) {
+  Command command;
+  std::string error;
+  if (!readCommand(arguments, command, error)) {
+    run.err << kProgramName << ": " << error << "\n" << kUsage;
+    return move_exit::kUsage;
+  }
+  if (command.help) {
+    run.out << kUsage;
+    return move_exit::kDone;
+  }
+  if (command.version) {
+    run.out << kProgramName << " " << run.encoding.toHost(kVersionText) << '\n';
+    return move_exit::kDone;
+  }
+  MoveProgram program(run, command);
+  return program.run();
+}
+
+int runMoveFromHost(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  PosixFileSystem host;
+  MoveRun run{host,
+              Environment::fromProcess(),
+              HostEncoding::fromLocale(),
+              std::cout,
+              std::cerr,
+              ::isatty(2) == 1,
+              jamDateNow(),
+              {}};
+  return runMove(std::vector<std::string>(argv + 1, argv + argc), run);
+}
+
+}  // namespace tolvex

@@ -1,0 +1,64 @@
+// tolvex-move: carries out the converter lines of RIDARUZU.BAT natively.
+//
+// The run reads its command line, every line of the batch file (or the one
+// line given by hand), the Hudson base and the record of what is done
+// before it writes anything, then moves line after line, printing one line
+// of output for each and a summary. Everything a run needs from the host
+// comes in through `MoveRun`, so a test runs the whole program in its own
+// process.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console/dos/environment.h"
+#include "console/text/code_page.h"
+#include "jam/jam_base_files.h"
+
+namespace tolvex {
+
+class HostFileSystem;
+
+/// The exit codes of tolvex-move.
+namespace move_exit {
+/// Every line is done and no message was left out for damage.
+inline constexpr int kDone = 0;
+/// Every line is done, but damaged messages were left out.
+inline constexpr int kDamageLeftOut = 1;
+/// The command line cannot be used.
+inline constexpr int kUsage = 2;
+/// The batch file cannot be read, or one of its lines: nothing was written.
+inline constexpr int kBatchUnreadable = 3;
+/// The Hudson base cannot be read (or SETUP.GE cannot name it): nothing was moved.
+inline constexpr int kHudsonUnusable = 4;
+/// A JAM base was refused, locked or could not be written: that line is as
+/// it was, the lines before it are done.
+inline constexpr int kJamBaseFailed = 5;
+/// The record of what is done cannot be read or written.
+inline constexpr int kRecordFailed = 6;
+}  // namespace move_exit
+
+/// What one run of the program is given by its host.
+struct MoveRun {
+  HostFileSystem& host;
+  Environment environment;
+  HostEncoding encoding;
+  std::ostream& out;
+  std::ostream& err;
+  /// Standard error is a terminal: a progress bar is shown there.
+  bool progressBar = false;
+  /// The time of the move, as a JAM date.
+  std::uint32_t now = 0;
+  LockWait lockWait;
+};
+
+/// Runs tolvex-move on its arguments (host text); the exit code.
+int runMove(const std::vector<std::string>& arguments, MoveRun& run);
+
+/// Runs tolvex-move on the host: the locale, the process's environment, the
+/// real file system, standard output and error, the clock.
+int runMoveFromHost(int argc, char** argv);
+
+}  // namespace tolvex

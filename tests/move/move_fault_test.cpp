@@ -1,0 +1,256 @@
+// Faults at every file call of a whole move, each followed by a second run:
+// whatever happens, every JAM base shows none or all of its line's messages
+// (and never one a reader refuses), and after the second run every message
+// is there exactly once, the bases byte for byte as a move without faults
+// leaves them, the JAM directory holds nothing else and the Hudson base is
+// as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "move/move_world.h"
+#include "support/faulty_file_system.h"
+
+namespace tolvex::test {
+namespace {
+
+const std::vector<std::string> kBatch = {"ZELCONV 1 C:\\JAM\\NETMAIL",
+                                         "ZELCONV 10 C:\\JAM\\FIDOSYS"};
+const std::vector<std::string> kBases = {"NETMAIL", "FIDOSYS"};
+const std::uint32_t kLineCounts[] = {2, 7};
+constexpr char kExistingBase[] = "FIDOSYS";
+
+bool documented(int exitCode) {
+  return exitCode >= move_exit::kDone && exitCode <= move_exit::kRecordFailed;
+}
+
+/// What differs between two directories' files, shortly: "" when nothing.
+std::string differences(const std::map<std::string, std::string>& expected,
+                        const std::map<std::string, std::string>& actual) {
+  std::string text;
+  for (const auto& [name, bytes] : expected) {
+    auto it = actual.find(name);
+    if (it == actual.end()) {
+      text += " " + name + " missing;";
+    } else if (it->second != bytes) {
+      text += " " + name + " holds " + std::to_string(it->second.size()) + " bytes, not " +
+              std::to_string(bytes.size()) + ";";
+    }
+  }
+  for (const auto& [name, bytes] : actual) {
+    if (!expected.contains(name)) text += " " + name + " is left over;";
+  }
+  return text;
+}
+
+/// A world with the standard Hudson base, its batch, and (with `existing`)
+/// a FIDOSYS base that holds messages of its own, moved in from board 11.
+struct FaultWorld {
+  FaultWorld(bool withExisting, bool inMemory) : existing(withExisting), world(inMemory) {
+    world.writeHudson(standardHudsonBase());
+    if (existing) {
+      const MoveResult first = world.run({"11", "C:\\JAM\\FIDOSYS"});
+      EXPECT_EQ(first.exitCode, 0) << first.err;
+      world.disk().unlink(world.at("WORK/TOLVMOVE.LOG"));
+    }
+    world.writeBatch(kBatch);
+    hudsonBefore = world.filesIn("HMB");
+    earlierMessages = existing ? 2 : 0;
+  }
+
+  /// Each base shows none or all of its line's messages, and a reader
+  /// takes every base whose four files are there.
+  void expectAllOrNothing(const std::string& what) {
+    for (std::size_t i = 0; i < kBases.size(); ++i) {
+      const std::string base = kBases[i];
+      // A reader takes a base only when all four files are there.
+      bool whole = true;
+      for (const char* extension : {".JHR", ".JDT", ".JDX", ".JLR"}) {
+        whole = whole && world.exists("JAM/" + base + extension);
+      }
+      if (!whole) {
+        EXPECT_FALSE(existing && base == kExistingBase) << what;
+        continue;
+      }
+      std::string error;
+      const std::optional<JamBaseImage> image = world.jam("C:\\JAM\\" + base, &error);
+      ASSERT_TRUE(image) << what << ": " << error;
+      const std::size_t earlier = existing && base == kExistingBase ? earlierMessages : 0;
+      const std::size_t shown = image->messages.size() - earlier;
+      EXPECT_TRUE(shown == 0 || shown == kLineCounts[i])
+          << what << ": " << base << " shows " << shown;
+    }
+    EXPECT_EQ(differences(hudsonBefore, world.filesIn("HMB")), "") << what;
+  }
+
+  bool existing;
+  MoveWorld world;
+  std::map<std::string, std::string> hudsonBefore;
+  std::size_t earlierMessages = 0;
+};
+
+/// The JAM directory after a move without faults.
+std::map<std::string, std::string> faultFreeResult(bool existing, bool inMemory) {
+  FaultWorld reference(existing, inMemory);
+  const MoveResult result = reference.world.run();
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  return reference.world.filesIn("JAM");
+}
+
+/// The number of host calls a whole move makes, and of its writes.
+struct CallCounts {
+  int all = 0;
+  int writes = 0;
+};
+
+CallCounts moveCalls(bool existing, bool inMemory) {
+  FaultWorld counted(existing, inMemory);
+  FaultyFileSystem counter(counted.world.disk());
+  counted.world.host = &counter;
+  EXPECT_EQ(counted.world.run().exitCode, 0);
+  return {counter.callCount(), counter.callCount(CallKind::write)};
+}
+
+/// Runs the move again without faults and compares with the move without
+/// faults.
+void expectSecondRunCompletes(FaultWorld& faulted, const std::string& what,
+                              const std::map<std::string, std::string>& expected) {
+  faulted.world.host = &faulted.world.disk();
+  const MoveResult second = faulted.world.run();
+  EXPECT_EQ(second.exitCode, 0) << what << ": " << second.out << second.err;
+  EXPECT_EQ(differences(expected, faulted.world.filesIn("JAM")), "") << what;
+  EXPECT_EQ(differences(faulted.hudsonBefore, faulted.world.filesIn("HMB")), "") << what;
+  const MoveResult third = faulted.world.run();
+  EXPECT_EQ(third.exitCode, 0) << what;
+  EXPECT_NE(third.out.find("Summary: 2 lines, 0 messages moved"), std::string::npos)
+      << what << ": " << third.out;
+  EXPECT_EQ(differences(expected, faulted.world.filesIn("JAM")), "") << what;
+}
+
+// Through the fault seam, on files in memory.
+TEST(MoveFaults, AFailingCallOrAFullDiskAtEveryCallLosesNothing) {
+  for (const bool existing : {false, true}) {
+    const CallCounts calls = moveCalls(existing, true);
+    const std::map<std::string, std::string> expected = faultFreeResult(existing, true);
+    struct Variant {
+      const char* name;
+      std::function<void(FaultyFileSystem&, int)> apply;
+      int count;
+    };
+    const Variant variants[] = {
+        {"call fails", [](FaultyFileSystem& f, int k) { f.failCall(k, EIO); }, calls.all},
+        {"disk gone from call",
+         [](FaultyFileSystem& f, int k) {
+           f.addFault({std::nullopt, k, true, EIO, {}, {}});
+         },
+         calls.all},
+        {"disk full from write",
+         [](FaultyFileSystem& f, int k) {
+           f.addFault({CallKind::write, k, true, ENOSPC, {}, {}});
+         },
+         calls.writes},
+        {"write stores one byte", [](FaultyFileSystem& f, int k) { f.shortWrite(k, 1); },
+         calls.writes},
+    };
+    int failedRuns = 0;
+    for (const Variant& variant : variants) {
+      for (int k = 1; k <= variant.count; ++k) {
+        const std::string what = std::string(existing ? "existing base, " : "new bases, ") +
+                                 variant.name + " " + std::to_string(k);
+        FaultWorld faulted(existing, true);
+        FaultyFileSystem faulty(faulted.world.disk());
+        variant.apply(faulty, k);
+        faulted.world.host = &faulty;
+        const MoveResult result = faulted.world.run();
+        EXPECT_TRUE(documented(result.exitCode)) << what << ": exit " << result.exitCode;
+        if (result.exitCode != 0) {
+          ++failedRuns;
+          EXPECT_FALSE(result.err.empty()) << what;
+        }
+        faulted.expectAllOrNothing(what);
+        expectSecondRunCompletes(faulted, what, expected);
+      }
+    }
+    EXPECT_GT(failedRuns, 0);
+  }
+}
+
+/// Runs a step in a child process that ends abruptly (_exit) wherever the
+/// step makes it; the child's exit status.
+int statusOfChild(const std::function<void()>& step) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    step();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+// For real, in a child process that the move's files outlive.
+TEST(MoveFaults, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {
+  constexpr int kAbrupt = 77;
+  for (const bool existing : {false, true}) {
+    const CallCounts calls = moveCalls(existing, false);
+    const std::map<std::string, std::string> expected = faultFreeResult(existing, false);
+    for (int k = 1; k <= calls.all; ++k) {
+      const std::string what = std::string(existing ? "existing base, " : "new bases, ") +
+                               "_exit at call " + std::to_string(k);
+      FaultWorld faulted(existing, false);
+      const int status = statusOfChild([&] {
+        FaultyFileSystem faulty(faulted.world.disk());
+        faulty.atCall(k, [] { ::_exit(kAbrupt); });
+        faulted.world.host = &faulty;
+        faulted.world.run();
+      });
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kAbrupt) << what;
+      faulted.expectAllOrNothing(what);
+      expectSecondRunCompletes(faulted, what, expected);
+    }
+  }
+}
+
+TEST(MoveFaults, RefusedWritesEndTheRunWithTheBaseAsItWas) {
+  // Through the seam: creates in the JAM directory refused, writes to its
+  // files refused, the record refused.
+  for (const std::string target : {"/JAM/", "/WORK/"}) {
+    FaultWorld faulted(true, true);
+    const std::map<std::string, std::string> jamBefore = faulted.world.filesIn("JAM");
+    HostFileSystem& disk = faulted.world.disk();
+    class RefusingWrites : public FaultyFileSystem {
+     public:
+      RefusingWrites(HostFileSystem& inner, std::string part)
+          : FaultyFileSystem(inner), part_(std::move(part)) {}
+      int open(const std::string& path, int flags, mode_t mode) override {
+        const bool writing = (flags & (O_WRONLY | O_RDWR | O_CREAT)) != 0;
+        if (writing && path.find(part_) != std::string::npos) return -EROFS;
+        return FaultyFileSystem::open(path, flags, mode);
+      }
+
+     private:
+      std::string part_;
+    } refusing(disk, target);
+    faulted.world.host = &refusing;
+    const MoveResult result = faulted.world.run();
+    const int expectedCode =
+        target == "/JAM/" ? move_exit::kJamBaseFailed : move_exit::kRecordFailed;
+    EXPECT_EQ(result.exitCode, expectedCode) << target << result.err;
+    const std::string reason =
+        target == "/JAM/"
+            ? "cannot create " + std::string("C:\\JAM\\NETMAIL.JHR: Disk is write protected.")
+            : "cannot create " + faulted.world.at("WORK/TOLVMOVE.LOG") + ": Read-only file system";
+    EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Board 1 is as it was before"), std::string::npos) << result.err;
+    EXPECT_EQ(differences(jamBefore, faulted.world.filesIn("JAM")), "") << target;
+  }
+}
+
+}  // namespace
+}  // namespace tolvex::test

@@ -1,0 +1,283 @@
+// A whole move on a temporary directory or in memory: drive C: is the
+// directory (TOLVEX_DRIVE_C), the Hudson base lives in C:\HMB, the JAM bases
+// in C:\JAM, and the current directory, which holds the batch file and the
+// record of what is done, is C:\WORK. Every MoveWorld is fresh.
+#pragma once
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/dos/dos_files.h"
+#include "console/dos/host_file_system.h"
+#include "console/text/failure.h"
+#include "fixtures/hudson_base_builder.h"
+#include "jam/jam_reader.h"
+#include "move/move_program.h"
+#include "support/memory_file_system.h"
+#include "support/temp_dir.h"
+
+namespace tolvex::test {
+
+/// The date every test run moves at: 2024-03-01 12:00:00.
+inline constexpr std::uint32_t kMoveDate = 1709294400;
+
+struct MoveResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class MoveWorld {
+ public:
+  /// On the real file system in a temporary directory, or (`inMemory`) on
+  /// a file system in memory, where drive C: is /c.
+  explicit MoveWorld(bool inMemory = false)
+      : memory_(inMemory ? std::make_unique<MemoryFileSystem>("/c/WORK") : nullptr),
+        posix_(root.at("WORK")) {
+    for (const char* directory : {"HMB", "JAM", "WORK"}) makeDirectory(directory);
+    host = &disk();
+  }
+
+  /// The file system the world's files are on.
+  HostFileSystem& disk() { return memory_ ? static_cast<HostFileSystem&>(*memory_) : posix_; }
+  /// The host path of drive C:, and of a path below it.
+  std::string rootPath() const { return memory_ ? "/c" : root.path(); }
+  std::string at(const std::string& relative) const { return rootPath() + "/" + relative; }
+  std::string hudsonDirectory() const { return at("HMB"); }
+
+  void makeDirectory(const std::string& relative) {
+    if (memory_) {
+      memory_->addDirectory(at(relative));
+    } else {
+      root.makeDirectory(relative);
+    }
+  }
+  void writeFile(const std::string& relative, const std::string& bytes) {
+    if (memory_) {
+      memory_->addFile(at(relative), bytes);
+    } else {
+      root.writeFile(relative, bytes);
+    }
+  }
+  std::string readFile(const std::string& relative) const {
+    if (!memory_) return root.readFile(relative);
+    const std::string* bytes = memory_->fileBytes(at(relative));
+    return bytes != nullptr ? *bytes : std::string();
+  }
+  bool exists(const std::string& relative) const {
+    return memory_ ? memory_->fileBytes(at(relative)) != nullptr : root.exists(relative);
+  }
+  /// Every file of a directory by name, with its bytes.
+  std::map<std::string, std::string> filesIn(const std::string& relative) const {
+    std::map<std::string, std::string> files;
+    if (memory_) {
+      const std::string prefix = at(relative) + "/";
+      for (const std::string& path : memory_->files()) {
+        if (path.starts_with(prefix) && path.find('/', prefix.size()) == std::string::npos) {
+          files[path.substr(prefix.size())] = *memory_->fileBytes(path);
+        }
+      }
+      return files;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(root.at(relative))) {
+      const std::string name = entry.path().filename().string();
+      files[name] = root.readFile(relative + "/" + name);
+    }
+    return files;
+  }
+
+  void writeHudson(const HudsonBaseBuilder& builder, bool lowerCaseNames = false) {
+    const HudsonFiles files = builder.files();
+    for (const auto& [name, bytes] : files.named()) {
+      std::string hostName = name;
+      if (lowerCaseNames) {
+        for (char& c : hostName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      writeFile("HMB/" + hostName, *bytes);
+    }
+  }
+
+  /// Writes a batch file of converter lines (CR LF, as tolvex writes it).
+  void writeBatch(const std::vector<std::string>& lines, const std::string& name = "RIDARUZU.BAT") {
+    std::string text = "@ECHO OFF\r\nREM Batch created by TOLVEX version 1.11 \xE1\r\n\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    text += "\r\nREM eof - ZUDAZORO.BAT";
+    writeFile("WORK/" + name, text);
+  }
+
+  /// Runs tolvex-move with the Hudson base given by --hudson.
+  MoveResult run(std::vector<std::string> arguments = {}, bool withHudsonOption = true) {
+    if (withHudsonOption) {
+      arguments.insert(arguments.begin(), hudsonDirectory());
+      arguments.insert(arguments.begin(), "--hudson");
+    }
+    std::ostringstream out;
+    std::ostringstream err;
+    std::vector<std::string> entries = {"TOLVEX_DRIVE_C=" + rootPath()};
+    entries.insert(entries.end(), environment.begin(), environment.end());
+    MoveRun moveRun{*host, Environment(entries), HostEncoding(true), out,
+                    err,   progressBar,          kMoveDate,          lockWait};
+    MoveResult result;
+    result.exitCode = runMove(arguments, moveRun);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+  }
+
+  /// A JAM base as the project's strict reader reads it (nothing when it
+  /// refuses the base; `error` says why).
+  std::optional<JamBaseImage> jam(const std::string& dosPath, std::string* error = nullptr) {
+    Failures failures;
+    const HostEncoding encoding(true);
+    const Environment drives({"TOLVEX_DRIVE_C=" + rootPath()});
+    DosFiles files(disk(), drives, encoding, failures);
+    std::string why;
+    std::optional<JamBaseImage> image = readJamBase(files, encoding, dosPath, why);
+    if (error != nullptr) *error = why;
+    return image;
+  }
+
+  TempDir root;
+  HostFileSystem* host;
+  std::vector<std::string> environment;
+  LockWait lockWait{std::chrono::milliseconds(300), std::chrono::milliseconds(20), {}};
+  /// Standard error is taken for a terminal.
+  bool progressBar = false;
+
+ private:
+  std::unique_ptr<MemoryFileSystem> memory_;
+  PosixFileSystem posix_;
+};
+
+/// Board 1: netmail with INTL, FMPT and TOPT, local and waiting to be sent,
+/// and one received. Board 10: echomail with plain and hidden SEEN-BY,
+/// PATH, MSGID and REPLY, a reply chain, deleted messages and texts of 0,
+/// 255, 256 and many blocks with high-bit characters. Board 11: messages
+/// between them in the files. Numbers from 1 in the order added:
+///   1 netmail out, 2 echo, 3 board 11, 4 echo reply to 2, 5 echo deleted,
+///   6 netmail in, 7 echo empty, 8 echo of 255 bytes, 9 board 11,
+///   10 echo of 256 bytes, 11 echo reply to 2, deleted in MSGIDX only,
+///   12 echo of many blocks, reply to 4, 13 echo reply to 2.
+inline HudsonBaseBuilder standardHudsonBase() {
+  HudsonBaseBuilder builder;
+  HudsonMessage netOut;
+  netOut.board = 1;
+  netOut.from = "Ruth Imbach";
+  netOut.to = "Joe Sixpack";
+  netOut.subject = "The files";
+  netOut.postDate = "06-15-94";
+  netOut.postTime = "21:05";
+  netOut.msgAttr = hudson_msg_attr::kNetmail | hudson_msg_attr::kLocal | hudson_msg_attr::kPrivate |
+                   hudson_msg_attr::kUnmovedNetmail;
+  netOut.netAttr = hudson_net_attr::kCrash | hudson_net_attr::kKillSent;
+  netOut.origZone = 2;
+  netOut.origNet = 301;
+  netOut.origNode = 712;
+  netOut.destZone = 2;  // the INTL line tells the true zones
+  netOut.destNet = 234;
+  netOut.destNode = 5;
+  NetmailParts netParts;
+  netParts.fmpt = 3;
+  netParts.topt = 1;
+  netOut.text = netmailText(netParts);
+  netOut.cost = 12;
+  builder.add(netOut);
+
+  HudsonMessage echo;
+  echo.board = 10;
+  echo.from = "Hans M\x81ller";
+  echo.to = "All";
+  echo.subject = "Moving to JAM";
+  echo.postDate = "12-31-99";
+  echo.postTime = "23:59";
+  echo.timesRead = 4;
+  EchomailParts echoParts;
+  echoParts.kludges = {"TZUTC: 0100", "CHRS: CP437 2"};
+  echo.text = echomailText(echoParts);
+  builder.add(echo);
+
+  HudsonMessage other;
+  other.board = 11;
+  other.text = "Another board.\r";
+  builder.add(other);
+
+  HudsonMessage reply = echo;
+  reply.from = "Ruth Imbach";
+  reply.to = "Hans M\x81ller";
+  reply.subject = "Re: Moving to JAM";
+  reply.postDate = "01-02-00";
+  reply.msgAttr = hudson_msg_attr::kLocal;
+  EchomailParts replyParts;
+  replyParts.msgid = "2:301/712 5f3e2a11";
+  replyParts.reply = "2:301/712 5F3E2A10";
+  replyParts.hiddenSeenBy = true;
+  reply.text = echomailText(replyParts);
+  builder.add(reply);
+  builder.linkReply(2, 4);
+
+  HudsonMessage deleted = echo;
+  deleted.msgAttr = hudson_msg_attr::kDeleted;
+  builder.add(deleted);
+
+  HudsonMessage netIn = netOut;
+  netIn.from = "Joe Sixpack";
+  netIn.to = "Ruth Imbach";
+  netIn.msgAttr = hudson_msg_attr::kNetmail | hudson_msg_attr::kReceived;
+  netIn.netAttr = hudson_net_attr::kSent;
+  NetmailParts inParts;
+  inParts.intl = "";
+  inParts.msgid = "1:234/5 12345678";
+  netIn.text = netmailText(inParts);
+  netIn.origZone = 1;
+  netIn.origNet = 234;
+  netIn.origNode = 5;
+  netIn.destZone = 2;
+  netIn.destNet = 301;
+  netIn.destNode = 712;
+  builder.add(netIn);
+
+  HudsonMessage empty = echo;
+  empty.text = "";
+  builder.add(empty);
+
+  HudsonMessage full = echo;
+  full.text = std::string(254, 'x') + "\r";
+  builder.add(full);
+
+  builder.add(other);
+
+  HudsonMessage twoBlocks = echo;
+  twoBlocks.text = std::string(255, 'y') + "\r";
+  builder.add(twoBlocks);
+
+  HudsonMessage unindexed = reply;
+  unindexed.deletedInIndex = true;
+  builder.add(unindexed);
+
+  HudsonMessage many = reply;
+  many.nextReply = 0;
+  EchomailParts manyParts;
+  manyParts.msgid = "2:301/712 5f3e2a12";
+  manyParts.body.clear();
+  for (int i = 0; i < 200; ++i) {
+    manyParts.body += "Line " + std::to_string(i) + ": \x84\x94\x81 \xE1 \x8D soft \xB0\xDB\r";
+  }
+  manyParts.body += "SEEN-BY: quoted in the body, not a control line\r";
+  many.text = echomailText(manyParts);
+  builder.add(many);
+  builder.linkReply(4, 12);
+
+  HudsonMessage sibling = reply;
+  sibling.nextReply = 0;
+  sibling.postTime = "08:00";
+  builder.add(sibling);
+  builder.linkReply(2, 13);
+  return builder;
+}
+
+}  // namespace tolvex::test
