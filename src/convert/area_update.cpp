@@ -203,6 +203,15 @@ bool mayTakeName(Program& program, const Replacement& replacement) {
          files.fileIdentity(program.vars.areaFileHandle) != taken.identity;
 }
 
+void endIfAnotherRunWrites(Program& program, Replacement& replacement) {
+  if (!replacement.metAnotherRun() && !replacement.temporaryInUse(program.services.files)) return;
+  TextServices& text = program.services.text;
+  program.fatalExit(
+      text.concatenate(text.concatenate("Another run is writing ", replacement.temporaryName()),
+                       ", nothing converted"),
+      8);
+}
+
 std::array<unsigned char, kMessageBasePathSize> messageBasePathField(
     const ShortString& jamBasePath) {
   // Every JAM base path the program hands out has at most 50 characters, so

@@ -37,6 +37,12 @@ void endUnlessAreaFileAsRead(Program& program);
 /// names).
 bool mayTakeName(Program& program, const Replacement& replacement);
 
+/// For a temporary file that could not be made: ends the run with "Another
+/// run is writing <temporary name>, nothing converted" (exit 8) when a step
+/// found, or the name now holds, a file whose lock another run holds;
+/// otherwise returns, for the step's own end.
+void endIfAnotherRunWrites(Program& program, Replacement& replacement);
+
 /// Rewrites the three fields of every tagged record in list order, each
 /// record by one write, with one progress line each, flushes AREAFILE.GE to
 /// disk and closes it (which gives back its lock). A refused or short read

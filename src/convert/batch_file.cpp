@@ -27,22 +27,27 @@ constexpr char kCreatedBy[] = "REM Batch created by TOLVEX version ";
 constexpr char kEndComment[] = "REM eof - ZUDAZORO.BAT";
 
 // The new batch file is made whole under its temporary name, flushed; the
-// commit gives it its name.
+// commit gives it its name. The replacement makes the file, and holds its
+// lock; the text file then writes that very file (a create never goes
+// through a link, and the handle must be of the file made).
 void stageBatchFile(Program& program) {
   Services& services = program.services;
   Replacement& batch = program.vars.newBatchFile;
   batch = Replacement(kTemporaryBatchFileName, kBatchFileName);
-  if (!mayTakeName(program, batch) || !batch.clearTemporaryName(services.files)) {
+  FileHandle made = 0;
+  if (!mayTakeName(program, batch) || !batch.clearTemporaryName(services.files) ||
+      !batch.create(services.files, made)) {
+    endIfAnotherRunWrites(program, batch);
     endUnableToCreateBatchFile(program);
   }
   TextFile file;
-  if (!services.textFiles.textFileOpen(file, kTemporaryBatchFileName, TextFileMode::createNew,
+  if (!services.textFiles.textFileOpen(file, kTemporaryBatchFileName, TextFileMode::create,
                                        text_file_option::kLineBreakBefore |
                                            text_file_option::kReportWriteFailures |
-                                           text_file_option::kFlushAtClose)) {
+                                           text_file_option::kFlushAtClose) ||
+      !batch.holds(services.files, file.handle)) {
     endUnableToCreateBatchFile(program);
   }
-  batch.adopt(services.files, file.handle);
   if (!writeBatchContent(services.textFiles, services.text, services.lists,
                          program.vars.batchLineList, file)) {
     endUnableToCreateBatchFile(program);
@@ -61,7 +66,10 @@ void stageKeptBatchFile(Program& program) {
   if (!files.fileOpen(kBatchFileName, readOnly, earlier)) endUnableToCreateBatchFile(program);
   const bool copied = mayTakeName(program, kept) && kept.stageCopyOf(files, earlier);
   files.fileClose(earlier);
-  if (!copied) endUnableToCreateBatchFile(program);
+  if (!copied) {
+    endIfAnotherRunWrites(program, kept);
+    endUnableToCreateBatchFile(program);
+  }
 }
 
 }  // namespace

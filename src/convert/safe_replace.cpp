@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "console/text/failure.h"
+
 namespace tolvex {
 
 namespace {
@@ -24,6 +26,17 @@ bool copyFlushed(DosFiles& files, FileHandle source, FileHandle target) {
   return copied == length && files.fileFlush(target);
 }
 
+// Opens the file a name holds for reading when it is the file of that
+// identity; nothing otherwise.
+std::optional<FileHandle> openSameFile(DosFiles& files, const ShortString& name,
+                                       const FileIdentity& identity) {
+  FileHandle handle = 0;
+  if (!files.fileOpen(name, readOnly, handle)) return std::nullopt;
+  if (files.fileIdentity(handle) == identity) return handle;
+  files.fileClose(handle);
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool Replacement::nameMayBeTaken(DosFiles& files) const {
@@ -31,41 +44,63 @@ bool Replacement::nameMayBeTaken(DosFiles& files) const {
   return entry.kind == EntryKind::none || (entry.kind == EntryKind::file && !entry.readOnly);
 }
 
-bool Replacement::clearTemporaryName(DosFiles& files) const {
+bool Replacement::clearTemporaryName(DosFiles& files) {
   const DosEntry entry = files.entryAt(temporaryName_);
   if (entry.kind == EntryKind::none) return true;
-  const bool leftover = entry.kind == EntryKind::file && entry.ownedByUser && entry.links == 1;
-  return leftover && files.deleteIfSameFile(temporaryName_, entry.identity);
+  return isRunsTemporary(entry) && !temporaryInUse(files) &&
+         files.deleteIfSameFile(temporaryName_, entry.identity);
+}
+
+bool Replacement::isRunsTemporary(const DosEntry& entry) {
+  return entry.kind == EntryKind::file && entry.ownedByUser && entry.links == 1;
+}
+
+bool Replacement::temporaryInUse(DosFiles& files) {
+  const DosEntry entry = files.entryAt(temporaryName_);
+  // The run's own file holds its own lock.
+  if (!isRunsTemporary(entry) || (made_ && entry.identity == *made_)) return false;
+  const std::optional<FileHandle> probe = openSameFile(files, temporaryName_, entry.identity);
+  if (!probe) return false;
+  const bool held = !files.fileLock(*probe) && files.lastError() == dos_error::kLockViolation;
+  // Closing the probe gives back a lock it took.
+  files.fileClose(*probe);
+  metAnotherRun_ = metAnotherRun_ || held;
+  return held;
 }
 
 bool Replacement::create(DosFiles& files, FileHandle& handle) {
   FileHandle created = 0;
-  if (!files.fileCreateNew(temporaryName_, created)) return false;
-  if (!adopt(files, created)) {
-    files.fileClose(created);
+  if (!files.fileCreateNew(temporaryName_, created)) {
+    // Another run may have made its file under the name just now.
+    temporaryInUse(files);
+    return false;
+  }
+  made_ = files.fileIdentity(created);
+  lock_ = created;
+  // Locked at once, so that no other run takes the file for a leftover. A
+  // file system that keeps no locks gives none.
+  if (!made_ || (!files.fileLock(created) && files.lastError() == dos_error::kLockViolation)) {
+    metAnotherRun_ = made_.has_value();
     return false;
   }
   handle = created;
   return true;
 }
 
-bool Replacement::adopt(DosFiles& files, FileHandle handle) {
-  made_ = files.fileIdentity(handle);
-  return made_.has_value();
+bool Replacement::holds(DosFiles& files, FileHandle handle) const {
+  return made_ && files.fileIdentity(handle) == made_;
 }
 
 bool Replacement::stageCopyOf(DosFiles& files, FileHandle source) {
   FileHandle target = 0;
-  if (!clearTemporaryName(files) || !create(files, target)) return false;
-  const bool copied = copyFlushed(files, source, target);
-  files.fileClose(target);
-  return copied;
+  return clearTemporaryName(files) && create(files, target) && copyFlushed(files, source, target);
 }
 
 bool Replacement::commit(DosFiles& files) {
   if (!made_) return true;
   if (!files.renameFile(temporaryName_, name_)) return false;
   made_.reset();
+  releaseLock(files);
   return true;
 }
 
@@ -73,6 +108,12 @@ void Replacement::abandon(DosFiles& files) {
   if (!made_) return;
   files.deleteIfSameFile(temporaryName_, *made_);
   made_.reset();
+  releaseLock(files);
+}
+
+void Replacement::releaseLock(DosFiles& files) {
+  if (lock_) files.fileClose(*lock_);
+  lock_.reset();
 }
 
 }  // namespace tolvex

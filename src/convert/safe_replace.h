@@ -3,7 +3,9 @@
 // The new file is made under a temporary name of its own, exclusively (an
 // existing entry is never emptied and a link is never followed), written and
 // flushed; it takes its name by rename, so the name's earlier entry goes
-// whole and nothing it pointed to is written. No step raises a failure: each
+// whole and nothing it pointed to is written. Until then the run holds the
+// temporary file's lock, which tells it from the leftover of a run that
+// ended without cleaning up. No step raises a failure: each
 // reports whether it succeeded, so that the caller can clean up and end the
 // run with its own message.
 #pragma once
@@ -27,15 +29,22 @@ class Replacement {
   bool nameMayBeTaken(DosFiles& files) const;
   /// Makes room for the temporary file: the temporary name may hold nothing
   /// but a leftover of a run that ended without cleaning up (a regular file
-  /// of the user's own with no other name), which is removed. False, and
-  /// nothing removed, when it holds anything else.
-  bool clearTemporaryName(DosFiles& files) const;
-  /// Makes the temporary file, exclusively, after `clearTemporaryName`; true
-  /// and its handle, open for reading and writing.
+  /// of the user's own with no other name, whose lock no run holds), which
+  /// is removed. False, and nothing removed, when it holds anything else.
+  bool clearTemporaryName(DosFiles& files);
+  /// Whether the temporary name holds a file whose lock another run holds:
+  /// that run is writing it now.
+  bool temporaryInUse(DosFiles& files);
+  /// Whether a step found another run writing the temporary file.
+  bool metAnotherRun() const { return metAnotherRun_; }
+  /// Makes the temporary file, exclusively, after `clearTemporaryName`, and
+  /// takes its lock until the commit or the abandon, so that no other run
+  /// takes it for a leftover; true and its handle, open for reading and
+  /// writing, which stays the replacement's to close.
   bool create(DosFiles& files, FileHandle& handle);
-  /// Records the file just created under the temporary name through another
-  /// service (a text file) as this run's own.
-  bool adopt(DosFiles& files, FileHandle handle);
+  /// Whether a handle another service opened under the temporary name is of
+  /// the file this run made.
+  bool holds(DosFiles& files, FileHandle handle) const;
   /// Makes the temporary file a flushed copy of an open file, after making
   /// room for it; false when a step is refused or short.
   bool stageCopyOf(DosFiles& files, FileHandle source);
@@ -47,12 +56,22 @@ class Replacement {
   void abandon(DosFiles& files);
 
   const ShortString& name() const { return name_; }
+  const ShortString& temporaryName() const { return temporaryName_; }
 
  private:
+  /// Whether an entry may be a run's temporary file: a regular file of the
+  /// user's own with no other name.
+  static bool isRunsTemporary(const DosEntry& entry);
+  void releaseLock(DosFiles& files);
+
   ShortString temporaryName_;
   ShortString name_;
   /// The file this run made under the temporary name, until its commit.
   std::optional<FileIdentity> made_;
+  /// The handle the file was made with, which holds its lock, until the
+  /// commit or the abandon.
+  std::optional<FileHandle> lock_;
+  bool metAnotherRun_ = false;
 };
 
 }  // namespace tolvex

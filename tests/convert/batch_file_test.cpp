@@ -1,7 +1,9 @@
 #include "convert/batch_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -416,6 +418,57 @@ TEST(NothingLost, AnAreaFileReplacedOrCutAfterTheCheckIsNotWritten) {
       for (const char* temporary :
            {"GECHO/RIDARUZU.$$$", "GECHO/RIDARUZU.BK$", "GECHO/AREAFILE.BK$"}) {
         EXPECT_FALSE(conversion.exists(temporary)) << what << ": " << temporary;
+      }
+    }
+  }
+}
+
+// Another run that is writing a temporary file holds its lock (here the
+// test holds it, on a file of the user's own): the file is no leftover, so
+// the run ends with exit 8, the file and every earlier one as they were. The
+// same file without the lock is a leftover, and replaced.
+TEST(NothingLost, ATemporaryFileAnotherRunIsWritingIsLeftAlone) {
+  struct Case {
+    const char* temporary;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"RIDARUZU.$$$", "Another run is writing RIDARUZU.$$$, nothing converted"},
+      {"RIDARUZU.BK$", "Another run is writing RIDARUZU.BK$, nothing converted"},
+      {"AREAFILE.BK$", "Another run is writing \\GECHO\\AREAFILE.BK$, nothing converted"},
+  };
+  const std::string earlierBatch = "@ECHO OFF\r\nZELCONV 2 C:\\JAM\\EARLIER";
+  const std::string othersBytes = "another run's file, half written";
+  for (const Case& c : cases) {
+    for (const bool held : {true, false}) {
+      const std::string what = std::string(c.temporary) + (held ? " held" : " left over");
+      ConversionWorld conversion;
+      conversion.writeSetup(kFaultAreas);
+      conversion.world.root.writeFile(kBatchFile, earlierBatch);
+      const std::string temporary = std::string("GECHO/") + c.temporary;
+      conversion.world.root.writeFile(temporary, othersBytes);
+      const int other = ::open(conversion.world.root.at(temporary).c_str(), O_RDONLY);
+      ASSERT_GE(other, 0) << what;
+      if (held) {
+        ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0) << what;
+      }
+      const int exitCode = conversion.run({kF2, kEnter});
+      ::close(other);
+      if (held) {
+        EXPECT_EQ(exitCode, 8) << what;
+        EXPECT_EQ(conversion.world.standardError.text(), std::string("\r\n") + c.message) << what;
+        EXPECT_EQ(conversion.world.root.readFile(temporary), othersBytes) << what;
+        EXPECT_EQ(conversion.areaFile(), conversion.original) << what;
+        EXPECT_EQ(conversion.batchFile(), earlierBatch) << what;
+        EXPECT_FALSE(conversion.exists("GECHO/RIDARUZU.BAK")) << what;
+        EXPECT_FALSE(conversion.exists("GECHO/AREAFILE.BAK")) << what;
+      } else {
+        EXPECT_EQ(exitCode, 0) << what << ": " << conversion.world.standardError.text();
+        EXPECT_FALSE(conversion.exists(temporary)) << what;
+        EXPECT_EQ(expectConverterLines(what, conversion.original, conversion.areaFile(),
+                                       conversion.batchFile(), {.everyLineConverted = true}),
+                  3)
+            << what;
       }
     }
   }

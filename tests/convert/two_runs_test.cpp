@@ -9,6 +9,7 @@
 
 #include "convert/conversion_fixture.h"
 #include "convert/unprivileged_run.h"
+#include "support/built_programs.h"
 #include "support/pty_harness.h"
 
 namespace tolvex::test {
@@ -73,6 +74,67 @@ TEST(TwoRuns, PressingEnterAtOnceConvertsOnceAndTheOtherRunChangesNothing) {
     EXPECT_EQ(conversion.world.root.readFile("GECHO/AREAFILE.BAK"), conversion.original) << what;
   }
   RecordProperty("locked_out_rounds", lockedOut);
+}
+
+// Two GEcho setups, C:\GECHO and C:\GECHO2, converted at once from one
+// current directory (GE set for each run): the runs hold different area
+// file locks but write their batch files side by side. A run never takes
+// the other's temporary file for a leftover, so each run that converts has
+// the lines of its areas in RIDARUZU.BAT or, replaced by the other's,
+// RIDARUZU.BAK; a run that ends with exit 8 changed nothing.
+TEST(TwoRuns, TwoSetupsConvertedFromOneDirectoryKeepEveryConverterLine) {
+  for (int round = 1; round <= kRounds; ++round) {
+    const std::string what = "round " + std::to_string(round);
+    ConversionWorld conversion({}, "WORK");
+    conversion.writeSetup(numberedHudsonAreas(kAreaCount));
+    const TempDir& root = conversion.world.root;
+    root.writeFile("GECHO2/SETUP.GE", setupFileImage(2));
+    AreaFileBuilder second;
+    second.recordSize(244).connectionCount(3);
+    for (int i = 1; i <= kAreaCount; ++i) {
+      second.add(hudsonArea("BETA" + std::to_string(i), static_cast<std::uint16_t>(100 + i)));
+    }
+    root.writeFile("GECHO2/AREAFILE.GE", second.bytes());
+    root.makeDirectory("FIDO/JAM2");
+    const std::string originals[] = {conversion.original, second.bytes()};
+    const std::string areaFiles[] = {"GECHO/AREAFILE.GE", "GECHO2/AREAFILE.GE"};
+
+    const auto options = [&](const char* gecho, const char* jam) {
+      PtyOptions run;
+      run.program = builtProgram("tolvex");
+      run.arguments = {jam};
+      run.workingDirectory = root.at("WORK");
+      run.environment = {"TOLVEX_DRIVE_C=" + root.path(), std::string("GE=") + gecho};
+      return run;
+    };
+    PtyHarness runs[] = {PtyHarness(options("C:\\GECHO", "C:\\FIDO\\JAM")),
+                         PtyHarness(options("C:\\GECHO2", "C:\\FIDO\\JAM2"))};
+    for (PtyHarness& run : runs) {
+      ASSERT_TRUE(run.waitForText(22, kCountLine)) << what << "\n" << run.screenText();
+      run.sendKey(key::kF2);
+      ASSERT_TRUE(run.waitFor([&] { return tagMarks(run) > 1; })) << run.screenText();
+    }
+    for (PtyHarness& run : runs) run.sendKey(key::kEnter);
+
+    int converting = 0;
+    for (int i = 0; i < 2; ++i) {
+      const std::optional<ProgramEnd> end = runs[i].waitExit();
+      ASSERT_TRUE(end && end->exited) << what;
+      const std::string after = root.readFile(areaFiles[i]);
+      if (end->exitCode == 8 || end->exitCode == 9) {
+        EXPECT_EQ(after, originals[i]) << what << ": " << runs[i].standardError();
+        continue;
+      }
+      EXPECT_EQ(end->exitCode, 0) << what << ": " << runs[i].standardError();
+      ++converting;
+      const std::string batches =
+          root.readFile("WORK/RIDARUZU.BAT") + "\r\n" + root.readFile("WORK/RIDARUZU.BAK");
+      EXPECT_EQ(expectConverterLines(what + ", " + areaFiles[i], originals[i], after, batches),
+                kAreaCount);
+    }
+    EXPECT_GE(converting, 1) << what;
+    EXPECT_FALSE(conversion.exists("WORK/RIDARUZU.$$$")) << what;
+  }
 }
 
 }  // namespace
