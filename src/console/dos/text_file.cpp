@@ -25,7 +25,7 @@ TextFiles::~TextFiles() {
   for (TextFile* file : std::vector<TextFile*>(open_)) closeQuietly(*file);
 }
 
-bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMode mode,
+bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMode /*mode*/,
                              unsigned options) {
   if (file.open && file.validity == kValidityMarker) textFileClose(file);
   if (open_.size() >= kMaxOpen) failures_.raise(failure::kCallBackTableFull);
@@ -35,11 +35,9 @@ bool TextFiles::textFileOpen(TextFile& file, const ShortString& name, TextFileMo
   } catch (const std::bad_alloc&) {
     return false;
   }
+  // The one mode creates the file, or empties an existing one, for writing.
   FileHandle handle = 0;
-  const bool opened = mode == TextFileMode::createNew
-                          ? files_.fileCreateNew(name, handle)
-                          : files_.fileOpen(name, FileOpenMode::create, handle);
-  if (!opened) return false;
+  if (!files_.fileOpen(name, FileOpenMode::create, handle)) return false;
 
   file.handle = handle;
   file.open = true;

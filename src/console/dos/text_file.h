@@ -30,10 +30,8 @@ inline constexpr unsigned kReportWriteFailures = 0x02;
 inline constexpr unsigned kFlushAtClose = 0x04;
 }  // namespace text_file_option
 
-/// Modes of `textFileOpen`: `create` makes the file or empties an existing
-/// one; `createNew` makes a new file only, exclusively, and refuses a name
-/// that holds anything.
-enum class TextFileMode { create, createNew };
+/// Modes of `textFileOpen`.
+enum class TextFileMode { create };
 
 /// The record of one text file. A record that `textFileOpen` never set up is
 /// recognised by its validity marker.
