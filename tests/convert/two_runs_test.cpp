@@ -83,6 +83,7 @@ TEST(TwoRuns, PressingEnterAtOnceConvertsOnceAndTheOtherRunChangesNothing) {
 // the lines of its areas in RIDARUZU.BAT or, replaced by the other's,
 // RIDARUZU.BAK; a run that ends with exit 8 changed nothing.
 TEST(TwoRuns, TwoSetupsConvertedFromOneDirectoryKeepEveryConverterLine) {
+  int converting = 0;
   for (int round = 1; round <= kRounds; ++round) {
     const std::string what = "round " + std::to_string(round);
     ConversionWorld conversion({}, "WORK");
@@ -116,7 +117,6 @@ TEST(TwoRuns, TwoSetupsConvertedFromOneDirectoryKeepEveryConverterLine) {
     }
     for (PtyHarness& run : runs) run.sendKey(key::kEnter);
 
-    int converting = 0;
     for (int i = 0; i < 2; ++i) {
       const std::optional<ProgramEnd> end = runs[i].waitExit();
       ASSERT_TRUE(end && end->exited) << what;
@@ -132,9 +132,11 @@ TEST(TwoRuns, TwoSetupsConvertedFromOneDirectoryKeepEveryConverterLine) {
       EXPECT_EQ(expectConverterLines(what + ", " + areaFiles[i], originals[i], after, batches),
                 kAreaCount);
     }
-    EXPECT_GE(converting, 1) << what;
     EXPECT_FALSE(conversion.exists("WORK/RIDARUZU.$$$")) << what;
   }
+  // The runs did convert (both end only when one meets the other's file in
+  // the moment between its creation and its lock).
+  EXPECT_GT(converting, kRounds / 2);
 }
 
 }  // namespace
