@@ -10,7 +10,11 @@
 //   2. bytes sent to the terminal per key, beside the fewest an ideal
 //      renderer needs for the same change of the screen;
 //   3. the time from a key to its answer on the screen;
-//   4. the peak resident memory for 6,500 areas.
+//   4. the peak resident memory for 6,500 areas;
+//   5. the move of a Hudson base at the format's limits by build/tolvex-move
+//      beside the floor of its writes, its messages per second and peak
+//      memory, and a board appended to a large base beside a small one
+//      (move_bench.cpp).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +30,7 @@
 
 #include "console/screen/key_code.h"
 #include "fixtures/area_file_builder.h"
+#include "move_bench.h"
 #include "support/built_programs.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
@@ -385,6 +390,12 @@ void row(const char* figure, const std::string& measured, const std::string& bes
               beside.c_str(), ratio, target, met ? "yes" : "NO");
 }
 
+/// A figure with no target of its own.
+void infoRow(const char* figure, const std::string& measured, const std::string& beside) {
+  std::printf("| %-50s | %12s | %14s | %7s | %-9s | %-4s |\n", figure, measured.c_str(),
+              beside.c_str(), "-", "-", "-");
+}
+
 std::string number(double value, const char* unit, int decimals = 1) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*f %s", decimals, value, unit);
@@ -418,6 +429,8 @@ int run() {
   std::fprintf(stderr, "tolvex-bench: memory ...\n");
   std::vector<double> peaks;
   for (int i = 0; i < kRepetitions; ++i) peaks.push_back(peakResidentKib(all));
+
+  const MoveFigures move = measureMove();
 
   std::printf("| %-50s | %12s | %14s | %7s | %-9s | %-4s |\n", "figure (median of repetitions)",
               "measured", "beside", "ratio", "target", "met");
@@ -464,6 +477,22 @@ int run() {
   const double peakMib = median(peaks) / 1024;
   row("peak resident memory, 6,500 Hudson areas", number(peakMib, "MiB"), "16 MiB limit",
       peakMib / 16, "<= 16 MiB", peakMib <= 16);
+
+  row("move, 30,000 messages in 200 boards, vs. its floor", number(move.moveMs, "ms", 0),
+      number(move.floorMs, "ms floor", 0), move.moveMs / move.floorMs, "<= 3",
+      move.moveMs <= 3 * move.floorMs);
+  const double perSecond = move.messages / (move.moveMs / 1000);
+  infoRow("move, messages per second", number(perSecond, "msg/s", 0),
+          std::to_string(move.messages) + " msgs");
+  row("move, peak resident memory", number(move.peakMib, "MiB"), "64 MiB limit", move.peakMib / 64,
+      "<= 64 MiB", move.peakMib <= 64);
+  row("append a board to a base of 10,000 vs. 100 msgs", number(move.appendLargeMs, "ms"),
+      number(move.appendSmallMs, "ms (100)"), move.appendLargeMs / move.appendSmallMs, "<= 1.5",
+      move.appendLargeMs <= 1.5 * move.appendSmallMs);
+  std::printf(
+      "\nThe move: %.1f MiB of MSGTXT.BBS in; %.1f MiB out in %u files with %u flushes (the "
+      "floor writes the same); %u messages appended per board.\n",
+      move.textMib, move.outputMib, move.files, move.flushes, move.appendedMessages);
   return 0;
 }
 

@@ -1,12 +1,18 @@
-// Writes the fuzzer's seed corpus: small valid and broken GEcho setups, each
-// as one fuzz input (the length of SETUP.GE in two bytes, SETUP.GE, then
-// AREAFILE.GE), one file per setup in the directory given on the command line.
+// Writes the fuzzers' seed corpora into the directory given on the command
+// line: in areas/, small valid and broken GEcho setups, each as one input of
+// the area file fuzzer (the length of SETUP.GE in two bytes, SETUP.GE, then
+// AREAFILE.GE); in move/, small valid and broken Hudson bases, each as one
+// input of the move fuzzer (hudson_fuzz_input.h).
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "fixtures/area_file_builder.h"
+#include "fixtures/hudson_base_builder.h"
+#include "fixtures/varied_hudson_base.h"
+#include "hudson_fuzz_input.h"
 
 namespace tolvex {
 namespace {
@@ -88,6 +94,66 @@ std::vector<Seed> seeds() {
   return list;
 }
 
+struct MoveSeed {
+  const char* name;
+  fuzz::HudsonFuzzInput input;
+};
+
+fuzz::HudsonFuzzInput moveInput(const HudsonFiles& files, unsigned board,
+                                std::uint8_t choices = 0) {
+  return {board, choices, files.info, files.index, files.header, files.text};
+}
+
+// Every kind of damage a header can hold, on one board.
+HudsonFiles damagedHeaders() {
+  HudsonBaseBuilder builder;
+  HudsonMessage message;
+  message.board = 5;
+  message.text = echomailText({});
+  builder.add(message);
+  for (const HeaderDamage damage :
+       {HeaderDamage::blocksPastEnd, HeaderDamage::blocksOfPrevious, HeaderDamage::boardZero,
+        HeaderDamage::boardAbove200, HeaderDamage::boardNotIndexed, HeaderDamage::dateUnreadable,
+        HeaderDamage::timeUnreadable}) {
+    message.damage = damage;
+    builder.add(message);
+  }
+  return builder.files();
+}
+
+std::vector<MoveSeed> moveSeeds() {
+  const HudsonFiles varied = variedHudsonBase().files();
+  const HudsonFiles partlyFilled = variedHudsonBase().blockFill(100).files();
+  std::vector<MoveSeed> list;
+  list.push_back({"varied-netmail", moveInput(varied, varied_boards::kNetmail)});
+  list.push_back({"varied-echomail", moveInput(varied, varied_boards::kEchomail)});
+  list.push_back({"varied-hidden-seen-by", moveInput(varied, varied_boards::kHiddenSeenBy)});
+  list.push_back({"varied-local", moveInput(varied, varied_boards::kLocal)});
+  list.push_back({"moved-again", moveInput(varied, varied_boards::kEchomail, fuzz::kMoveAgain)});
+  list.push_back(
+      {"next-board-appended", moveInput(varied, varied_boards::kEchomail, fuzz::kAppendNextBoard)});
+  list.push_back({"partly-filled-blocks", moveInput(partlyFilled, varied_boards::kEchomail)});
+  list.push_back({"damaged-headers", moveInput(damagedHeaders(), 5)});
+  fuzz::HudsonFuzzInput noIndex = moveInput(varied, varied_boards::kEchomail);
+  noIndex.index.reset();
+  list.push_back({"index-missing", noIndex});
+  fuzz::HudsonFuzzInput cutHeader = moveInput(varied, varied_boards::kEchomail);
+  cutHeader.header->pop_back();
+  list.push_back({"header-not-whole-records", cutHeader});
+  fuzz::HudsonFuzzInput fewerHeaders = moveInput(varied, varied_boards::kEchomail);
+  fewerHeaders.header->resize(fewerHeaders.header->size() - hudson_layout::kHeaderRecordSize);
+  list.push_back({"fewer-headers-than-index", fewerHeaders});
+  list.push_back({"empty-base", moveInput(HudsonBaseBuilder().files(), 1)});
+  return list;
+}
+
+bool writeSeed(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  if (!out) std::fprintf(stderr, "fuzz-corpus: cannot write %s\n", path.c_str());
+  return static_cast<bool>(out);
+}
+
 }  // namespace
 }  // namespace tolvex
 
@@ -96,13 +162,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: fuzz-corpus DIRECTORY\n");
     return 2;
   }
+  const std::filesystem::path areas = std::filesystem::path(argv[1]) / "areas";
+  const std::filesystem::path move = std::filesystem::path(argv[1]) / "move";
+  std::error_code error;
+  std::filesystem::create_directories(areas, error);
+  std::filesystem::create_directories(move, error);
+  bool written = true;
   for (const tolvex::Seed& seed : tolvex::seeds()) {
-    std::ofstream out(std::string(argv[1]) + "/" + seed.name, std::ios::binary);
-    out << tolvex::fuzzInput(seed);
-    if (!out) {
-      std::fprintf(stderr, "fuzz-corpus: cannot write %s\n", seed.name);
-      return 1;
-    }
+    written = tolvex::writeSeed(areas / seed.name, tolvex::fuzzInput(seed)) && written;
   }
-  return 0;
+  for (const tolvex::MoveSeed& seed : tolvex::moveSeeds()) {
+    written =
+        tolvex::writeSeed(move / seed.name, tolvex::fuzz::encodeHudsonFuzzInput(seed.input)) &&
+        written;
+  }
+  return written ? 0 : 1;
 }

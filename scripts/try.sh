@@ -3,7 +3,10 @@
 # tolvex on it in this terminal. The scratch directory plays drive C:, so the
 # sample's DOS paths are real: GEcho in C:\GECHO, JAM bases in C:\FIDO\JAM.
 # When tolvex ends, shows what changed: the converted areas before and after,
-# and the RIDARUZU.BAT it wrote.
+# and the RIDARUZU.BAT it wrote; then carries that batch file out with
+# tolvex-move, which moves the messages from the sample's Hudson base
+# (C:\FIDO\HUDSON) into the JAM bases, and shows for each JAM base how many
+# messages it holds and the header of the first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repository=$(pwd)
@@ -15,7 +18,7 @@ installed=$(dpkg-query -W -f='${Status}\n' libgtest-dev libvterm-dev 2>/dev/null
   grep -c 'install ok installed' || true)
 [ "$installed" -eq 2 ] && tests=ON
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_TESTS="$tests" >/dev/null
-cmake --build build -j "$(nproc)" --target tolvex tolvex-areas gecho-sample
+cmake --build build -j "$(nproc)" --target tolvex tolvex-move tolvex-areas gecho-sample jam-summary
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tolvex-sample-XXXXXX")
 build/gecho-sample "$scratch"
@@ -46,8 +49,24 @@ if [ -f "$scratch/GECHO/RIDARUZU.BAT" ]; then
   echo "RIDARUZU.BAT (in C:\\GECHO):"
   iconv -f CP437 -t UTF-8 "$scratch/GECHO/RIDARUZU.BAT" | tr -d '\r' | sed 's/^/    /'
   echo
+  echo "Carrying it out with tolvex-move in C:\\GECHO ..."
+  move_status=0
+  (cd "$scratch/GECHO" && TOLVEX_DRIVE_C="$scratch" "$repository/build/tolvex-move") ||
+    move_status=$?
+  echo "tolvex-move ended with exit code $move_status."
+  # The JAM base paths of the batch file's converter lines.
+  mapfile -t bases < <(iconv -f CP437 -t UTF-8 "$scratch/GECHO/RIDARUZU.BAT" | tr -d '\r' |
+    awk 'toupper($1) == "ZELCONV" { print $3 }')
+  if [ ${#bases[@]} -gt 0 ]; then
+    echo
+    echo "The JAM bases now:"
+    TOLVEX_DRIVE_C="$scratch" build/jam-summary "${bases[@]}" | sed 's/^/    /' || true
+  fi
+  echo
 fi
 echo
 echo "The sample stays in $scratch; list its areas with:"
 echo "  build/tolvex-areas $scratch/GECHO/AREAFILE.GE"
+echo "and look into a JAM base with:"
+echo "  TOLVEX_DRIVE_C=$scratch build/jam-summary 'C:\\FIDO\\JAM\\NETMAIL'"
 exit "$status"

@@ -7,7 +7,9 @@
 // bases exist in C:\FIDO\JAM, *.MSG areas with their directories, passthru
 // and Squish areas, an area GEcho has marked removed and one whose extra
 // options keep it from counting as a plain Hudson area. Every area has its
-// links as connection entries.
+// links as connection entries. The Hudson areas' messages, a few hundred,
+// are in the Hudson base in C:\FIDO\HUDSON, where SETUP.GE's Hudson path
+// points.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "fixtures/area_file_builder.h"
+#include "fixtures/hudson_base_builder.h"
+#include "sample_messages.h"
 
 namespace {
 
@@ -24,6 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr std::uint16_t kConnectionCount = 8;
 constexpr std::size_t kSetupFileLength = 6144;
+constexpr char kHudsonPath[] = "C:\\FIDO\\HUDSON\\";
 
 // GEcho's area types and option bits (the record's byte 241 and word 227).
 constexpr std::uint8_t kNetmailType = 1;
@@ -143,12 +148,42 @@ void writeJamBase(const fs::path& root, const std::string& dosPath) {
   for (const char* extension : {".JDT", ".JDX", ".JLR"}) writeFile(base.string() + extension, "");
 }
 
+// What each Hudson area of the sample holds, by its type and tag.
+SampleBoardKind boardKind(const AreaSpec& area) {
+  switch (area.areaType) {
+    case kNetmailType:
+      return SampleBoardKind::netmail;
+    case kBadEchoType:
+      return SampleBoardKind::badMail;
+    case kPersonalType:
+      return SampleBoardKind::personal;
+    case kLocalType:
+      return area.tag == "DUPES" ? SampleBoardKind::dupes : SampleBoardKind::local;
+    default:
+      return area.tag == "FIDONEWS" ? SampleBoardKind::newsletter : SampleBoardKind::echomail;
+  }
+}
+
+void writeSampleHudsonBase(const fs::path& root, const std::vector<AreaSpec>& areas) {
+  std::vector<SampleBoard> boards;
+  for (const AreaSpec& area : areas) {
+    if (area.format == area_format::kHudson) {
+      boards.push_back({area.board, area.tag, boardKind(area)});
+    }
+  }
+  const fs::path directory = hostPathOf(root, kHudsonPath);
+  fs::create_directories(directory);
+  writeHudsonBase(sampleHudsonBase(boards), directory.string());
+}
+
 void writeSample(const fs::path& root) {
   const std::vector<AreaSpec> areas = sampleAreas();
   AreaFileBuilder builder;
   builder.connectionCount(kConnectionCount);
   for (const AreaSpec& area : areas) builder.add(area);
-  writeFile(root / "GECHO" / "SETUP.GE", setupFileImage(2, kSetupFileLength));
+  std::string setup = setupFileImage(2, kSetupFileLength);
+  putHudsonPath(setup, kHudsonPath);
+  writeFile(root / "GECHO" / "SETUP.GE", setup);
   writeFile(root / "GECHO" / "AREAFILE.GE", builder.bytes());
   fs::create_directories(root / "FIDO" / "JAM");
   for (const AreaSpec& area : areas) {
@@ -158,6 +193,7 @@ void writeSample(const fs::path& root) {
       fs::create_directories(hostPathOf(root, area.path).parent_path());
     }
   }
+  writeSampleHudsonBase(root, areas);
 }
 
 }  // namespace
@@ -166,7 +202,8 @@ int main(int argc, char** argv) {
   if (argc != 2) {
     std::cerr << "Usage: gecho-sample DIRECTORY\n"
                  "Writes a sample GEcho setup into DIRECTORY, which plays drive C:\n"
-                 "(GEcho in C:\\GECHO, JAM bases in C:\\FIDO\\JAM).\n";
+                 "(GEcho in C:\\GECHO, JAM bases in C:\\FIDO\\JAM, the Hudson base in\n"
+                 "C:\\FIDO\\HUDSON).\n";
     return 2;
   }
   try {

@@ -6,7 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "console/dos/host_file_system.h"
+#include "console/text/code_page.h"
 #include "fixtures/area_file_builder.h"
+#include "gecho/setup_layout.h"
+#include "hudson/hudson_reader.h"
 #include "support/built_programs.h"
 #include "support/temp_dir.h"
 
@@ -107,6 +111,42 @@ TEST(GechoSample, WritesASetupOfEveryKindOfArea) {
   EXPECT_GE(hudson, 15);
   EXPECT_EQ(removed, 1);
   EXPECT_GE(jam, 2);
+}
+
+TEST(GechoSample, HoldsAHudsonBaseWithMessagesOnEveryHudsonBoard) {
+  TempDir dir;
+  ASSERT_EQ(runTool("gecho-sample", dir.path()).exitCode, 0);
+  const std::string setup = dir.readFile("GECHO/SETUP.GE");
+  ASSERT_GE(setup.size(), setup_layout::kHudsonPathOffset + setup_layout::kHudsonPathSize);
+  EXPECT_EQ(std::string(setup.c_str() + setup_layout::kHudsonPathOffset), "C:\\FIDO\\HUDSON\\");
+
+  PosixFileSystem host;
+  const HostEncoding encoding(true);
+  std::string error;
+  const auto base = HudsonBase::open(host, encoding, dir.at("FIDO/HUDSON"), error);
+  ASSERT_NE(base, nullptr) << error;
+  std::size_t movable = 0, deleted = 0, replies = 0, longest = 0;
+  for (const DecodedArea& area : decodeAreaFile(dir.readFile("GECHO/AREAFILE.GE")).areas) {
+    if (!area.hudson()) continue;
+    std::vector<HudsonMessageEntry> messages;
+    ASSERT_TRUE(base->boardMessages(area.board, messages, error)) << error;
+    std::size_t onBoard = 0;
+    for (const HudsonMessageEntry& message : messages) {
+      EXPECT_EQ(message.damage, HudsonDamage::none) << message.number;
+      deleted += message.deleted;
+      if (!message.movable()) continue;
+      ++onBoard;
+      replies += message.header.prevReply != 0;
+      longest = std::max<std::size_t>(longest, message.header.numBlocks);
+    }
+    EXPECT_GT(onBoard, 0u) << area.tag.str();
+    movable += onBoard;
+  }
+  EXPECT_GE(movable, 200u);
+  EXPECT_LE(movable, 600u);
+  EXPECT_GE(deleted, 3u);
+  EXPECT_GE(replies, 50u);
+  EXPECT_GE(longest, 10u);
 }
 
 }  // namespace

@@ -1,0 +1,400 @@
+// The moved bases read by an independent reader: jamnntpd serves them over
+// NNTP on a loopback port, and every article is read back and held against
+// the Hudson message it came from: the count and numbers of each group, the
+// sender, receiver, subject, date, addresses, MSGID, reply link and text.
+// The whole migration of the sample setup too: tolvex on a terminal, then
+// tolvex-move on its batch file, as the sysop runs them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/dos/host_file_system.h"
+#include "console/text/code_page.h"
+#include "fixtures/hudson_base_builder.h"
+#include "fixtures/varied_hudson_base.h"
+#include "hudson/hudson_reader.h"
+#include "move/move_world.h"
+#include "support/built_programs.h"
+#include "support/jam_news_server.h"
+#include "support/nntp_client.h"
+#include "support/pty_harness.h"
+#include "support/temp_dir.h"
+
+namespace tolvex::test {
+namespace {
+
+/// A JAM base, the group it is served as, and the boards moved into it by
+/// one converter line each, in batch order: the first creates the base, the
+/// others are appended to it.
+struct MovedBoard {
+  std::vector<std::uint8_t> boards;
+  std::string group;
+  std::string baseName;  // in C:\JAM
+};
+
+/// One Hudson message that must come out as an article.
+struct Expected {
+  std::uint16_t hudsonNumber = 0;
+  HudsonMessage message;
+};
+
+bool deleted(const HudsonMessage& message) {
+  return message.deletedInIndex || (message.msgAttr & hudson_msg_attr::kDeleted) != 0;
+}
+
+/// The board's messages that are not deleted, in Hudson number order.
+std::vector<Expected> movedMessages(HudsonBaseBuilder& builder, std::uint16_t firstNumber,
+                                    std::uint8_t board) {
+  std::vector<Expected> messages;
+  for (std::size_t i = 0; i < builder.messageCount(); ++i) {
+    const auto number = static_cast<std::uint16_t>(firstNumber + i);
+    const HudsonMessage& message = builder.message(number);
+    if (message.board == board && !deleted(message)) messages.push_back({number, message});
+  }
+  return messages;
+}
+
+struct TextLine {
+  std::string_view content;
+  std::string_view whole;  // with its CR and the LF bytes after it
+};
+
+std::vector<TextLine> textLines(std::string_view text) {
+  std::vector<TextLine> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\r', at);
+    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+    if (end == std::string_view::npos) end = text.size();
+    while (next < text.size() && text[next] == '\n') ++next;
+    lines.push_back({text.substr(at, end - at), text.substr(at, next - at)});
+    at = next;
+  }
+  return lines;
+}
+
+bool isKludge(std::string_view line) {
+  return !line.empty() && line[0] == '\x01';
+}
+bool isSeenBy(std::string_view line) {
+  return line.starts_with("SEEN-BY:");
+}
+
+/// The text a JAM base holds for a Hudson text: without its kludge lines,
+/// and without the SEEN-BY lines of the control lines that end it.
+std::string jamTextOf(std::string_view hudsonText) {
+  const std::vector<TextLine> lines = textLines(hudsonText);
+  std::size_t trailing = lines.size();
+  while (trailing > 0) {
+    const std::string_view line = lines[trailing - 1].content;
+    if (!line.empty() && !isKludge(line) && !isSeenBy(line)) break;
+    --trailing;
+  }
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool control =
+        isKludge(lines[i].content) || (i >= trailing && isSeenBy(lines[i].content));
+    if (!control) text += lines[i].whole;
+  }
+  return text;
+}
+
+/// The value of a kludge of the text ("MSGID: " ...), if it has one.
+std::optional<std::string> kludgeValue(std::string_view text, std::string_view tag) {
+  for (const TextLine& line : textLines(text)) {
+    if (isKludge(line.content) && line.content.substr(1).starts_with(tag)) {
+      return std::string(line.content.substr(1 + tag.size()));
+    }
+  }
+  return std::nullopt;
+}
+
+/// "zone:net/node[.point]" of the origin or the destination, with the
+/// zones and nets of INTL and the points of FMPT and TOPT.
+std::string addressOf(const HudsonMessage& message, bool origin) {
+  unsigned zone = origin ? message.origZone : message.destZone;
+  unsigned net = origin ? message.origNet : message.destNet;
+  unsigned node = origin ? message.origNode : message.destNode;
+  if (const auto intl = kludgeValue(message.text, "INTL ")) {
+    unsigned zones[2], nets[2], nodes[2];
+    if (std::sscanf(intl->c_str(), "%u:%u/%u %u:%u/%u", &zones[0], &nets[0], &nodes[0], &zones[1],
+                    &nets[1], &nodes[1]) == 6) {
+      const int which = origin ? 1 : 0;
+      zone = zones[which];
+      net = nets[which];
+      node = nodes[which];
+    }
+  }
+  std::string text = std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node);
+  if (const auto point = kludgeValue(message.text, origin ? "FMPT " : "TOPT ")) {
+    if (*point != "0") text += "." + *point;
+  }
+  return text;
+}
+
+/// The date of a Hudson PostDate ("MM-DD-YY") and PostTime ("HH:MM") as the
+/// reader shows it, without the day of the week and the zone:
+/// "31 Dec 1999 23:59:00" (two-digit years 80-99 in the 1900s).
+std::string shownDate(const std::string& postDate, const std::string& postTime) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const int month = std::stoi(postDate.substr(0, 2));
+  const int day = std::stoi(postDate.substr(3, 2));
+  const int year = std::stoi(postDate.substr(6, 2));
+  return std::to_string(day) + " " + kMonths[month - 1] + " " +
+         std::to_string(year >= 80 ? 1900 + year : 2000 + year) + " " + postTime + ":00";
+}
+
+std::string withoutWeekdayAndZone(const std::string& date) {
+  const std::size_t comma = date.find(", ");
+  const std::string rest = comma == std::string::npos ? date : date.substr(comma + 2);
+  return rest.substr(0, rest.rfind(' '));
+}
+
+/// The name of a "Name <address>" header.
+std::string nameOf(const std::string& header) {
+  const std::size_t open = header.rfind(" <");
+  return open == std::string::npos ? header : header.substr(0, open);
+}
+
+/// The number of the article a Hudson message became, 0 when none.
+long articleOf(const std::vector<Expected>& moved, std::uint16_t hudsonNumber) {
+  for (std::size_t i = 0; i < moved.size(); ++i) {
+    if (moved[i].hudsonNumber == hudsonNumber) return static_cast<long>(i + 1);
+  }
+  return 0;
+}
+
+void checkArticle(NntpClient& reader, const MovedBoard& board, const std::vector<Expected>& moved,
+                  std::size_t i, bool netmail) {
+  const HudsonMessage& message = moved[i].message;
+  const long number = static_cast<long>(i + 1);
+  SCOPED_TRACE("Hudson message " + std::to_string(moved[i].hudsonNumber) + ", article " +
+               std::to_string(number) + " of " + board.group);
+  const NewsArticle article = reader.article(number);
+  EXPECT_EQ(nameOf(article.header("From")), message.from);
+  EXPECT_EQ(article.header("X-Comment-To"), message.to);
+  EXPECT_EQ(article.header("Subject"), message.subject);
+  EXPECT_EQ(withoutWeekdayAndZone(article.header("Date")),
+            shownDate(message.postDate, message.postTime));
+  EXPECT_EQ(article.header("X-JAM-From"), message.from + " <" + addressOf(message, true) + ">");
+  if (netmail) {
+    EXPECT_EQ(article.header("X-JAM-To"), message.to + " <" + addressOf(message, false) + ">");
+  }
+  EXPECT_EQ(article.header("X-JAM-MSGID"), kludgeValue(message.text, "MSGID: ").value_or(""));
+  const long original = articleOf(moved, message.prevReply);
+  EXPECT_EQ(article.header("References"),
+            original == 0 ? "" : "<" + std::to_string(original) + "$" + board.group + "@JamNNTPd>");
+  EXPECT_EQ(unflowedLines(article.body), linesAsServed(jamTextOf(message.text)));
+}
+
+/// Moves the boards of a base and reads every article of every board back.
+void moveAndReadBack(HudsonBaseBuilder builder, std::uint16_t firstNumber,
+                     const std::vector<MovedBoard>& boards) {
+  MoveWorld world;
+  world.writeHudson(builder);
+  std::vector<std::string> batch;
+  std::vector<JamNewsServer::Group> groups;
+  for (const MovedBoard& board : boards) {
+    for (const std::uint8_t number : board.boards) {
+      batch.push_back("ZELCONV " + std::to_string(number) + " C:\\JAM\\" + board.baseName);
+    }
+    groups.push_back({board.group, world.root.at("JAM/" + board.baseName)});
+  }
+  world.writeBatch(batch);
+  const MoveResult result = world.run();
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+
+  JamNewsServer server(groups);
+  NntpClient reader(server.port());
+  for (const MovedBoard& board : boards) {
+    SCOPED_TRACE(board.group);
+    std::vector<Expected> moved;
+    for (const std::uint8_t number : board.boards) {
+      const std::vector<Expected> onBoard = movedMessages(builder, firstNumber, number);
+      ASSERT_FALSE(onBoard.empty());
+      moved.insert(moved.end(), onBoard.begin(), onBoard.end());
+    }
+    const GroupSummary summary = reader.group(board.group);
+    EXPECT_EQ(summary.count, static_cast<long>(moved.size()));
+    EXPECT_EQ(summary.first, 1);
+    EXPECT_EQ(summary.last, static_cast<long>(moved.size()));
+
+    const std::vector<OverviewLine> overview = reader.overview(1, summary.last);
+    ASSERT_EQ(overview.size(), moved.size());
+    for (std::size_t i = 0; i < moved.size(); ++i) {
+      EXPECT_EQ(overview[i].number, static_cast<long>(i + 1));
+      EXPECT_EQ(overview[i].subject, moved[i].message.subject);
+      EXPECT_EQ(nameOf(overview[i].from), moved[i].message.from);
+    }
+    const bool netmail = (moved.front().message.msgAttr & hudson_msg_attr::kNetmail) != 0;
+    for (std::size_t i = 0; i < moved.size(); ++i) checkArticle(reader, board, moved, i, netmail);
+  }
+}
+
+TEST(IndependentReader, ReadsEveryMessageMovedFromTheVariedBase) {
+  if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
+  using namespace varied_boards;
+  moveAndReadBack(variedHudsonBase(), 100,
+                  {{{kNetmail}, "NETMAIL", "NETMAIL"},
+                   {{kEchomail}, "FIDO.SYSOP", "FIDOSYS"},
+                   {{kHiddenSeenBy}, "R34.GENERAL", "R34GEN"},
+                   {{kLocal}, "LOCAL.CHAT", "LOCALCHA"}});
+}
+
+// The second line's messages follow the first's, numbered on, their reply
+// links within their own board.
+TEST(IndependentReader, ReadsABaseWithABoardAppendedToIt) {
+  if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
+  using namespace varied_boards;
+  moveAndReadBack(variedHudsonBase(), 100, {{{kEchomail, kHiddenSeenBy}, "ECHOES", "ECHOES"}});
+}
+
+TEST(IndependentReader, ReadsEveryMessageMovedFromTheStandardBase) {
+  if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
+  moveAndReadBack(standardHudsonBase(), 1,
+                  {{{1}, "NETMAIL", "NETMAIL"}, {{10}, "FIDO.SYSOP", "FIDOSYS"}});
+}
+
+constexpr auto kProgramTimeout = std::chrono::seconds(30);
+
+/// Every file of a directory tree by its relative path, with its bytes.
+std::map<std::string, std::string> filesUnder(const TempDir& dir, const std::string& relative) {
+  std::map<std::string, std::string> files;
+  const std::filesystem::path root = dir.at(relative);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::string name = std::filesystem::relative(entry.path(), root).string();
+    files[name] = entry.is_regular_file() ? dir.readFile(relative + "/" + name) : "<directory>";
+  }
+  return files;
+}
+
+/// The converter lines of a batch file: each board with its JAM base path.
+std::vector<std::pair<unsigned, std::string>> converterLines(const std::string& batch) {
+  std::vector<std::pair<unsigned, std::string>> lines;
+  std::istringstream in(batch);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string command, path;
+    unsigned board = 0;
+    if (words >> command >> board >> path && command == "ZELCONV") lines.push_back({board, path});
+  }
+  return lines;
+}
+
+/// The host path of a JAM base path on drive C:, which the directory plays.
+std::string hostPathOf(const TempDir& drive, std::string dosPath) {
+  EXPECT_EQ(dosPath.rfind("C:\\", 0), 0u) << dosPath;
+  std::replace(dosPath.begin(), dosPath.end(), '\\', '/');
+  return drive.at(dosPath.substr(3));
+}
+
+ProgramEnd runOnTerminal(PtyHarness& terminal) {
+  const std::optional<ProgramEnd> end = terminal.waitExit(kProgramTimeout);
+  EXPECT_TRUE(end && end->exited) << terminal.screenText() << terminal.standardError();
+  return end.value_or(ProgramEnd{});
+}
+
+/// The sample's areas, every one tagged and converted by tolvex on a
+/// terminal; the batch file it writes.
+std::string convertEverySampleArea(const TempDir& drive) {
+  PtyOptions options;
+  options.program = builtProgram("tolvex");
+  options.arguments = {"C:\\FIDO\\JAM"};
+  options.workingDirectory = drive.at("GECHO");
+  options.environment = {"TOLVEX_DRIVE_C=" + drive.path()};
+  PtyHarness terminal(options);
+  EXPECT_TRUE(terminal.waitForText(22, "HMB area's found", kProgramTimeout))
+      << terminal.screenText();
+  terminal.sendKey(key::kF2);  // tags every area
+  terminal.sendKey(key::kEnter);
+  EXPECT_EQ(runOnTerminal(terminal).exitCode, 0) << terminal.standardError();
+  return drive.readFile("GECHO/RIDARUZU.BAT");
+}
+
+void moveSampleBatch(const TempDir& drive) {
+  PtyOptions options;
+  options.program = builtProgram("tolvex-move");
+  options.workingDirectory = drive.at("GECHO");
+  options.environment = {"TOLVEX_DRIVE_C=" + drive.path()};
+  PtyHarness terminal(options);
+  EXPECT_EQ(runOnTerminal(terminal).exitCode, 0)
+      << terminal.standardOutput() << terminal.standardError();
+}
+
+/// The messages of a board a move takes, in Hudson number order, with
+/// their texts.
+std::vector<std::pair<HudsonHeader, std::string>> movableMessages(HudsonBase& base,
+                                                                  unsigned board) {
+  std::vector<HudsonMessageEntry> entries;
+  std::string error;
+  EXPECT_TRUE(base.boardMessages(board, entries, error)) << error;
+  std::vector<std::pair<HudsonHeader, std::string>> messages;
+  for (const HudsonMessageEntry& entry : entries) {
+    if (!entry.movable()) continue;
+    std::string text;
+    EXPECT_TRUE(base.readText(entry.header, text, error)) << error;
+    messages.push_back({entry.header, text});
+  }
+  return messages;
+}
+
+// The whole migration of the sample: every tagged area's messages end up in
+// its JAM base, readable by the independent reader, and the Hudson base is
+// byte for byte as it was.
+TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
+  if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
+  TempDir drive;
+  PtyOptions sample;
+  sample.program = builtProgram("gecho-sample");
+  sample.arguments = {drive.path()};
+  PtyHarness writer(sample);
+  ASSERT_EQ(runOnTerminal(writer).exitCode, 0);
+  const std::map<std::string, std::string> hudsonBefore = filesUnder(drive, "FIDO/HUDSON");
+
+  const auto lines = converterLines(convertEverySampleArea(drive));
+  ASSERT_GE(lines.size(), 15u);
+  moveSampleBatch(drive);
+  EXPECT_TRUE(filesUnder(drive, "FIDO/HUDSON") == hudsonBefore);
+
+  PosixFileSystem host;
+  std::string error;
+  const auto base = HudsonBase::open(host, HostEncoding(true), drive.at("FIDO/HUDSON"), error);
+  ASSERT_NE(base, nullptr) << error;
+  std::vector<JamNewsServer::Group> groups;
+  for (const auto& [board, path] : lines) {
+    groups.push_back({"BOARD" + std::to_string(board), hostPathOf(drive, path)});
+  }
+  JamNewsServer server(groups);
+  NntpClient reader(server.port());
+  std::size_t articles = 0;
+  for (const auto& [board, path] : lines) {
+    SCOPED_TRACE("board " + std::to_string(board) + " into " + path);
+    const auto messages = movableMessages(*base, board);
+    const GroupSummary summary = reader.group("BOARD" + std::to_string(board));
+    ASSERT_EQ(summary.count, static_cast<long>(messages.size()));
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+      const auto& [header, text] = messages[i];
+      SCOPED_TRACE("Hudson message " + std::to_string(header.msgNum));
+      const NewsArticle article = reader.article(static_cast<long>(i + 1));
+      EXPECT_EQ(nameOf(article.header("From")), header.whoFrom);
+      EXPECT_EQ(article.header("X-Comment-To"), header.whoTo);
+      EXPECT_EQ(article.header("Subject"), header.subject);
+      EXPECT_EQ(withoutWeekdayAndZone(article.header("Date")),
+                shownDate(header.postDate, header.postTime));
+      EXPECT_EQ(unflowedLines(article.body), linesAsServed(jamTextOf(text)));
+      ++articles;
+    }
+  }
+  EXPECT_GE(articles, 200u);
+}
+
+}  // namespace
+}  // namespace tolvex::test
