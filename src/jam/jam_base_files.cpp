@@ -35,6 +35,20 @@ const char* extensionOf(JamFile file) {
   return "";
 }
 
+// Whether the first `length` bytes of a header file are the start of a new
+// base's fixed header, as a creation cut off while it wrote it leaves them:
+// every byte but the creation date as a new base has it.
+bool isBegunFixedHeader(const unsigned char* bytes, std::int64_t length) {
+  constexpr std::size_t kDateCreatedOffset = 4;
+  constexpr std::size_t kDateCreatedSize = 4;
+  const std::string fresh = encodeFixedHeader(JamFixedHeader{});
+  for (std::size_t i = 0; i < static_cast<std::size_t>(length) && i < fresh.size(); ++i) {
+    const bool date = i >= kDateCreatedOffset && i < kDateCreatedOffset + kDateCreatedSize;
+    if (!date && bytes[i] != static_cast<unsigned char>(fresh[i])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 JamBaseFiles::JamBaseFiles(DosFiles& files, const HostEncoding& encoding,
@@ -124,6 +138,10 @@ JamBasePresence JamBaseFiles::look(JamBaseState* state) {
     }
     return JamBasePresence::usable;
   }
+  if (header.length < static_cast<std::int64_t>(kFixedHeaderSize) && holdsNoMessage &&
+      isBegunFixedHeader(headerStart, header.length)) {
+    return JamBasePresence::usable;
+  }
   if (header.length < static_cast<std::int64_t>(kFixedHeaderSize) ||
       !hasJamSignature(headerStart)) {
     error_ = shownName(JamFile::header) + " is not a JAM header file";
@@ -182,7 +200,7 @@ bool JamBaseFiles::openOrCreate(std::uint32_t dateCreated, bool& created) {
   }
   const FileLook& header = looks_[slot(JamFile::header)];
   if (!(header.exists ? openExisting(JamFile::header) : createNew(JamFile::header))) return false;
-  if (!header.exists || header.length == 0) {
+  if (header.length < static_cast<std::int64_t>(kFixedHeaderSize)) {
     JamFixedHeader fixed;
     fixed.dateCreated = dateCreated;
     if (!writeAt(JamFile::header, 0, encodeFixedHeader(fixed)) || !flush(JamFile::header)) {

@@ -70,10 +70,11 @@ class JamBaseFiles {
   JamBaseFiles& operator=(const JamBaseFiles&) = delete;
 
   /// Looks at the base's files without changing or keeping any; for a
-  /// usable base whose header file exists, `state` receives what it holds.
+  /// usable base whose fixed header is whole, `state` receives what it holds.
   JamBasePresence look(JamBaseState* state = nullptr);
   /// Opens the base, creating what is missing of it (every file of a
-  /// missing base; the header file of a begun one; a missing .JLR); false
+  /// missing base; the header file, or the rest of its fixed header, of a
+  /// begun one; a missing .JLR); false
   /// when it is refused or a call fails. `created` tells whether the header
   /// file was made now, with `dateCreated` as its creation date.
   bool openOrCreate(std::uint32_t dateCreated, bool& created);

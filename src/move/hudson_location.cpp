@@ -53,7 +53,7 @@ bool locateHudsonBase(DosFiles& files, HostFileSystem& host, const HostEncoding&
     return true;
   }
   const ShortString setupName(gechoDirectory->str() + setup_layout::kSetupFileName);
-  const std::string shownSetup = encoding.toHost(setupName.view());
+  const std::string shownSetup = encoding.glyphsToHost(setupName.view());
   FileHandle handle = 0;
   if (!files.fileOpen(setupName, readOnly, handle)) {
     error = "cannot open " + shownSetup;
@@ -82,12 +82,13 @@ bool locateHudsonBase(DosFiles& files, HostFileSystem& host, const HostEncoding&
   const ShortString dosPath = withSeparator(ShortString(path));
   const std::optional<std::string> hostDirectory = files.hostPath(dosPath);
   if (!hostDirectory || !host.inspect(*hostDirectory).directory) {
-    error = "the Hudson base path " + encoding.toHost(dosPath.view()) + " of " + shownSetup +
+    error = "the Hudson base path " + encoding.glyphsToHost(dosPath.view()) + " of " + shownSetup +
             " is no directory on this host (drives are mapped with TOLVEX_DRIVE_<letter>)";
     return false;
   }
   location.hostDirectory = *hostDirectory;
-  location.origin = "the Hudson base path " + encoding.toHost(dosPath.view()) + " of " + shownSetup;
+  location.origin =
+      "the Hudson base path " + encoding.glyphsToHost(dosPath.view()) + " of " + shownSetup;
   return true;
 }
 

@@ -250,12 +250,41 @@ bool lineIsVisible(JamBaseFiles& base, const JamBaseState& state, const BegunLin
          header.messageNumber == begun.firstNumber;
 }
 
+// The index records right after where a line began that name the line's own
+// headers, in order: what an index write that a run's end cut short left.
+// The line's headers follow one another from where it began, so the n-th
+// such record names the n-th of them; another writer's come after them.
+bool countOwnIndexRecords(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun,
+                          std::uint32_t& own) {
+  own = 0;
+  const auto first = static_cast<std::uint32_t>(begun.indexLength / kIndexRecordSize);
+  if (state.indexCount() <= first) return true;
+  std::vector<JamIndexRecord> records;
+  if (!base.readIndex(first, std::min(state.indexCount() - first, begun.count), records)) {
+    return false;
+  }
+  std::int64_t expected = begun.headerLength;
+  JamMessageHeader header;
+  for (const JamIndexRecord& record : records) {
+    if (record.empty() || record.headerOffset != expected ||
+        expected + std::int64_t{kMessageHeaderSize} > state.headerLength ||
+        !base.readMessageHeader(record.headerOffset, header) ||
+        header.messageNumber != begun.firstNumber + own) {
+      break;
+    }
+    ++own;
+    expected += std::int64_t{kMessageHeaderSize} + header.subfieldLen;
+  }
+  return true;
+}
+
 // Headers an interrupted run left between where its line began and the
-// first header that another program indexed since: marked deleted.
+// first header that another program indexed since (after the line's own
+// index records, `own`): marked deleted, the indexed ones among them too.
 bool markLeftoverHeaders(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun,
-                         LineReport& report) {
+                         std::uint32_t own, LineReport& report) {
   const std::uint32_t firstRecord = static_cast<std::uint32_t>(
-      std::min<std::int64_t>(begun.indexLength, state.indexLength) / kIndexRecordSize);
+      std::min<std::int64_t>(begun.indexLength / kIndexRecordSize + own, state.indexCount()));
   std::vector<JamIndexRecord> records;
   if (!base.readIndex(firstRecord, state.indexCount() - firstRecord, records)) return false;
   std::int64_t end = state.headerLength;
@@ -292,16 +321,25 @@ bool markLeftoverHeaders(JamBaseFiles& base, const JamBaseState& state, const Be
 }
 
 // What a line that was begun but not done left: when nothing has changed the
-// base since, the bytes past where the line began are cut off.
+// base since, the bytes past where the line began are cut off, the index
+// records that a cut-short index write left first.
 bool tidyInterrupted(JamBaseFiles& base, JamBaseState& state, const BegunLine& begun,
                      LineReport& report) {
+  std::uint32_t own = 0;
+  if (!countOwnIndexRecords(base, state, begun, own)) return false;
+  const std::int64_t ownIndexEnd = begun.indexLength + std::int64_t{own} * kIndexRecordSize;
   const bool unchanged =
-      state.indexLength == begun.indexLength && state.fixed.modCounter == begun.modCounter;
+      state.indexLength == ownIndexEnd && state.fixed.modCounter == begun.modCounter;
   if (!unchanged) {
-    if (!markLeftoverHeaders(base, state, begun, report)) return false;
+    if (!markLeftoverHeaders(base, state, begun, own, report)) return false;
   } else if (state.headerLength > begun.headerLength || state.textLength > begun.textLength) {
     const std::int64_t left = std::max<std::int64_t>(state.headerLength - begun.headerLength, 0) +
-                              std::max<std::int64_t>(state.textLength - begun.textLength, 0);
+                              std::max<std::int64_t>(state.textLength - begun.textLength, 0) +
+                              (ownIndexEnd - begun.indexLength);
+    if (own > 0 &&
+        (!base.truncate(JamFile::index, begun.indexLength) || !base.flush(JamFile::index))) {
+      return false;
+    }
     if (state.headerLength > begun.headerLength &&
         (!base.truncate(JamFile::header, begun.headerLength) || !base.flush(JamFile::header))) {
       return false;

@@ -14,7 +14,10 @@
 // line's messages it only brings the counters up to date, otherwise it
 // removes what the interrupted run left past the base's end (or, when
 // another program has written to the base since, marks those headers
-// deleted) and moves the line afresh.
+// deleted) and moves the line afresh. A run killed inside the one index
+// write, which the system may cut where it crosses a 4 KiB page of .JDX,
+// can leave the first of the line's messages shown: the next run finds
+// their index records and takes them back with the rest.
 #pragma once
 
 #include <cstdint>

@@ -137,7 +137,10 @@ std::optional<Intl> intlOf(std::string_view value) {
 std::string addressText(const Address& address) {
   std::string text = std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
                      std::to_string(address.node);
-  if (address.point != 0) text += "." + std::to_string(address.point);
+  if (address.point != 0) {
+    text += '.';
+    text += std::to_string(address.point);
+  }
   return text;
 }
 

@@ -182,7 +182,7 @@ bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
     exitCode = fail(move_exit::kBatchUnreadable,
                     work.batchShown + " line " + std::to_string(lineError.lineNumber) +
                         " cannot be carried out, " + lineError.reason + ": " +
-                        run_.encoding.toHost(lineError.text) + "\nNothing was moved.");
+                        run_.encoding.glyphsToHost(lineError.text) + "\nNothing was moved.");
     return false;
   }
   const std::size_t slash = path.rfind('/');
@@ -342,7 +342,7 @@ int runMove(const std::vector<std::string>& arguments, MoveRun& run) {
     return move_exit::kDone;
   }
   if (command.version) {
-    run.out << kProgramName << " " << run.encoding.toHost(kVersionText) << '\n';
+    run.out << kProgramName << " " << run.encoding.toHostReadable(kVersionText) << '\n';
     return move_exit::kDone;
   }
   MoveProgram program(run, command);

@@ -65,8 +65,10 @@ struct FaultWorld {
   }
 
   /// Each base shows none or all of its line's messages, and a reader
-  /// takes every base whose four files are there.
-  void expectAllOrNothing(const std::string& what) {
+  /// takes every base whose four files are there. A cut in the one write of
+  /// a line's index records (`indexCut`) may leave a part of them shown
+  /// until the next run.
+  void expectAllOrNothing(const std::string& what, bool indexCut = false) {
     for (std::size_t i = 0; i < kBases.size(); ++i) {
       const std::string base = kBases[i];
       // A reader takes a base only when all four files are there.
@@ -83,7 +85,7 @@ struct FaultWorld {
       ASSERT_TRUE(image) << what << ": " << error;
       const std::size_t earlier = existing && base == kExistingBase ? earlierMessages : 0;
       const std::size_t shown = image->messages.size() - earlier;
-      EXPECT_TRUE(shown == 0 || shown == kLineCounts[i])
+      EXPECT_TRUE(shown == 0 || shown == kLineCounts[i] || (indexCut && shown < kLineCounts[i]))
           << what << ": " << base << " shows " << shown;
     }
     EXPECT_EQ(differences(hudsonBefore, world.filesIn("HMB")), "") << what;
@@ -103,10 +105,12 @@ std::map<std::string, std::string> faultFreeResult(bool existing, bool inMemory)
   return reference.world.filesIn("JAM");
 }
 
-/// The number of host calls a whole move makes, and of its writes.
+/// The number of host calls a whole move makes, and of its writes, with
+/// the host path of each write.
 struct CallCounts {
   int all = 0;
   int writes = 0;
+  std::vector<std::string> writePaths;
 };
 
 CallCounts moveCalls(bool existing, bool inMemory) {
@@ -114,7 +118,11 @@ CallCounts moveCalls(bool existing, bool inMemory) {
   FaultyFileSystem counter(counted.world.disk());
   counted.world.host = &counter;
   EXPECT_EQ(counted.world.run().exitCode, 0);
-  return {counter.callCount(), counter.callCount(CallKind::write)};
+  CallCounts counts{counter.callCount(), counter.callCount(CallKind::write), {}};
+  for (const DiskChange& change : counter.diskChanges()) {
+    if (change.kind == CallKind::write) counts.writePaths.push_back(change.path);
+  }
+  return counts;
 }
 
 /// Runs the move again without faults and compares with the move without
@@ -214,6 +222,74 @@ TEST(MoveFaults, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {
       faulted.expectAllOrNothing(what);
       expectSecondRunCompletes(faulted, what, expected);
     }
+    // A write cut short by the end, as a kill during a long write leaves
+    // it: a few bytes stored, then nothing more.
+    ASSERT_EQ(calls.writePaths.size(), static_cast<std::size_t>(calls.writes));
+    for (int k = 1; k <= calls.writes; ++k) {
+      const std::string what = std::string(existing ? "existing base, " : "new bases, ") +
+                               "write " + std::to_string(k) + " cut short by _exit";
+      FaultWorld faulted(existing, false);
+      const int status = statusOfChild([&] {
+        FaultyFileSystem faulty(faulted.world.disk());
+        faulty.shortWrite(k, 8);
+        faulty.atCall(CallKind::write, k + 1, [] { ::_exit(kAbrupt); });
+        faulted.world.host = &faulty;
+        faulted.world.run();
+      });
+      ASSERT_TRUE(WIFEXITED(status)) << what;
+      faulted.expectAllOrNothing(what, calls.writePaths[k - 1].ends_with(".JDX"));
+      expectSecondRunCompletes(faulted, what, expected);
+    }
+  }
+}
+
+// A run ends while it writes FIDOSYS's index, or just before; then another
+// program appends to FIDOSYS (here: board 11 moved by hand, which takes the
+// lock and counts ModCounter on as any writer does). The next run marks
+// what the ended run had left deleted and moves the line afresh.
+TEST(MoveFaults, ALineEndedEarlyInABaseAnotherProgramWroteToSinceIsMovedAfresh) {
+  constexpr int kAbrupt = 77;
+  const CallCounts calls = moveCalls(false, false);
+  int indexWrite = 0;
+  for (std::size_t i = 0; i < calls.writePaths.size(); ++i) {
+    if (calls.writePaths[i].ends_with("FIDOSYS.JDX")) indexWrite = static_cast<int>(i) + 1;
+  }
+  ASSERT_GT(indexWrite, 0);
+  for (const bool torn : {false, true}) {
+    const std::string what = torn ? "index write cut short" : "before the index write";
+    FaultWorld faulted(false, false);
+    statusOfChild([&] {
+      FaultyFileSystem faulty(faulted.world.disk());
+      if (torn) faulty.shortWrite(indexWrite, 8);
+      faulty.atCall(CallKind::write, torn ? indexWrite + 1 : indexWrite, [] { ::_exit(kAbrupt); });
+      faulted.world.host = &faulty;
+      faulted.world.run();
+    });
+    faulted.world.host = &faulted.world.disk();
+    faulted.world.writeBatch({"ZELCONV 11 C:\\JAM\\FIDOSYS"}, "OTHER.BAT");
+    const MoveResult other = faulted.world.run({faulted.world.at("WORK/OTHER.BAT")});
+    ASSERT_EQ(other.exitCode, 0) << what << ": " << other.err;
+
+    const MoveResult again = faulted.world.run();
+    EXPECT_EQ(again.exitCode, 0) << what << ": " << again.err;
+    EXPECT_TRUE(again.err.find("headers an interrupted run had left were marked deleted") !=
+                std::string::npos)
+        << what << ": " << again.err;
+    std::string error;
+    const std::optional<JamBaseImage> base = faulted.world.jam("C:\\JAM\\FIDOSYS", &error);
+    ASSERT_TRUE(base) << what << ": " << error;
+    std::vector<std::string> subjects;
+    for (const JamMessage& message : base->messages) {
+      if ((message.header.attribute & jam_attr::kDeleted) == 0) {
+        subjects.push_back(*message.field(jam_subfield::kSubject));
+      }
+    }
+    // Board 11's two, then board 10's seven, each once.
+    ASSERT_EQ(subjects.size(), 9u) << what;
+    EXPECT_EQ(subjects[0], "Hello") << what;
+    EXPECT_EQ(subjects[2], "Moving to JAM") << what;
+    EXPECT_EQ(base->fixed.activeMsgs, 9u) << what;
+    EXPECT_EQ(base->unindexedHeaders, 0u) << what;
   }
 }
 

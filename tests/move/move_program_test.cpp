@@ -69,6 +69,8 @@ TEST(MoveProgram, ABatchLineItCannotCarryOutStopsTheRunBeforeAnythingIsWritten) 
   struct Case {
     std::string line;
     std::string reason;
+    /// The line as the message shows it, when not as it is.
+    std::string shown = {};
   };
   const Case cases[] = {
       {"COPY A B", "it is no ZELCONV line"},
@@ -77,6 +79,8 @@ TEST(MoveProgram, ABatchLineItCannotCarryOutStopsTheRunBeforeAnythingIsWritten) 
       {"ZELCONV 201 C:\\JAM\\OTHER", "its board is not one of 1 to 200"},
       {"ZELCONV 11 JAM\\OTHER", "its JAM base path is no full DOS path"},
       {"ZELCONV 11 C:\\JAM\\TOOLONGNAME", "its JAM base path is no full DOS path"},
+      // A control byte reaches the terminal as its glyph, never as itself.
+      {"CLS \x1B[2J", "it is no ZELCONV line", "CLS \xE2\x86\x90[2J"},
   };
   for (const Case& c : cases) {
     MoveWorld world(true);
@@ -87,7 +91,8 @@ TEST(MoveProgram, ABatchLineItCannotCarryOutStopsTheRunBeforeAnythingIsWritten) 
     EXPECT_EQ(result.exitCode, move_exit::kBatchUnreadable) << c.line;
     EXPECT_TRUE(contains(result.err, "RIDARUZU.BAT line 6 cannot be carried out, " + c.reason))
         << result.err;
-    EXPECT_TRUE(contains(result.err, ": " + c.line + "\nNothing was moved.")) << result.err;
+    const std::string shown = c.shown.empty() ? c.line : c.shown;
+    EXPECT_TRUE(contains(result.err, ": " + shown + "\nNothing was moved.")) << result.err;
     EXPECT_TRUE(world.filesIn("JAM").empty()) << c.line;
     EXPECT_FALSE(world.exists("WORK/TOLVMOVE.LOG")) << c.line;
   }

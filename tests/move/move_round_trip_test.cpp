@@ -7,6 +7,7 @@
 
 #include "jam/jam_crc.h"
 #include "move/move_world.h"
+#include "support/faulty_file_system.h"
 
 namespace tolvex::test {
 namespace {
@@ -42,9 +43,15 @@ TEST(MoveRoundTrip, EveryFieldKludgeAttributeAndDateOfTheStandardBase) {
   MoveWorld world;
   world.writeHudson(standardHudsonBase());
   world.writeBatch(standardBatch());
+  FaultyFileSystem watched(world.disk());
+  world.host = &watched;
   const MoveResult result = world.run();
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(result.err, "");
+  // The Hudson files are opened for reading only.
+  for (const std::string& change : watched.diskChangeLines()) {
+    EXPECT_EQ(change.find(world.hudsonDirectory()), std::string::npos) << change;
+  }
 
   std::string error;
   const std::optional<JamBaseImage> net = world.jam(kNetmailBase, &error);
