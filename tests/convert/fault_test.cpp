@@ -37,7 +37,9 @@ using key::kF2;
 using key::kSpace;
 
 constexpr char kBatchEnd[] = "\r\n\r\nREM eof - ZUDAZORO.BAT";
-constexpr char kTempBatch[] = "GECHO/RIDARUZU.$$$";
+/// The temporary names of the files a run stages.
+const char* const kTemporaries[] = {"GECHO/RIDARUZU.$$$", "GECHO/RIDARUZU.BK$",
+                                    "GECHO/AREAFILE.BK$"};
 constexpr char kBackup[] = "GECHO/AREAFILE.BAK";
 constexpr int kAreaCount = 40;  // a batch file of more than one 1024-byte write
 constexpr char kCountLine[] = "HMB area's found";
@@ -48,9 +50,9 @@ bool documentedExitCode(int code) {
 
 /// What a run that met a fault may leave besides the files it owns.
 struct Leftovers {
-  /// RIDARUZU.$$$, when the process ended without cleaning up or the disk
-  /// refused to remove it.
-  bool temporaryBatch = false;
+  /// The temporary files, when the process ended without cleaning up or the
+  /// disk refused to remove them.
+  bool temporaries = false;
   /// The RIDARUZU.BAT that was there before the run.
   std::string earlierBatch;
   /// One record part-written by a write that stored only part of it.
@@ -64,8 +66,9 @@ int expectNothingLost(const std::string& what, const ConversionWorld& conversion
                       const Leftovers& leftovers = {}) {
   const std::string& before = conversion.original;
   const std::string after = conversion.areaFile();
-  if (!leftovers.temporaryBatch) {
-    EXPECT_FALSE(conversion.exists(kTempBatch)) << what;
+  for (const char* temporary : kTemporaries) {
+    EXPECT_TRUE(leftovers.temporaries || !conversion.exists(temporary))
+        << what << ": " << temporary;
   }
   if (conversion.exists(kBatchFile) && conversion.batchFile() != leftovers.earlierBatch) {
     EXPECT_TRUE(conversion.batchFile().ends_with(kBatchEnd)) << what << ": a partial batch file";
@@ -167,7 +170,7 @@ TEST(Faults, AFailingCallOrDiskAtEveryCallLosesNothing) {
         EXPECT_TRUE(conversion.world.standardError.text().starts_with("\r\n")) << what;
       }
       const int converted = expectNothingLost(what, conversion,
-                                              {.temporaryBatch = variant.diskGone,
+                                              {.temporaries = variant.diskGone,
                                                .earlierBatch = kEarlierFiles[0].second,
                                                .partWrittenRecord = variant.partWrite});
       expectEarlierFilesKept(what, conversion, exitCode);
@@ -221,14 +224,14 @@ TEST(Faults, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {
     });
     const std::string what = "_exit at call " + std::to_string(k);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kAbrupt) << what;
-    expectNothingLost(what, conversion, {.temporaryBatch = true, .earlierBatch = ""});
+    expectNothingLost(what, conversion, {.temporaries = true, .earlierBatch = ""});
 
     // No run holds the lock now, so the next run takes whatever temporary
     // files the ended one left as leftovers and converts what is left.
     ConversionWorld& next = conversion;
     next.useFaultyHost();
     EXPECT_EQ(next.run({kF2, kEnter}), 0) << what << ": " << next.world.standardError.text();
-    for (const char* temporary : {kTempBatch, "GECHO/RIDARUZU.BK$", "GECHO/AREAFILE.BK$"}) {
+    for (const char* temporary : kTemporaries) {
       EXPECT_FALSE(next.exists(temporary)) << what << ": " << temporary;
     }
     const std::string batches =
