@@ -1,7 +1,9 @@
-// Two runs of build/tolvex on one GEcho directory, each on a pseudo-terminal
-// of its own, whose operators press Enter at the same moment: one converts,
-// the other ends with exit 8 and changes nothing, so AREAFILE.GE and
-// RIDARUZU.BAT always agree.
+// Two runs of build/tolvex at once, each on a pseudo-terminal of its own,
+// whose operators press Enter at the same moment (both keys written back to
+// back), many rounds: on one GEcho directory one run converts and the other
+// ends with exit 8, changing nothing, so AREAFILE.GE and RIDARUZU.BAT always
+// agree; on two GEcho setups from one current directory neither run's
+// converter lines are lost to the other's batch file.
 #include <gtest/gtest.h>
 
 #include <optional>
