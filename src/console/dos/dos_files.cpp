@@ -22,6 +22,7 @@
 #include "console/dos/folded_directory_cache.h"
 #include "console/dos/host_file_system.h"
 #include "console/dos/read_ahead.h"
+#include "console/dos/regular_file.h"
 #include "console/text/code_page.h"
 #include "console/text/failure.h"
 
@@ -316,46 +317,39 @@ bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileH
   // An entry that appeared or changed since it was looked at is seen for
   // what it is: no open waits, and what opened must be a regular file.
   if (creating) flags |= O_NOFOLLOW;
-  int fd = impl_->host.open(path, flags | O_NONBLOCK, kNewFileMode);
-  if (fd < 0) {
-    lastError_ = dosErrorForErrno(-fd, creating);
-    return false;
-  }
-  if (creating) impl_->cache.added(resolved->directory, resolved->hostName);
-  std::optional<FileIdentity> identity = keepIfRegular(fd);
-  if (!identity) {
+  RegularFileOpen opened = openRegularFile(impl_->host, path, flags, kNewFileMode);
+  if (!opened.opened()) {
+    refuseOpen(opened, creating);
     // A file made exclusively is this call's own: it does not stay behind.
-    if (exclusive && impl_->host.unlink(path) == 0) {
+    if (exclusive && opened.notRegular && impl_->host.unlink(path) == 0) {
       impl_->cache.removed(resolved->directory, resolved->hostName);
     }
     return false;
   }
+  if (creating) impl_->cache.added(resolved->directory, resolved->hostName);
   if (mode == FileOpenMode::createThenRead || mode == FileOpenMode::createThenWrite) {
-    impl_->host.close(fd);
-    fd = impl_->host.open(
-        path,
-        (mode == FileOpenMode::createThenRead ? O_RDONLY : O_WRONLY) | O_NOFOLLOW | O_NONBLOCK, 0);
-    if (fd < 0) {
-      lastError_ = dosErrorForErrno(-fd, false);
+    impl_->host.close(opened.fd);
+    opened =
+        openRegularFile(impl_->host, path,
+                        (mode == FileOpenMode::createThenRead ? O_RDONLY : O_WRONLY) | O_NOFOLLOW);
+    if (!opened.opened()) {
+      refuseOpen(opened, false);
       return false;
     }
-    identity = keepIfRegular(fd);
-    if (!identity) return false;
   }
+  const int fd = opened.fd;
+  const FileIdentity identity{opened.info.device, opened.info.inode};
   impl_->descriptors[granted] = fd;
-  impl_->identities[granted] = *identity;
+  impl_->identities[granted] = identity;
   if (mode == FileOpenMode::readOnly)
     impl_->readAheads.emplace(granted, ReadAhead(impl_->host, fd));
   handle = granted;
   return true;
 }
 
-std::optional<FileIdentity> DosFiles::keepIfRegular(int fd) {
-  const HostEntryInfo info = impl_->host.inspectOpen(fd);
-  if (info.regular) return FileIdentity{info.device, info.inode};
-  impl_->host.close(fd);
-  lastError_ = dos_error::kAccessDenied;
-  return std::nullopt;
+void DosFiles::refuseOpen(const RegularFileOpen& opened, bool writing) {
+  lastError_ =
+      opened.notRegular ? dos_error::kAccessDenied : dosErrorForErrno(-opened.error, writing);
 }
 
 void DosFiles::fileClose(FileHandle handle) {

@@ -31,6 +31,7 @@ class Environment;
 class Failures;
 class HostEncoding;
 class HostFileSystem;
+struct RegularFileOpen;
 
 using FileHandle = std::uint16_t;
 
@@ -200,9 +201,9 @@ class DosFiles {
 
  private:
   bool openFile(const ShortString& name, int mode, bool exclusive, FileHandle& handle);
-  /// The identity of a host descriptor just opened when it is a regular
-  /// file; otherwise it is closed, with `lastError_` set.
-  std::optional<FileIdentity> keepIfRegular(int fd);
+  /// Sets `lastError_` for an open of the host refused: 5 "Access denied."
+  /// for an entry that is no regular file.
+  void refuseOpen(const RegularFileOpen& opened, bool writing);
   bool changeLock(FileHandle handle, std::uint32_t offset, std::uint32_t length, bool lock);
 
   struct Impl;

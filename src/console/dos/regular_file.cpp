@@ -1,0 +1,40 @@
+#include "console/dos/regular_file.h"
+
+#include <fcntl.h>
+
+#include <cstring>
+
+namespace tolvex {
+
+std::string RegularFileOpen::failureText() const {
+  if (directory) return "it is a directory";
+  if (notRegular) return "it is no regular file (a FIFO, a device or a socket)";
+  return std::strerror(-error);
+}
+
+RegularFileOpen openRegularFile(HostFileSystem& host, const std::string& path, int flags,
+                                mode_t mode) {
+  RegularFileOpen result;
+  const int fd = host.open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+  if (fd < 0) {
+    // Linux refuses a directory opened for writing with EISDIR: that is
+    // the kind of entry, told as the others are.
+    result.directory = fd == -EISDIR;
+    result.notRegular = result.directory;
+    result.error = result.directory ? 0 : fd;
+    return result;
+  }
+  const HostEntryInfo info = host.inspectOpen(fd);
+  if (!info.regular) {
+    host.close(fd);
+    result.notRegular = info.exists;
+    result.directory = info.directory;
+    result.error = info.exists ? 0 : -EIO;
+    return result;
+  }
+  result.fd = fd;
+  result.info = info;
+  return result;
+}
+
+}  // namespace tolvex
