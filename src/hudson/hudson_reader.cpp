@@ -10,6 +10,7 @@
 #include "console/dos/drive_map.h"
 #include "console/dos/folded_directory_cache.h"
 #include "console/dos/host_file_system.h"
+#include "console/dos/regular_file.h"
 #include "hudson/hudson_date.h"
 
 namespace tolvex {
@@ -113,11 +114,13 @@ bool HudsonBase::openFiles(const HostEncoding& encoding, std::string& error) {
       error = std::string(file.name) + " is missing";
       return false;
     }
-    const int fd = host_.open(joinHostPath(directory_, entry->hostName), O_RDONLY, 0);
-    if (fd < 0) {
-      error = "cannot open " + std::string(file.name) + ": " + hostErrorText(fd);
+    const RegularFileOpen opened =
+        openRegularFile(host_, joinHostPath(directory_, entry->hostName), O_RDONLY);
+    if (!opened.opened()) {
+      error = "cannot open " + std::string(file.name) + ": " + opened.failureText();
       return false;
     }
+    const int fd = opened.fd;
     *file.fd = fd;
     *file.length = host_.seek(fd, 0, SEEK_END);
     // MSGINFO.BBS is only measured: nothing in it is needed.

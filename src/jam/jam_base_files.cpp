@@ -5,6 +5,7 @@
 #include <limits>
 #include <thread>
 
+#include "console/dos/regular_file.h"
 #include "console/text/code_page.h"
 #include "console/text/failure.h"
 
@@ -95,7 +96,14 @@ JamBasePresence JamBaseFiles::look(JamBaseState* state) {
   for (const JamFile file : kAllFiles) {
     FileLook& look = looks_[slot(file)];
     look = FileLook{};
-    if (!files_.fileExists(nameOf(file))) continue;
+    if (!files_.fileExists(nameOf(file))) {
+      // An entry that is no regular file (a directory, a FIFO, a device, a
+      // link to nothing) is neither read nor replaced by a new file.
+      if (files_.entryAt(nameOf(file)).kind == EntryKind::none) continue;
+      error_ = shownName(file) + ": " + openRefusalText(files_, nameOf(file), 0) +
+               "; it is left as it is";
+      return JamBasePresence::refused;
+    }
     any = true;
     look.exists = true;
     FileHandle handle = 0;

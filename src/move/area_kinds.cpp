@@ -5,6 +5,7 @@
 
 #include "console/dos/dos_files.h"
 #include "console/dos/dos_name.h"
+#include "console/dos/regular_file.h"
 #include "gecho/area_layout.h"
 #include "gecho/jam_path_rule.h"
 
@@ -33,12 +34,16 @@ std::string pathKey(DosFiles& files, const ShortString& path) {
 
 }  // namespace
 
-bool AreaKinds::read(DosFiles& files, const ShortString& gechoDirectory) {
+AreaKinds::Read AreaKinds::read(DosFiles& files, const ShortString& gechoDirectory,
+                                std::string& error) {
   kinds_.clear();
   FileHandle handle = 0;
-  if (!files.fileOpen(ShortString(gechoDirectory.str() + area_layout::kAreaFileName), readOnly,
-                      handle)) {
-    return false;
+  const ShortString name(gechoDirectory.str() + area_layout::kAreaFileName);
+  if (!files.fileOpen(name, readOnly, handle)) {
+    const int dosError = files.lastError();
+    if (files.entryAt(name).kind == EntryKind::none) return Read::absent;
+    error = openRefusalText(files, name, dosError);
+    return Read::refused;
   }
   unsigned char headerBytes[area_layout::kHeaderSize];
   const bool headerRead =
@@ -46,7 +51,7 @@ bool AreaKinds::read(DosFiles& files, const ShortString& gechoDirectory) {
   const AreaHeader header = decodeAreaHeader(headerBytes);
   if (!headerRead || header.recordSize < area_layout::kMinimumRecordSize) {
     files.fileClose(handle);
-    return false;
+    return Read::absent;
   }
   std::vector<unsigned char> record(header.recordSize);
   const std::uint32_t skip = connectionBytesOf(header);
@@ -62,7 +67,7 @@ bool AreaKinds::read(DosFiles& files, const ShortString& gechoDirectory) {
     if (skip != 0) files.fileSeek(handle, static_cast<std::int32_t>(skip), fromCurrent);
   }
   files.fileClose(handle);
-  return true;
+  return Read::read;
 }
 
 AreaKind AreaKinds::kindOf(DosFiles& files, const ShortString& jamPath) const {

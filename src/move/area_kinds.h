@@ -22,9 +22,19 @@ class AreaKinds {
  public:
   /// No area file: every message by its attribute.
   AreaKinds() = default;
-  /// Reads AREAFILE.GE in a GEcho directory (a DOS path ending in "\");
-  /// false when it cannot be read, which leaves the kinds empty.
-  bool read(DosFiles& files, const ShortString& gechoDirectory);
+  enum class Read {
+    /// The kinds are the file's.
+    read,
+    /// No usable area file (none, or one too short for its header): the
+    /// kinds stay empty.
+    absent,
+    /// An entry stands under the name that cannot be opened (a directory, a
+    /// FIFO, a device, a file the user may not read): the types would be
+    /// guessed, so the run must not go on; `error` says why.
+    refused,
+  };
+  /// Reads AREAFILE.GE in a GEcho directory (a DOS path ending in "\").
+  Read read(DosFiles& files, const ShortString& gechoDirectory, std::string& error);
 
   /// The kind of the area stored at a JAM base path.
   AreaKind kindOf(DosFiles& files, const ShortString& jamPath) const;

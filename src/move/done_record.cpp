@@ -11,6 +11,7 @@
 #include "console/dos/drive_map.h"
 #include "console/dos/folded_directory_cache.h"
 #include "console/dos/host_file_system.h"
+#include "console/dos/regular_file.h"
 #include "hudson/hudson_layout.h"
 
 namespace tolvex {
@@ -100,7 +101,7 @@ std::string DoneRecord::hostPath() const {
   return joinHostPath(directory_, hostName_);
 }
 
-bool DoneRecord::load(std::string& error) {
+bool DoneRecord::load(bool forMoving, std::string& error) {
   states_.clear();
   FoldedDirectoryCache names(host_, encoding_);
   int listError = 0;
@@ -113,25 +114,8 @@ bool DoneRecord::load(std::string& error) {
   wholeLength_ = 0;
   if (!exists_) return true;
   hostName_ = entry->hostName;
-
-  const int fd = host_.open(hostPath(), O_RDONLY, 0);
-  if (fd < 0) {
-    error = "cannot read " + hostPath() + ": " + errnoText(fd);
-    return false;
-  }
   std::string content;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t count = host_.read(fd, buffer, sizeof buffer);
-    if (count < 0) {
-      host_.close(fd);
-      error = "cannot read " + hostPath() + ": " + errnoText(static_cast<int>(count));
-      return false;
-    }
-    if (count == 0) break;
-    content.append(buffer, static_cast<std::size_t>(count));
-  }
-  host_.close(fd);
+  if (!openExisting(forMoving, error) || !readWhole(content, error)) return false;
 
   std::size_t start = 0;
   unsigned lineNumber = 0;
@@ -161,31 +145,98 @@ LineState DoneRecord::stateOf(std::uint16_t board, const ShortString& path) cons
   return it == states_.end() ? LineState{} : it->second;
 }
 
-bool DoneRecord::openForAppending(std::string& error) {
-  if (fd_ >= 0) return true;
-  if (!exists_) {
-    fd_ = host_.open(hostPath(), O_WRONLY | O_CREAT | O_EXCL, kNewFileMode);
-    if (fd_ < 0) {
-      error = "cannot create " + hostPath() + ": " + errnoText(fd_);
-      fd_ = -1;
-      return false;
-    }
-    exists_ = true;
-    // The new entry must survive a crash: so must the record's name.
-    const int directory =
-        host_.open(directory_.empty() ? "/" : directory_, O_RDONLY | O_DIRECTORY, 0);
-    const int synced = directory < 0 ? directory : host_.sync(directory);
-    if (directory >= 0) host_.close(directory);
-    if (synced < 0) {
-      error = "cannot flush " + directory_ + ": " + errnoText(synced);
-      return false;
-    }
-    return true;
+// The record as it stands under its name: a regular file of the user's own
+// with no other name, opened without following a link, so that nothing is
+// ever written into a file elsewhere.
+bool DoneRecord::openExisting(bool forMoving, std::string& error) {
+  const std::string path = hostPath();
+  if (host_.inspectEntry(path).link) {
+    error = path + " is a symbolic link: the record is not written through a link to another" +
+            " file. Put the record itself there (or delete the link) and run again.";
+    return false;
   }
-  fd_ = host_.open(hostPath(), O_WRONLY, 0);
-  if (fd_ < 0) {
-    error = "cannot write " + hostPath() + ": " + errnoText(fd_);
-    fd_ = -1;
+  RegularFileOpen opened =
+      openRegularFile(host_, path, (forMoving ? O_RDWR : O_RDONLY) | O_NOFOLLOW);
+  // A record the user may not write still tells which lines are done; the
+  // first entry the run must write then fails before its line is moved.
+  if (forMoving && (opened.error == -EACCES || opened.error == -EROFS)) {
+    writeRefusal_ = opened.error;
+    opened = openRegularFile(host_, path, O_RDONLY | O_NOFOLLOW);
+    forMoving = false;
+  }
+  if (!opened.opened()) {
+    error = "cannot read " + path + ": " + opened.failureText();
+    return false;
+  }
+  fd_ = opened.fd;
+  if (!opened.info.ownedByUser) {
+    error = path + " belongs to another user: the record is kept only in a file of the user" +
+            " who moves the messages. Move it away (or take it over) and run again.";
+    return false;
+  }
+  if (opened.info.links > 1) {
+    error = path + " has another name (a hard link): the record is not written into a file" +
+            " that is also elsewhere. Copy it to a file of its own and run again.";
+    return false;
+  }
+  writable_ = forMoving;
+  return !writable_ || lockForTheRun(error);
+}
+
+bool DoneRecord::lockForTheRun(std::string& error) {
+  const int locked = host_.lock(fd_);
+  if (locked == -EWOULDBLOCK) {
+    error = "another tolvex-move run is carrying out the lines recorded in " + hostPath() +
+            ": one run at a time moves them. Nothing was moved by this run.";
+    return false;
+  }
+  if (locked < 0) {
+    error = "cannot lock " + hostPath() + ": " + errnoText(locked);
+    return false;
+  }
+  return true;
+}
+
+bool DoneRecord::readWhole(std::string& content, std::string& error) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = host_.read(fd_, buffer, sizeof buffer);
+    if (count < 0) {
+      error = "cannot read " + hostPath() + ": " + errnoText(static_cast<int>(count));
+      return false;
+    }
+    if (count == 0) return true;
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
+bool DoneRecord::openForAppending(std::string& error) {
+  if (writable_) return true;
+  if (exists_) {
+    error = "cannot write " + hostPath() + ": " + errnoText(writeRefusal_);
+    return false;
+  }
+  const RegularFileOpen created =
+      openRegularFile(host_, hostPath(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, kNewFileMode);
+  if (!created.opened()) {
+    error = created.error == -EEXIST
+                ? "another tolvex-move run began to record its lines in " + hostPath() +
+                      " while this one read the batch: one run at a time moves them. Nothing" +
+                      " was moved by this run."
+                : "cannot create " + hostPath() + ": " + created.failureText();
+    return false;
+  }
+  fd_ = created.fd;
+  exists_ = true;
+  if (!lockForTheRun(error)) return false;
+  writable_ = true;
+  // The new entry must survive a crash: so must the record's name.
+  const int directory =
+      host_.open(directory_.empty() ? "/" : directory_, O_RDONLY | O_DIRECTORY, 0);
+  const int synced = directory < 0 ? directory : host_.sync(directory);
+  if (directory >= 0) host_.close(directory);
+  if (synced < 0) {
+    error = "cannot flush " + directory_ + ": " + errnoText(synced);
     return false;
   }
   return true;

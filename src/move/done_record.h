@@ -18,8 +18,15 @@
 // does not count and is cut before the next entry. Paths are compared as
 // the DOS view compares names. Deleting every line that names a board and
 // path moves that line again.
+//
+// A run that moves holds the record open with its exclusive lock from the
+// moment it reads it (or creates it) to its end: a second run on the same
+// batch finds it held and ends before it moves anything. The record is
+// written only into a regular file of the user's own with no other name,
+// never through a link.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -64,8 +71,13 @@ class DoneRecord {
   DoneRecord& operator=(const DoneRecord&) = delete;
 
   /// Reads the record when there is one; false, with `error`, when it
-  /// cannot be read or holds a line that is no entry.
-  bool load(std::string& error);
+  /// cannot be read or holds a line that is no entry, or when the name is
+  /// no file of the user's own that the record may be kept in (a link, a
+  /// file with other names, another user's file, a FIFO, a device). For a
+  /// run that moves (`forMoving`), the record stays open and locked until
+  /// the record is destroyed, so that one run at a time carries the batch
+  /// out; false too when another run holds it.
+  bool load(bool forMoving, std::string& error);
 
   /// The state of a board's line into a JAM base path.
   LineState stateOf(std::uint16_t board, const ShortString& path) const;
@@ -84,6 +96,9 @@ class DoneRecord {
   bool append(const std::string& entry, std::uint16_t board, const ShortString& path,
               const LineState& state, std::string& error);
   bool openForAppending(std::string& error);
+  bool openExisting(bool forMoving, std::string& error);
+  bool lockForTheRun(std::string& error);
+  bool readWhole(std::string& content, std::string& error);
 
   HostFileSystem& host_;
   const HostEncoding& encoding_;
@@ -93,7 +108,13 @@ class DoneRecord {
   /// The length of the record up to its last whole line.
   std::int64_t wholeLength_ = 0;
   bool exists_ = false;
+  /// The record opened for the run; with `writable_`, open for writing and
+  /// locked.
   int fd_ = -1;
+  bool writable_ = false;
+  /// Why the record, read for a run that moves, could not be opened for
+  /// writing (a negated errno).
+  int writeRefusal_ = -EACCES;
 };
 
 }  // namespace tolvex

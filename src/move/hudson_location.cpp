@@ -4,6 +4,7 @@
 #include "console/dos/drive_map.h"
 #include "console/dos/environment.h"
 #include "console/dos/host_file_system.h"
+#include "console/dos/regular_file.h"
 #include "console/text/code_page.h"
 #include "gecho/setup_layout.h"
 
@@ -16,15 +17,18 @@ ShortString withSeparator(const ShortString& directory) {
   return ShortString(directory.str() + "\\");
 }
 
+// Whether an entry stands under the name SETUP.GE: a file, or something
+// else that the open then refuses by name rather than passing over.
 bool holdsSetupFile(DosFiles& files, const ShortString& directory) {
-  return files.fileExists(ShortString(directory.str() + setup_layout::kSetupFileName));
+  return files.entryAt(ShortString(directory.str() + setup_layout::kSetupFileName)).kind !=
+         EntryKind::none;
 }
 
 }  // namespace
 
 std::optional<ShortString> findGechoDirectory(DosFiles& files, const Environment& environment,
                                               const HostEncoding& encoding) {
-  if (files.fileExists(setup_layout::kSetupFileName)) {
+  if (holdsSetupFile(files, ShortString())) {
     const std::string setup = files.fullPath(setup_layout::kSetupFileName).str();
     return ShortString(setup.substr(0, setup.rfind('\\') + 1));
   }
@@ -56,7 +60,8 @@ bool locateHudsonBase(DosFiles& files, HostFileSystem& host, const HostEncoding&
   const std::string shownSetup = encoding.glyphsToHost(setupName.view());
   FileHandle handle = 0;
   if (!files.fileOpen(setupName, readOnly, handle)) {
-    error = "cannot open " + shownSetup;
+    error =
+        "cannot open " + shownSetup + ": " + openRefusalText(files, setupName, files.lastError());
     return false;
   }
   unsigned char bytes[setup_layout::kHudsonPathOffset + setup_layout::kHudsonPathSize] = {};

@@ -15,6 +15,7 @@
 #include "console/dos/drive_map.h"
 #include "console/dos/folded_directory_cache.h"
 #include "console/dos/host_file_system.h"
+#include "console/dos/regular_file.h"
 #include "console/text/failure.h"
 #include "driver/program.h"
 #include "hudson/hudson_reader.h"
@@ -160,18 +161,22 @@ bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
     path = normalizeHostPath(command_.operands[0], current);
   }
   work.batchShown = command_.operands.empty() ? kDefaultBatch : command_.operands[0];
-  const int fd = host.open(path, O_RDONLY, 0);
+  const RegularFileOpen batch = openRegularFile(host, path, O_RDONLY);
+  if (!batch.opened()) {
+    exitCode = fail(move_exit::kBatchUnreadable,
+                    "cannot read " + work.batchShown + ": " + batch.failureText());
+    return false;
+  }
   std::string content;
-  int readError = fd < 0 ? fd : 0;
-  if (fd >= 0 && host.inspect(path).directory) readError = -EISDIR;
+  int readError = 0;
   char buffer[4096];
-  while (fd >= 0 && readError == 0) {
-    const ssize_t count = host.read(fd, buffer, sizeof buffer);
+  for (;;) {
+    const ssize_t count = host.read(batch.fd, buffer, sizeof buffer);
     if (count < 0) readError = static_cast<int>(count);
     if (count <= 0) break;
     content.append(buffer, static_cast<std::size_t>(count));
   }
-  if (fd >= 0) host.close(fd);
+  host.close(batch.fd);
   if (readError < 0) {
     exitCode = fail(move_exit::kBatchUnreadable,
                     "cannot read " + work.batchShown + ": " + errnoText(readError));
@@ -268,16 +273,23 @@ int MoveProgram::run() {
                                                 "\nNothing was moved.");
   }
   AreaKinds kinds;
-  const bool kindsRead = gecho && kinds.read(files_, *gecho);
+  const AreaKinds::Read kindsRead =
+      gecho ? kinds.read(files_, *gecho, error) : AreaKinds::Read::absent;
+  if (kindsRead == AreaKinds::Read::refused) {
+    return fail(move_exit::kHudsonUnusable,
+                "cannot read " + shown(ShortString(gecho->str() + area_layout::kAreaFileName)) +
+                    ": " + error + "\nNothing was moved.");
+  }
   DoneRecord record(run_.host, run_.encoding, work.recordDirectory);
-  if (!record.load(error)) return fail(move_exit::kRecordFailed, error);
+  if (!record.load(!command_.dryRun, error)) return fail(move_exit::kRecordFailed, error);
 
   std::ostream& out = run_.out;
   out << kProgramName << (command_.dryRun ? ": dry run, nothing is written" : "") << '\n';
   out << "Hudson base: " << location.hostDirectory << " (" << location.origin << ")\n";
   out << "Area types: "
-      << (kindsRead ? "from " + shown(ShortString(gecho->str() + area_layout::kAreaFileName))
-                    : std::string("by each message's netmail attribute (no AREAFILE.GE)"))
+      << (kindsRead == AreaKinds::Read::read
+              ? "from " + shown(ShortString(gecho->str() + area_layout::kAreaFileName))
+              : std::string("by each message's netmail attribute (no AREAFILE.GE)"))
       << '\n';
   out << "Record of what is done: " << record.hostPath() << '\n';
 

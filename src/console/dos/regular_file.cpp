@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "console/dos/dos_files.h"
+#include "console/text/failure.h"
+
 namespace tolvex {
 
 std::string RegularFileOpen::failureText() const {
@@ -35,6 +38,25 @@ RegularFileOpen openRegularFile(HostFileSystem& host, const std::string& path, i
   result.fd = fd;
   result.info = info;
   return result;
+}
+
+std::string openRefusalText(DosFiles& files, const ShortString& name, int dosError) {
+  RegularFileOpen kind;
+  switch (files.entryAt(name).kind) {
+    case EntryKind::directory:
+      kind.directory = true;
+      kind.notRegular = true;
+      break;
+    case EntryKind::other:
+      kind.notRegular = true;
+      break;
+    case EntryKind::link:
+      if (!files.fileExists(name)) return "it is a link to no regular file";
+      break;
+    default:
+      break;
+  }
+  return kind.notRegular ? kind.failureText() : failureText(dosError).str();
 }
 
 }  // namespace tolvex

@@ -15,6 +15,9 @@
 
 namespace tolvex {
 
+class DosFiles;
+class ShortString;
+
 /// A file opened by `openRegularFile`, or why it was not.
 struct RegularFileOpen {
   /// The descriptor, or -1.
@@ -40,5 +43,11 @@ struct RegularFileOpen {
 /// only when it is a regular file.
 RegularFileOpen openRegularFile(HostFileSystem& host, const std::string& path, int flags,
                                 mode_t mode = 0);
+
+/// Why the DOS view refused to open `name` (host text), told as
+/// `RegularFileOpen::failureText` tells it: what kind of entry stands under
+/// the name when it is no regular file, else the text of `dosError`, the
+/// open's DOS error code.
+std::string openRefusalText(DosFiles& files, const ShortString& name, int dosError);
 
 }  // namespace tolvex
