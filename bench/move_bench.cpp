@@ -297,7 +297,8 @@ WriteProfile profileOfMove(const std::vector<std::string>& arguments, const std:
               err,
               false,
               jamDateNow(),
-              LockWait{}};
+              LockWait{},
+              {}};
   const int exitCode = runMove(arguments, run);
   if (exitCode != 0) {
     throw std::runtime_error("the counted move ended with exit code " + std::to_string(exitCode) +

@@ -92,7 +92,8 @@ int moveOnce(test::MemoryFileSystem& disk) {
               false,
               kMoveDate,
               LockWait{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
-                       [](std::chrono::milliseconds) {}}};
+                       [](std::chrono::milliseconds) {}},
+              {}};
   const int exitCode = runMove({"--hudson", kHudsonDirectory}, run);
   if (exitCode < move_exit::kDone || exitCode > move_exit::kRecordFailed) {
     violated("an exit code the program does not document");

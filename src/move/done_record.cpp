@@ -110,10 +110,16 @@ bool DoneRecord::load(bool forMoving, std::string& error) {
     error = "cannot list " + directory_ + ": " + errnoText(listError);
     return false;
   }
-  exists_ = entry != nullptr;
   wholeLength_ = 0;
-  if (!exists_) return true;
-  hostName_ = entry->hostName;
+  if (entry == nullptr) {
+    // A dry run writes nothing, so it makes no record either.
+    if (!forMoving) return true;
+    bool madeMeanwhile = false;
+    if (!create(madeMeanwhile, error)) return false;
+    if (!madeMeanwhile) return true;
+  } else {
+    hostName_ = entry->hostName;
+  }
   std::string content;
   if (!openExisting(forMoving, error) || !readWhole(content, error)) return false;
 
@@ -186,8 +192,8 @@ bool DoneRecord::openExisting(bool forMoving, std::string& error) {
 bool DoneRecord::lockForTheRun(std::string& error) {
   const int locked = host_.lock(fd_);
   if (locked == -EWOULDBLOCK) {
-    error = "another tolvex-move run is carrying out the lines recorded in " + hostPath() +
-            ": one run at a time moves them. Nothing was moved by this run.";
+    error = "another tolvex-move run holds " + hostPath() +
+            ": it is carrying out the same lines, and one run at a time moves them";
     return false;
   }
   if (locked < 0) {
@@ -210,27 +216,21 @@ bool DoneRecord::readWhole(std::string& content, std::string& error) {
   }
 }
 
-bool DoneRecord::openForAppending(std::string& error) {
-  if (writable_) return true;
-  if (exists_) {
-    error = "cannot write " + hostPath() + ": " + errnoText(writeRefusal_);
-    return false;
-  }
+// A new, empty record made exclusively and locked at once; `madeMeanwhile`
+// when another run made one between the listing and the create.
+bool DoneRecord::create(bool& madeMeanwhile, std::string& error) {
   const RegularFileOpen created =
       openRegularFile(host_, hostPath(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, kNewFileMode);
+  madeMeanwhile = created.error == -EEXIST;
+  if (madeMeanwhile) return true;
   if (!created.opened()) {
-    error = created.error == -EEXIST
-                ? "another tolvex-move run began to record its lines in " + hostPath() +
-                      " while this one read the batch: one run at a time moves them. Nothing" +
-                      " was moved by this run."
-                : "cannot create " + hostPath() + ": " + created.failureText();
+    error = "cannot create " + hostPath() + ": " + created.failureText();
     return false;
   }
   fd_ = created.fd;
-  exists_ = true;
   if (!lockForTheRun(error)) return false;
   writable_ = true;
-  // The new entry must survive a crash: so must the record's name.
+  // The first entry must survive a crash: so must the record's name.
   const int directory =
       host_.open(directory_.empty() ? "/" : directory_, O_RDONLY | O_DIRECTORY, 0);
   const int synced = directory < 0 ? directory : host_.sync(directory);
@@ -244,8 +244,11 @@ bool DoneRecord::openForAppending(std::string& error) {
 
 bool DoneRecord::append(const std::string& entry, std::uint16_t board, const ShortString& path,
                         const LineState& state, std::string& error) {
-  const bool first = !exists_;
-  if (!openForAppending(error)) return false;
+  if (!writable_) {
+    error = "cannot write " + hostPath() + ": " + errnoText(writeRefusal_);
+    return false;
+  }
+  const bool first = wholeLength_ == 0;
   const std::string bytes = (first ? std::string(kFirstLine) : std::string()) + entry + kLineEnd;
   auto failed = [&](int negatedErrno) {
     error = "cannot write " + hostPath() + ": " + errnoText(negatedErrno);

@@ -20,7 +20,7 @@
 // path moves that line again.
 //
 // A run that moves holds the record open with its exclusive lock from the
-// moment it reads it (or creates it) to its end: a second run on the same
+// moment it reads it (or, finding none, creates it) to its end: a second run on the same
 // batch finds it held and ends before it moves anything. The record is
 // written only into a regular file of the user's own with no other name,
 // never through a link.
@@ -95,7 +95,7 @@ class DoneRecord {
  private:
   bool append(const std::string& entry, std::uint16_t board, const ShortString& path,
               const LineState& state, std::string& error);
-  bool openForAppending(std::string& error);
+  bool create(bool& madeMeanwhile, std::string& error);
   bool openExisting(bool forMoving, std::string& error);
   bool lockForTheRun(std::string& error);
   bool readWhole(std::string& content, std::string& error);
@@ -107,7 +107,6 @@ class DoneRecord {
   std::map<std::string, LineState> states_;
   /// The length of the record up to its last whole line.
   std::int64_t wholeLength_ = 0;
-  bool exists_ = false;
   /// The record opened for the run; with `writable_`, open for writing and
   /// locked.
   int fd_ = -1;

@@ -157,6 +157,9 @@ bool LineWriter::appendMessages(const std::vector<HudsonMessageEntry>& messages,
   index_.reserve(messages.size() * kIndexRecordSize);
   std::string text;
   for (std::uint32_t i = 0; i < total; ++i) {
+    if (context_.stopAsked && context_.stopAsked()) {
+      return fail(report, LineFailure::stopped, "the run was asked to end");
+    }
     const HudsonHeader& hudson = messages[i].header;
     std::string error;
     if (!context_.hudson.readText(hudson, text, error)) {

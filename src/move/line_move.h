@@ -65,6 +65,9 @@ enum class LineFailure {
   jamBase,
   /// The record of what is done could not be written.
   record,
+  /// The run was asked to end (a signal arrived) while the messages were
+  /// written.
+  stopped,
 };
 
 /// A message left out for damage.
@@ -107,6 +110,9 @@ struct MoveContext {
   const AreaKinds& areaKinds;
   MoveOptions options;
   MoveProgress progress;
+  /// Asked before each message is written whether the run must end; the
+  /// line then stops and is put back as it was.
+  std::function<bool()> stopAsked;
 };
 
 /// Carries out one line; the report says what it did or why it failed.

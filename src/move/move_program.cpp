@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "console/dos/folded_directory_cache.h"
 #include "console/dos/host_file_system.h"
 #include "console/dos/regular_file.h"
+#include "console/screen/signals.h"
 #include "console/text/failure.h"
 #include "driver/program.h"
 #include "hudson/hudson_reader.h"
@@ -139,13 +141,25 @@ class MoveProgram {
     return "Board " + std::to_string(line.board) + " -> " + shown(line.jamPath);
   }
   void printReport(const MoveLine& line, const LineReport& report);
+  bool stopAsked() {
+    if (endedBy_ == 0 && run_.endingSignal) endedBy_ = run_.endingSignal();
+    return endedBy_ != 0;
+  }
+  int endOnSignal(const std::string& state);
 
   MoveRun& run_;
   const Command& command_;
   Failures failures_;
   DosFiles files_;
   ProgressBar progress_;
+  /// The signal that asked the run to end, or 0.
+  int endedBy_ = 0;
 };
+
+int MoveProgram::endOnSignal(const std::string& state) {
+  return fail(128 + endedBy_,
+              std::string("ended by a signal (") + strsignal(endedBy_) + "). " + state);
+}
 
 bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
   HostFileSystem& host = run_.host;
@@ -281,7 +295,9 @@ int MoveProgram::run() {
                     ": " + error + "\nNothing was moved.");
   }
   DoneRecord record(run_.host, run_.encoding, work.recordDirectory);
-  if (!record.load(!command_.dryRun, error)) return fail(move_exit::kRecordFailed, error);
+  if (!record.load(!command_.dryRun, error)) {
+    return fail(move_exit::kRecordFailed, error + "\nNothing was moved.");
+  }
 
   std::ostream& out = run_.out;
   out << kProgramName << (command_.dryRun ? ": dry run, nothing is written" : "") << '\n';
@@ -293,12 +309,22 @@ int MoveProgram::run() {
       << '\n';
   out << "Record of what is done: " << record.hostPath() << '\n';
 
-  MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}};
+  MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}, {}};
   context.options.dryRun = command_.dryRun;
   context.options.processedDate = run_.now;
   context.options.lockWait = run_.lockWait;
+  context.stopAsked = [this] { return stopAsked(); };
   std::uint32_t moved = 0, deleted = 0, damaged = 0, linesDone = 0, linesBefore = 0;
   for (const MoveLine& line : work.lines) {
+    const std::uint32_t before = linesDone + linesBefore;
+    const std::string after = before == 0 ? ""
+                              : before == 1
+                                  ? " The line before it is done."
+                                  : " The " + std::to_string(before) + " lines before it are done.";
+    if (stopAsked()) {
+      return endOnSignal("Board " + std::to_string(line.board) + " is as it was before;" +
+                         " run tolvex-move again to go on." + after);
+    }
     const std::string barLabel = label(line);
     context.progress = [&](std::uint32_t done, std::uint32_t total) {
       progress_.show(barLabel, done, total);
@@ -307,14 +333,13 @@ int MoveProgram::run() {
     progress_.clear();
     printReport(line, report);
     if (report.outcome == LineOutcome::failed) {
+      if (report.failure == LineFailure::stopped) {
+        return endOnSignal("Board " + std::to_string(line.board) +
+                           " is as it was before; run tolvex-move again to move it." + after);
+      }
       const int code = report.failure == LineFailure::hudsonBase ? move_exit::kHudsonUnusable
                        : report.failure == LineFailure::record   ? move_exit::kRecordFailed
                                                                  : move_exit::kJamBaseFailed;
-      const std::uint32_t before = linesDone + linesBefore;
-      const std::string after =
-          before == 0   ? ""
-          : before == 1 ? " The line before it is done."
-                        : " The " + std::to_string(before) + " lines before it are done.";
       const std::string state =
           report.failedWhenDone
               ? "Board " + std::to_string(line.board) +
@@ -363,6 +388,14 @@ int runMove(const std::vector<std::string>& arguments, MoveRun& run) {
 
 int runMoveFromHost(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
+  // A write past the file size limit fails as a full disk does: the line is
+  // put back and the next run moves it.
+  ignoreFileSizeSignal();
+  // A signal that would end the process ends the run at its next safe point
+  // instead: the line being moved is put back, the progress bar erased.
+  SignalWatch signals;
+  signals.install();
+  int ending = 0;
   PosixFileSystem host;
   MoveRun run{host,
               Environment::fromProcess(),
@@ -371,8 +404,19 @@ int runMoveFromHost(int argc, char** argv) {
               std::cerr,
               ::isatty(2) == 1,
               jamDateNow(),
-              {}};
-  return runMove(std::vector<std::string>(argv + 1, argv + argc), run);
+              {},
+              [&] {
+                if (!signals.pending()) return 0;
+                const ArrivedSignals arrived = signals.take();
+                if (arrived.suspend) SignalWatch::stopProcess();
+                if (ending == 0) ending = arrived.ending;
+                return ending;
+              }};
+  const int code = runMove(std::vector<std::string>(argv + 1, argv + argc), run);
+  signals.uninstall();
+  // Ended by the signal, as the shell that sent it expects.
+  if (ending != 0) std::raise(ending);
+  return code;
 }
 
 }  // namespace tolvex

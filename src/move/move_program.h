@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -52,6 +53,11 @@ struct MoveRun {
   /// The time of the move, as a JAM date.
   std::uint32_t now = 0;
   LockWait lockWait;
+  /// The signal that asks the run to end (SIGINT, SIGTERM, SIGHUP ...), when
+  /// one has arrived, else 0; asked before each line and each message is
+  /// moved. The run then puts the line back as it was and ends with
+  /// 128 + the signal.
+  std::function<int()> endingSignal;
 };
 
 /// Runs tolvex-move on its arguments (host text); the exit code.

@@ -323,7 +323,11 @@ TEST(MoveFaults, RefusedWritesEndTheRunWithTheBaseAsItWas) {
             ? "cannot create " + std::string("C:\\JAM\\NETMAIL.JHR: Disk is write protected.")
             : "cannot create " + faulted.world.at("WORK/TOLVMOVE.LOG") + ": Read-only file system";
     EXPECT_NE(result.err.find(reason), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("Board 1 is as it was before"), std::string::npos) << result.err;
+    // The record is made before the first line: a refusal there ends the
+    // run before any line begins.
+    const std::string state =
+        target == "/JAM/" ? "Board 1 is as it was before" : "Nothing was moved.";
+    EXPECT_NE(result.err.find(state), std::string::npos) << result.err;
     EXPECT_EQ(differences(jamBefore, faulted.world.filesIn("JAM")), "") << target;
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -120,8 +121,9 @@ class MoveWorld {
     std::ostringstream err;
     std::vector<std::string> entries = {"TOLVEX_DRIVE_C=" + rootPath()};
     entries.insert(entries.end(), environment.begin(), environment.end());
-    MoveRun moveRun{*host, Environment(entries), HostEncoding(true), out,
-                    err,   progressBar,          kMoveDate,          lockWait};
+    MoveRun moveRun{*host,       Environment(entries), HostEncoding(true), out,
+                    err,         progressBar,          kMoveDate,          lockWait,
+                    endingSignal};
     MoveResult result;
     result.exitCode = runMove(arguments, moveRun);
     result.out = out.str();
@@ -148,6 +150,8 @@ class MoveWorld {
   LockWait lockWait{std::chrono::milliseconds(300), std::chrono::milliseconds(20), {}};
   /// Standard error is taken for a terminal.
   bool progressBar = false;
+  /// Tells the run a signal asked it to end (0: none has).
+  std::function<int()> endingSignal;
 
  private:
   std::unique_ptr<MemoryFileSystem> memory_;

@@ -138,6 +138,10 @@ ArrivedSignals SignalWatch::take() {
   return arrived;
 }
 
+bool SignalWatch::pending() const {
+  return endingArrived != 0 || suspendArrived != 0 || resizeArrived != 0 || continueArrived != 0;
+}
+
 void SignalWatch::stopProcess() {
   raise(SIGSTOP);
 }

@@ -48,6 +48,9 @@ class SignalWatch {
 
   /// Takes what arrived so far and empties the self-pipe.
   ArrivedSignals take();
+  /// Whether anything arrived since the last `take`, told without a system
+  /// call, for a loop that looks after every step of its work.
+  bool pending() const;
 
   /// Stops the process as SIGTSTP's default action would (SIGSTOP cannot be
   /// caught), and returns when it is continued.
