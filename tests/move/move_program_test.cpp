@@ -111,12 +111,6 @@ TEST(MoveProgram, AHudsonBaseThatCannotBeReadMovesNothing) {
   EXPECT_FALSE(world.exists("WORK/TOLVMOVE.LOG"));
 }
 
-std::string setupNaming(const std::string& hudsonPath) {
-  std::string setup = setupFileImage(setup_layout::kKnownRevision);
-  setup.replace(setup_layout::kHudsonPathOffset, hudsonPath.size() + 1, hudsonPath + '\0');
-  return setup;
-}
-
 // Without --hudson: SETUP.GE in the current directory or in GE's, or the
 // current directory itself; the area types from AREAFILE.GE beside SETUP.GE.
 TEST(MoveProgram, FindsTheHudsonBaseAndTheAreaTypesThroughGecho) {
@@ -340,49 +334,6 @@ TEST(MoveProgram, AFileThatIsNoJamBaseIsRefusedAndLeftAsItIs) {
 }
 
 /// A child process that holds the JAM lock on a file until told to let go.
-class LockHolder {
- public:
-  explicit LockHolder(const std::string& path) {
-    EXPECT_EQ(::pipe(locked_), 0);
-    EXPECT_EQ(::pipe(release_), 0);
-    child_ = ::fork();
-    if (child_ == 0) {
-      ::close(locked_[0]);
-      ::close(release_[1]);
-      const int fd = ::open(path.c_str(), O_RDWR);
-      struct flock range {};
-      range.l_type = F_WRLCK;
-      range.l_whence = SEEK_SET;
-      range.l_len = 1;
-      const char answer = fd >= 0 && ::fcntl(fd, F_SETLK, &range) == 0 ? 'L' : 'F';
-      (void)!::write(locked_[1], &answer, 1);
-      char ignored;
-      (void)!::read(release_[0], &ignored, 1);  // until told, or the parent is gone
-      ::_exit(0);
-    }
-    ::close(locked_[1]);
-    ::close(release_[0]);
-    char answer = 0;
-    EXPECT_EQ(::read(locked_[0], &answer, 1), 1);
-    EXPECT_EQ(answer, 'L');
-  }
-  ~LockHolder() { release(); }
-
-  /// Ends the child, and with it its lock.
-  void release() {
-    if (child_ <= 0) return;
-    ::close(release_[1]);
-    ::close(locked_[0]);
-    ::waitpid(child_, nullptr, 0);
-    child_ = 0;
-  }
-
- private:
-  int locked_[2] = {-1, -1};
-  int release_[2] = {-1, -1};
-  pid_t child_ = 0;
-};
-
 TEST(MoveProgram, ABaseAnotherProgramHoldsLockedIsWaitedForThenLeftAsItWas) {
   MoveWorld world;
   world.writeHudson(standardHudsonBase());

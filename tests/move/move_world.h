@@ -4,6 +4,11 @@
 // record of what is done, is C:\WORK. Every MoveWorld is fresh.
 #pragma once
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -16,7 +21,9 @@
 #include "console/dos/dos_files.h"
 #include "console/dos/host_file_system.h"
 #include "console/text/failure.h"
+#include "fixtures/area_file_builder.h"
 #include "fixtures/hudson_base_builder.h"
+#include "gecho/setup_layout.h"
 #include "jam/jam_reader.h"
 #include "move/move_program.h"
 #include "support/memory_file_system.h"
@@ -283,5 +290,59 @@ inline HudsonBaseBuilder standardHudsonBase() {
   builder.linkReply(2, 13);
   return builder;
 }
+
+/// SETUP.GE of the known revision naming a Hudson base path.
+inline std::string setupNaming(const std::string& hudsonPath) {
+  std::string setup = setupFileImage(setup_layout::kKnownRevision);
+  setup.replace(setup_layout::kHudsonPathOffset, hudsonPath.size() + 1, hudsonPath + '\0');
+  return setup;
+}
+
+/// Another program holding the JAM lock of a base (an fcntl write lock on
+/// the first byte of its .JHR) from a process of its own, until released.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& path) {
+    // Not inherited by programs a test starts meanwhile, which would keep
+    // the release pipe open and the lock held.
+    EXPECT_EQ(::pipe2(locked_, O_CLOEXEC), 0);
+    EXPECT_EQ(::pipe2(release_, O_CLOEXEC), 0);
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(locked_[0]);
+      ::close(release_[1]);
+      const int fd = ::open(path.c_str(), O_RDWR);
+      struct flock range {};
+      range.l_type = F_WRLCK;
+      range.l_whence = SEEK_SET;
+      range.l_len = 1;
+      const char answer = fd >= 0 && ::fcntl(fd, F_SETLK, &range) == 0 ? 'L' : 'F';
+      (void)!::write(locked_[1], &answer, 1);
+      char ignored;
+      (void)!::read(release_[0], &ignored, 1);  // until told, or the parent is gone
+      ::_exit(0);
+    }
+    ::close(locked_[1]);
+    ::close(release_[0]);
+    char answer = 0;
+    EXPECT_EQ(::read(locked_[0], &answer, 1), 1);
+    EXPECT_EQ(answer, 'L');
+  }
+  ~LockHolder() { release(); }
+
+  /// Ends the child, and with it its lock.
+  void release() {
+    if (child_ <= 0) return;
+    ::close(release_[1]);
+    ::close(locked_[0]);
+    ::waitpid(child_, nullptr, 0);
+    child_ = 0;
+  }
+
+ private:
+  int locked_[2] = {-1, -1};
+  int release_[2] = {-1, -1};
+  pid_t child_ = 0;
+};
 
 }  // namespace tolvex::test

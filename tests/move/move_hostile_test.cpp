@@ -1,0 +1,358 @@
+// build/tolvex-move as a hostile or unlucky system meets it: FIFOs,
+// directories and devices under every name it opens, a record that is a
+// link or another user's file, two runs at once on one batch, a file size
+// limit, and a signal while a board is moved on a terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+
+#include "move/move_world.h"
+#include "support/built_programs.h"
+#include "support/pty_harness.h"
+#include "support/tree_snapshot.h"
+
+namespace tolvex::test {
+namespace {
+
+constexpr std::chrono::seconds kProgramTimeout{20};
+
+const std::vector<std::string> kBatch = {"ZELCONV 1 C:\\JAM\\NETMAIL",
+                                         "ZELCONV 10 C:\\JAM\\FIDOSYS"};
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+/// A world whose current directory is GEcho's: SETUP.GE names the Hudson
+/// base C:\HMB, AREAFILE.GE the two areas of the batch.
+MoveWorld& withGecho(MoveWorld& world) {
+  world.writeHudson(standardHudsonBase());
+  world.writeFile("WORK/SETUP.GE", setupNaming("C:\\HMB"));
+  AreaFileBuilder areas;
+  AreaSpec netmail = jamArea("NETMAIL", 0, "C:\\JAM\\NETMAIL");
+  netmail.areaType = area_type::kNetmail;
+  areas.add(netmail).add(jamArea("FIDOSYS", 0, "C:\\JAM\\FIDOSYS"));
+  world.writeFile("WORK/AREAFILE.GE", areas.bytes());
+  world.writeBatch(kBatch);
+  return world;
+}
+
+/// build/tolvex-move on a pseudo-terminal, started in the world's current
+/// directory (standard output and error on pipes unless told otherwise).
+PtyOptions realMove(const MoveWorld& world, std::vector<std::string> arguments = {}) {
+  PtyOptions options;
+  options.program = builtProgram("tolvex-move");
+  options.arguments = std::move(arguments);
+  options.workingDirectory = world.at("WORK");
+  options.environment = {"TOLVEX_DRIVE_C=" + world.rootPath()};
+  return options;
+}
+
+struct RealEnd {
+  ProgramEnd end;
+  std::string out;
+  std::string err;
+};
+
+RealEnd waitForEnd(PtyHarness& terminal) {
+  const std::optional<ProgramEnd> end = terminal.waitExit(kProgramTimeout);
+  EXPECT_TRUE(end) << "still running (blocked?): " << terminal.standardError();
+  return {end.value_or(ProgramEnd{}), terminal.standardOutput(), terminal.standardError()};
+}
+
+RealEnd runToEnd(const PtyOptions& options) {
+  PtyHarness terminal(options);
+  return waitForEnd(terminal);
+}
+
+/// Waits until a condition that no output of the program announces holds
+/// (a file's content, the program stopped): looked at every 20 ms, up to
+/// the time-out.
+bool waitUntil(PtyHarness& terminal, const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(8)) {
+  const auto deadline = PtyHarness::Clock::now() + timeout;
+  while (!terminal.waitFor(condition, std::chrono::milliseconds(20))) {
+    if (PtyHarness::Clock::now() >= deadline) return false;
+  }
+  return true;
+}
+
+std::size_t messagesIn(MoveWorld& world, const std::string& dosPath) {
+  std::string error;
+  const std::optional<JamBaseImage> base = world.jam(dosPath, &error);
+  EXPECT_TRUE(base) << dosPath << ": " << error;
+  return base ? base->messages.size() : 0;
+}
+
+// Every name the move opens, as each kind of entry that is no regular file:
+// refused by name with the exit code of its step, never waited on, and
+// nothing but the (empty) record made.
+TEST(MoveHostileFiles, AnEntryThatIsNoRegularFileIsRefusedByNameWithoutWaiting) {
+  struct Name {
+    const char* path;
+    int exitCode;
+  };
+  const Name names[] = {
+      {"WORK/RIDARUZU.BAT", move_exit::kBatchUnreadable},
+      {"WORK/SETUP.GE", move_exit::kHudsonUnusable},
+      {"HMB/MSGINFO.BBS", move_exit::kHudsonUnusable},
+      {"HMB/MSGIDX.BBS", move_exit::kHudsonUnusable},
+      {"HMB/MSGHDR.BBS", move_exit::kHudsonUnusable},
+      {"HMB/MSGTXT.BBS", move_exit::kHudsonUnusable},
+      {"WORK/AREAFILE.GE", move_exit::kHudsonUnusable},
+      {"WORK/TOLVMOVE.LOG", move_exit::kRecordFailed},
+      {"JAM/NETMAIL.JHR", move_exit::kJamBaseFailed},
+      {"JAM/NETMAIL.JDT", move_exit::kJamBaseFailed},
+      {"JAM/NETMAIL.JDX", move_exit::kJamBaseFailed},
+      {"JAM/NETMAIL.JLR", move_exit::kJamBaseFailed},
+  };
+  struct Kind {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* told;  // what the message says of the entry
+  };
+  const Kind kinds[] = {
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); },
+       "it is no regular file"},
+      {"a directory", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0777), 0); },
+       "it is a directory"},
+      {"a link to a device",
+       [](const std::string& path) { ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); },
+       "no regular file"},
+  };
+  for (const Name& name : names) {
+    for (const Kind& kind : kinds) {
+      const std::string what = std::string(name.path) + " as " + kind.what;
+      MoveWorld world;
+      withGecho(world);
+      ::unlink(world.at(name.path).c_str());
+      kind.make(world.at(name.path));
+      const TreeSnapshot before = snapshotTree(world.rootPath());
+      const RealEnd run = runToEnd(realMove(world));
+      EXPECT_TRUE(run.end.exited) << what;
+      EXPECT_EQ(run.end.exitCode, name.exitCode) << what << ": " << run.err;
+      const std::string fileName = std::string(name.path).substr(5);
+      EXPECT_TRUE(contains(run.err, fileName)) << what << ": " << run.err;
+      // A link is told as a link: the record is never read through one.
+      const bool linkedRecord =
+          fileName == "TOLVMOVE.LOG" && std::string(kind.what) == "a link to a device";
+      EXPECT_TRUE(contains(run.err, linkedRecord ? "is a symbolic link" : kind.told))
+          << what << ": " << run.err;
+      std::vector<std::string> changed = changedEntries(before, snapshotTree(world.rootPath()));
+      const std::vector<std::string> expected = name.exitCode == move_exit::kJamBaseFailed
+                                                    ? std::vector<std::string>{"WORK/TOLVMOVE.LOG"}
+                                                    : std::vector<std::string>{};
+      EXPECT_EQ(changed, expected) << what;
+    }
+  }
+}
+
+// A JAM base the sysop reached through links is the base: a directory that
+// is a link, and base files that are links to files elsewhere, are written
+// through. A link that leads nowhere gets no file made through it.
+TEST(MoveHostileFiles, LinksTheSysopMadeInTheJamPathAreFollowedButNoFileIsMadeThroughOne) {
+  MoveWorld world;
+  withGecho(world);
+  world.makeDirectory("ELSEWHERE");
+  ASSERT_EQ(::symlink(world.at("ELSEWHERE").c_str(), world.at("LINKED").c_str()), 0);
+  ASSERT_EQ(world.run({"11", "C:\\JAM\\FIDOSYS"}).exitCode, 0);
+  ::unlink(world.at("WORK/TOLVMOVE.LOG").c_str());
+  for (const char* extension : {".JHR", ".JDT", ".JDX", ".JLR"}) {
+    const std::string name = std::string("FIDOSYS") + extension;
+    ASSERT_EQ(::rename(world.at("JAM/" + name).c_str(), world.at("ELSEWHERE/" + name).c_str()), 0);
+    ASSERT_EQ(::symlink(world.at("ELSEWHERE/" + name).c_str(), world.at("JAM/" + name).c_str()), 0);
+  }
+  world.writeBatch({"ZELCONV 1 C:\\LINKED\\NETMAIL", "ZELCONV 10 C:\\JAM\\FIDOSYS"});
+  const RealEnd run = runToEnd(realMove(world));
+  EXPECT_EQ(run.end.exitCode, 0) << run.err;
+  EXPECT_EQ(messagesIn(world, "C:\\ELSEWHERE\\NETMAIL"), 2u);
+  EXPECT_EQ(messagesIn(world, "C:\\JAM\\FIDOSYS"), 9u);
+  EXPECT_TRUE(world.exists("ELSEWHERE/FIDOSYS.JHR"));
+
+  MoveWorld dangling;
+  withGecho(dangling);
+  dangling.makeDirectory("ELSEWHERE");
+  ASSERT_EQ(
+      ::symlink(dangling.at("ELSEWHERE/MADE.JDT").c_str(), dangling.at("JAM/NETMAIL.JDT").c_str()),
+      0);
+  const RealEnd refused = runToEnd(realMove(dangling));
+  EXPECT_EQ(refused.end.exitCode, move_exit::kJamBaseFailed) << refused.err;
+  EXPECT_TRUE(contains(refused.err, "C:\\JAM\\NETMAIL.JDT: it is a link to no regular file"))
+      << refused.err;
+  EXPECT_FALSE(dangling.exists("ELSEWHERE/MADE.JDT"));
+  EXPECT_TRUE(dangling.filesIn("ELSEWHERE").empty());
+}
+
+// The record is written only into a regular file of the user's own with no
+// other name: a link to a file elsewhere, a second name of one, or another
+// user's file is refused before anything is moved, and left as it is.
+TEST(MoveHostileFiles, TheRecordIsNeverWrittenThroughALinkOrIntoAnotherUsersFile) {
+  const std::string notes = "; the sysop's notes\r\n";
+  struct Case {
+    const char* what;
+    std::function<bool(MoveWorld&)> make;  // false: cannot be made here
+    const char* told;
+  };
+  const Case cases[] = {
+      {"a symbolic link to a file elsewhere",
+       [](MoveWorld& world) {
+         return ::symlink(world.at("OUTSIDE/NOTES.TXT").c_str(),
+                          world.at("WORK/TOLVMOVE.LOG").c_str()) == 0;
+       },
+       "is a symbolic link"},
+      {"a second name of a file elsewhere",
+       [](MoveWorld& world) {
+         return ::link(world.at("OUTSIDE/NOTES.TXT").c_str(),
+                       world.at("WORK/TOLVMOVE.LOG").c_str()) == 0;
+       },
+       "has another name"},
+      {"another user's file",
+       [&](MoveWorld& world) {
+         world.writeFile("WORK/TOLVMOVE.LOG", notes);
+         return ::geteuid() == 0 &&
+                ::chown(world.at("WORK/TOLVMOVE.LOG").c_str(), 65534, 65534) == 0;
+       },
+       "belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    MoveWorld world;
+    world.writeHudson(standardHudsonBase());
+    world.writeBatch(kBatch);
+    world.makeDirectory("OUTSIDE");
+    world.writeFile("OUTSIDE/NOTES.TXT", notes);
+    if (!c.make(world)) continue;
+    const TreeSnapshot before = snapshotTree(world.rootPath());
+    const MoveResult result = world.run();
+    EXPECT_EQ(result.exitCode, move_exit::kRecordFailed) << c.what << ": " << result.err;
+    EXPECT_TRUE(contains(result.err, c.told)) << c.what << ": " << result.err;
+    EXPECT_TRUE(contains(result.err, "Nothing was moved.")) << c.what << ": " << result.err;
+    EXPECT_EQ(changedEntries(before, snapshotTree(world.rootPath())), std::vector<std::string>{})
+        << c.what;
+  }
+}
+
+// A second run on a batch while the first is moving it: the first holds the
+// record, so the second ends at once and moves nothing; every message ends
+// up in its base once.
+TEST(MoveHostileFiles, ASecondRunOnTheSameBatchEndsBeforeItMovesAnything) {
+  MoveWorld world;
+  withGecho(world);
+  ASSERT_EQ(world.run({"11", "C:\\JAM\\FIDOSYS"}).exitCode, 0);
+  ::unlink(world.at("WORK/TOLVMOVE.LOG").c_str());
+  {
+    // The first run moves board 1, then waits for the lock of FIDOSYS.
+    LockHolder holder(world.at("JAM/FIDOSYS.JHR"));
+    PtyHarness first(realMove(world));
+    ASSERT_TRUE(waitUntil(first, [&] {
+      return contains(world.readFile("WORK/TOLVMOVE.LOG"), "DONE 1 C:\\JAM\\NETMAIL 2");
+    })) << first.standardError();
+    const RealEnd second = runToEnd(realMove(world));
+    EXPECT_EQ(second.end.exitCode, move_exit::kRecordFailed) << second.err;
+    EXPECT_TRUE(
+        contains(second.err, "another tolvex-move run holds " + world.at("WORK/TOLVMOVE.LOG")))
+        << second.err;
+    EXPECT_TRUE(contains(second.err, "Nothing was moved.")) << second.err;
+    holder.release();
+    const RealEnd end = waitForEnd(first);
+    EXPECT_EQ(end.end.exitCode, 0) << end.err;
+  }
+  EXPECT_EQ(messagesIn(world, "C:\\JAM\\NETMAIL"), 2u);
+  EXPECT_EQ(messagesIn(world, "C:\\JAM\\FIDOSYS"), 9u);
+
+  // Two runs started together on a batch with no record yet: one moves, the
+  // other ends with the record's refusal or finds every line done.
+  for (int round = 0; round < 10; ++round) {
+    MoveWorld fresh;
+    withGecho(fresh);
+    PtyHarness one(realMove(fresh));
+    PtyHarness other(realMove(fresh));
+    for (PtyHarness* terminal : {&one, &other}) {
+      const RealEnd end = waitForEnd(*terminal);
+      EXPECT_TRUE(end.end.exitCode == 0 || (end.end.exitCode == move_exit::kRecordFailed &&
+                                            contains(end.err, "another tolvex-move run holds")))
+          << "round " << round << ": " << end.end.exitCode << " " << end.err;
+    }
+    EXPECT_EQ(messagesIn(fresh, "C:\\JAM\\NETMAIL"), 2u) << "round " << round;
+    EXPECT_EQ(messagesIn(fresh, "C:\\JAM\\FIDOSYS"), 7u) << "round " << round;
+  }
+}
+
+// A file size limit (`ulimit -f`, SIGXFSZ at its default) that a base's
+// text reaches: the write fails as on a full disk, the line stays as it
+// was, and the next run moves it.
+TEST(MoveHostileFiles, AFileSizeLimitDuringAMoveLeavesTheLineForTheNextRun) {
+  MoveWorld world;
+  withGecho(world);
+  PtyOptions limited = realMove(world);
+  limited.fileSizeLimit = 4096;  // board 10's texts are longer
+  const RealEnd run = runToEnd(limited);
+  ASSERT_TRUE(run.end.exited) << "ended by signal " << run.end.signal;
+  EXPECT_EQ(run.end.exitCode, move_exit::kJamBaseFailed) << run.err;
+  EXPECT_TRUE(contains(run.err, "Board 10 is as it was before")) << run.err;
+  EXPECT_FALSE(world.exists("JAM/FIDOSYS.JHR"));
+  EXPECT_FALSE(world.exists("JAM/FIDOSYS.JDT"));
+
+  const RealEnd again = runToEnd(realMove(world));
+  EXPECT_EQ(again.end.exitCode, 0) << again.err;
+  EXPECT_TRUE(contains(again.out, "Board 1 -> C:\\JAM\\NETMAIL: done before")) << again.out;
+  EXPECT_EQ(messagesIn(world, "C:\\JAM\\NETMAIL"), 2u);
+  EXPECT_EQ(messagesIn(world, "C:\\JAM\\FIDOSYS"), 7u);
+}
+
+// Ctrl-C or SIGTERM while a board is moved on a terminal: the progress bar
+// is erased, the board is as it was, the process ends by the signal, and
+// the next run moves the board once.
+TEST(MoveHostileFiles, ASignalWhileABoardIsMovedOnATerminalLeavesTheLineForTheNextRun) {
+  constexpr unsigned kMessages = 12000;
+  HudsonBaseBuilder big;
+  HudsonMessage message;
+  message.board = 5;
+  message.text = std::string(400, 'x') + "\r";
+  for (unsigned i = 0; i < kMessages; ++i) big.add(message);
+  struct Case {
+    const char* what;
+    std::function<void(PtyHarness&)> send;
+    int signal;
+  };
+  const Case cases[] = {
+      {"Ctrl-C", [](PtyHarness& terminal) { terminal.sendBytes("\x03"); }, SIGINT},
+      {"SIGTERM", [](PtyHarness& terminal) { terminal.sendSignal(SIGTERM); }, SIGTERM},
+  };
+  for (const Case& c : cases) {
+    MoveWorld world;
+    world.writeHudson(big);
+    world.writeBatch({"ZELCONV 5 C:\\JAM\\BIG"});
+    PtyOptions options = realMove(world, {"--hudson", world.hudsonDirectory()});
+    options.standardErrorToTerminal = true;
+    PtyHarness terminal(options);
+    ASSERT_TRUE(terminal.waitFor([&] { return contains(terminal.screenText(), "%"); }))
+        << c.what << ": " << terminal.screenText();
+    // Held still while the signal is sent, so that it lands mid-board.
+    terminal.sendSignal(SIGSTOP);
+    ASSERT_TRUE(waitUntil(terminal, [&] { return terminal.stopped(); })) << c.what;
+    c.send(terminal);
+    terminal.sendSignal(SIGCONT);
+    const RealEnd end = waitForEnd(terminal);
+    EXPECT_FALSE(end.end.exited) << c.what << ": " << terminal.screenText();
+    EXPECT_EQ(end.end.signal, c.signal) << c.what;
+    const std::string screen = terminal.screenText();
+    EXPECT_FALSE(contains(screen, "%")) << c.what << ": the bar stays\n" << screen;
+    EXPECT_TRUE(contains(screen, "tolvex-move: ended by a signal")) << c.what << "\n" << screen;
+    EXPECT_TRUE(contains(screen, "Board 5 is as it was before")) << c.what << "\n" << screen;
+    const std::string record = world.readFile("WORK/TOLVMOVE.LOG");
+    EXPECT_TRUE(contains(record, "BEGUN 5 ")) << c.what << ": " << record;
+    EXPECT_FALSE(contains(record, "DONE 5 ")) << c.what << ": " << record;
+    EXPECT_TRUE(world.filesIn("JAM").empty()) << c.what;
+
+    const MoveResult again = world.run();
+    EXPECT_EQ(again.exitCode, 0) << c.what << ": " << again.err;
+    EXPECT_EQ(messagesIn(world, "C:\\JAM\\BIG"), kMessages) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace tolvex::test
