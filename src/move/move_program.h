@@ -32,12 +32,14 @@ inline constexpr int kDamageLeftOut = 1;
 inline constexpr int kUsage = 2;
 /// The batch file cannot be read, or one of its lines: nothing was written.
 inline constexpr int kBatchUnreadable = 3;
-/// The Hudson base cannot be read (or SETUP.GE cannot name it): nothing was moved.
+/// The Hudson base cannot be read (or SETUP.GE cannot name it, or an
+/// AREAFILE.GE beside it cannot be opened): nothing was moved.
 inline constexpr int kHudsonUnusable = 4;
 /// A JAM base was refused, locked or could not be written: that line is as
 /// it was, the lines before it are done.
 inline constexpr int kJamBaseFailed = 5;
-/// The record of what is done cannot be read or written.
+/// The record of what is done cannot be read or written, is no regular file
+/// of the user's own with one name, or another run holds it.
 inline constexpr int kRecordFailed = 6;
 }  // namespace move_exit
 

@@ -307,7 +307,7 @@ TEST(MoveHostileFiles, AFileSizeLimitDuringAMoveLeavesTheLineForTheNextRun) {
 // is erased, the board is as it was, the process ends by the signal, and
 // the next run moves the board once.
 TEST(MoveHostileFiles, ASignalWhileABoardIsMovedOnATerminalLeavesTheLineForTheNextRun) {
-  constexpr unsigned kMessages = 12000;
+  constexpr unsigned kMessages = 2000;
   HudsonBaseBuilder big;
   HudsonMessage message;
   message.board = 5;
@@ -329,16 +329,20 @@ TEST(MoveHostileFiles, ASignalWhileABoardIsMovedOnATerminalLeavesTheLineForTheNe
     PtyOptions options = realMove(world, {"--hudson", world.hudsonDirectory()});
     options.standardErrorToTerminal = true;
     PtyHarness terminal(options);
-    ASSERT_TRUE(terminal.waitFor([&] { return contains(terminal.screenText(), "%"); }))
-        << c.what << ": " << terminal.screenText();
-    // Held still while the signal is sent, so that it lands mid-board.
-    terminal.sendSignal(SIGSTOP);
-    ASSERT_TRUE(waitUntil(terminal, [&] { return terminal.stopped(); })) << c.what;
+    // Ctrl-S stops the terminal's output: the run's first draw of the bar,
+    // after the board's first message, waits there, so that the signal
+    // lands mid-board; Ctrl-Q lets it go on.
+    terminal.sendBytes("\x13");
+    ASSERT_TRUE(waitUntil(
+        terminal, [&] { return contains(world.readFile("WORK/TOLVMOVE.LOG"), "BEGUN 5 "); }))
+        << c.what << ": " << terminal.standardOutput();
     c.send(terminal);
-    terminal.sendSignal(SIGCONT);
+    terminal.sendBytes("\x11");
     const RealEnd end = waitForEnd(terminal);
     EXPECT_FALSE(end.end.exited) << c.what << ": " << terminal.screenText();
     EXPECT_EQ(end.end.signal, c.signal) << c.what;
+    // The bar was shown, and is gone from the terminal.
+    EXPECT_TRUE(contains(terminal.terminalOutput(), "] 0%")) << c.what;
     const std::string screen = terminal.screenText();
     EXPECT_FALSE(contains(screen, "%")) << c.what << ": the bar stays\n" << screen;
     EXPECT_TRUE(contains(screen, "tolvex-move: ended by a signal")) << c.what << "\n" << screen;

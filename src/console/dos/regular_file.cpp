@@ -11,7 +11,7 @@ namespace tolvex {
 
 std::string RegularFileOpen::failureText() const {
   if (directory) return "it is a directory";
-  if (notRegular) return "it is no regular file (a FIFO, a device or a socket)";
+  if (notRegular && error == 0) return "it is no regular file (a FIFO, a device or a socket)";
   return std::strerror(-error);
 }
 
@@ -30,7 +30,7 @@ RegularFileOpen openRegularFile(HostFileSystem& host, const std::string& path, i
   const HostEntryInfo info = host.inspectOpen(fd);
   if (!info.regular) {
     host.close(fd);
-    result.notRegular = info.exists;
+    result.notRegular = true;
     result.directory = info.directory;
     result.error = info.exists ? 0 : -EIO;
     return result;

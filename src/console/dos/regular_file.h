@@ -22,9 +22,11 @@ class ShortString;
 struct RegularFileOpen {
   /// The descriptor, or -1.
   int fd = -1;
-  /// The negated errno of an open the host refused; 0 otherwise.
+  /// The negated errno of an open the host refused, or of the look at
+  /// what opened; 0 otherwise.
   int error = 0;
-  /// The entry opened but is no regular file: it was closed again.
+  /// The entry opened but was not kept, being no regular file (or the host
+  /// could not tell what it is: `error` then says why); it was closed again.
   bool notRegular = false;
   /// That entry is a directory.
   bool directory = false;
