@@ -79,11 +79,6 @@ struct DosEntry {
   std::uint64_t links = 0;
 };
 
-/// Whether a name may be created on DOS: 1 to 8 characters, optionally "."
-/// and 1 to 3 more, each a letter, a digit, a byte 0x80-0xFF or one of
-/// ! # $ % & ' ( ) - @ ^ _ ` { } ~.
-bool isValidDosFileName(std::string_view name);
-
 class DosFiles {
  public:
   DosFiles(HostFileSystem& host, const Environment& environment, const HostEncoding& encoding,
