@@ -199,6 +199,9 @@ class DosFiles {
   /// file; otherwise it is closed, with `lastError_` set.
   std::optional<FileIdentity> keepIfRegular(int fd);
   bool changeLock(FileHandle handle, std::uint32_t offset, std::uint32_t length, bool lock);
+  /// The host descriptor of an open handle, starting a call: the error code
+  /// cleared, or set to "invalid handle" with -1 returned.
+  int descriptorFor(FileHandle handle);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
