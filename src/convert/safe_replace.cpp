@@ -47,8 +47,22 @@ bool Replacement::nameMayBeTaken(DosFiles& files) const {
 bool Replacement::clearTemporaryName(DosFiles& files) {
   const DosEntry entry = files.entryAt(temporaryName_);
   if (entry.kind == EntryKind::none) return true;
-  return isRunsTemporary(entry) && !temporaryInUse(files) &&
-         files.deleteIfSameFile(temporaryName_, entry.identity);
+  if (!isRunsTemporary(entry)) return false;
+  const std::optional<FileHandle> probe = openSameFile(files, temporaryName_, entry.identity);
+  if (!probe) return false;
+  // The leftover goes while this run holds its lock: a run that made the
+  // file just now and has not locked it yet then finds its lock taken, or
+  // its name gone, and gives up instead of writing a file nobody will find.
+  const bool held = isLockedElsewhere(files, *probe);
+  const bool cleared = !held && files.deleteIfSameFile(temporaryName_, entry.identity);
+  files.fileClose(*probe);
+  return cleared;
+}
+
+bool Replacement::isLockedElsewhere(DosFiles& files, FileHandle handle) {
+  const bool held = !files.fileLock(handle) && files.lastError() == dos_error::kLockViolation;
+  metAnotherRun_ = metAnotherRun_ || held;
+  return held;
 }
 
 bool Replacement::isRunsTemporary(const DosEntry& entry) {
@@ -61,10 +75,9 @@ bool Replacement::temporaryInUse(DosFiles& files) {
   if (!isRunsTemporary(entry) || (made_ && entry.identity == *made_)) return false;
   const std::optional<FileHandle> probe = openSameFile(files, temporaryName_, entry.identity);
   if (!probe) return false;
-  const bool held = !files.fileLock(*probe) && files.lastError() == dos_error::kLockViolation;
+  const bool held = isLockedElsewhere(files, *probe);
   // Closing the probe gives back a lock it took.
   files.fileClose(*probe);
-  metAnotherRun_ = metAnotherRun_ || held;
   return held;
 }
 
@@ -79,8 +92,11 @@ bool Replacement::create(DosFiles& files, FileHandle& handle) {
   lock_ = created;
   // Locked at once, so that no other run takes the file for a leftover. A
   // file system that keeps no locks gives none.
-  if (!made_ || (!files.fileLock(created) && files.lastError() == dos_error::kLockViolation)) {
-    metAnotherRun_ = made_.has_value();
+  if (!made_ || isLockedElsewhere(files, created)) return false;
+  // Another run that took the file for a leftover before the lock was taken
+  // has removed it, and may have made its own under the name since.
+  if (files.entryAt(temporaryName_).identity != *made_) {
+    metAnotherRun_ = true;
     return false;
   }
   handle = created;

@@ -62,6 +62,9 @@ class Replacement {
   /// Whether an entry may be a run's temporary file: a regular file of the
   /// user's own with no other name.
   static bool isRunsTemporary(const DosEntry& entry);
+  /// Whether another run holds the lock of an open file; the lock is this
+  /// run's otherwise, where the file system keeps locks.
+  bool isLockedElsewhere(DosFiles& files, FileHandle handle);
   void releaseLock(DosFiles& files);
 
   ShortString temporaryName_;

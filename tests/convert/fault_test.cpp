@@ -26,6 +26,7 @@
 #include "convert/conversion_fixture.h"
 #include "convert/unprivileged_run.h"
 #include "support/built_programs.h"
+#include "support/child_process.h"
 #include "support/pty_harness.h"
 #include "support/tree_snapshot.h"
 
@@ -197,19 +198,6 @@ TEST(Faults, ASignalAtEveryCallEndsWithAllOrNothing) {
     EXPECT_TRUE(count == 0 || count == kAreaCount) << what << ": " << count << " converted";
     EXPECT_GE(conversion.world.terminal.stops(), 1) << what;
   }
-}
-
-/// Runs a step in a child process that ends abruptly (_exit) wherever the
-/// step makes it; the child's exit status.
-int statusOfChild(const std::function<void()>& step) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    step();
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return status;
 }
 
 TEST(Faults, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {

@@ -15,6 +15,7 @@
 #include <set>
 
 #include "move/move_world.h"
+#include "support/child_process.h"
 #include "support/faulty_file_system.h"
 
 namespace tolvex::test {
@@ -187,19 +188,6 @@ TEST(MoveFaults, AFailingCallOrAFullDiskAtEveryCallLosesNothing) {
     }
     EXPECT_GT(failedRuns, 0);
   }
-}
-
-/// Runs a step in a child process that ends abruptly (_exit) wherever the
-/// step makes it; the child's exit status.
-int statusOfChild(const std::function<void()>& step) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    step();
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return status;
 }
 
 // For real, in a child process that the move's files outlive.

@@ -356,13 +356,16 @@ void DosFiles::fileClose(FileHandle handle) {
   fileCloseChecked(handle);
 }
 
-bool DosFiles::fileCloseChecked(FileHandle handle) {
+int DosFiles::descriptorFor(FileHandle handle) {
   lastError_ = 0;
-  int fd = impl_->descriptorOf(handle);
-  if (fd < 0) {
-    lastError_ = dos_error::kInvalidHandle;
-    return false;
-  }
+  const int fd = impl_->descriptorOf(handle);
+  if (fd < 0) lastError_ = dos_error::kInvalidHandle;
+  return fd;
+}
+
+bool DosFiles::fileCloseChecked(FileHandle handle) {
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return false;
   impl_->descriptors.erase(handle);
   impl_->identities.erase(handle);
   impl_->readAheads.erase(handle);
@@ -375,12 +378,8 @@ bool DosFiles::fileCloseChecked(FileHandle handle) {
 }
 
 unsigned DosFiles::fileRead(FileHandle handle, void* buffer, unsigned n) {
-  lastError_ = 0;
-  int fd = impl_->descriptorOf(handle);
-  if (fd < 0) {
-    lastError_ = dos_error::kInvalidHandle;
-    return 0;
-  }
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return 0;
   if (n == 0) return 0;
   ReadAhead* ahead = impl_->readAheadOf(handle);
   const long count = ahead != nullptr ? ahead->read(buffer, n) : impl_->host.read(fd, buffer, n);
@@ -392,12 +391,8 @@ unsigned DosFiles::fileRead(FileHandle handle, void* buffer, unsigned n) {
 }
 
 unsigned DosFiles::fileWrite(FileHandle handle, const void* buffer, unsigned n) {
-  lastError_ = 0;
-  int fd = impl_->descriptorOf(handle);
-  if (fd < 0) {
-    lastError_ = dos_error::kInvalidHandle;
-    return 0;
-  }
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return 0;
   if (n == 0) return 0;
   ssize_t count = impl_->host.write(fd, buffer, n);
   if (count < 0) {
@@ -411,12 +406,8 @@ unsigned DosFiles::fileWrite(FileHandle handle, const void* buffer, unsigned n) 
 
 unsigned DosFiles::fileWriteAt(FileHandle handle, std::uint32_t position, const void* buffer,
                                unsigned n) {
-  lastError_ = 0;
-  int fd = impl_->descriptorOf(handle);
-  if (fd < 0) {
-    lastError_ = dos_error::kInvalidHandle;
-    return 0;
-  }
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return 0;
   if (n == 0) return 0;
   ssize_t count = impl_->host.writeAt(fd, buffer, n, position);
   if (count < 0) {
@@ -428,12 +419,8 @@ unsigned DosFiles::fileWriteAt(FileHandle handle, std::uint32_t position, const 
 }
 
 std::int32_t DosFiles::fileSeek(FileHandle handle, std::int32_t offset, int origin) {
-  lastError_ = 0;
-  int fd = impl_->descriptorOf(handle);
-  if (fd < 0) {
-    lastError_ = dos_error::kInvalidHandle;
-    return 0;
-  }
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return 0;
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   if (origin < SeekOrigin::fromStart || origin > SeekOrigin::fromEnd) {
     lastError_ = dos_error::kInvalidFunction;
@@ -452,12 +439,8 @@ std::int32_t DosFiles::fileSeek(FileHandle handle, std::int32_t offset, int orig
 }
 
 std::int64_t DosFiles::fileLength(FileHandle handle) {
-  lastError_ = 0;
-  int fd = impl_->descriptorOf(handle);
-  if (fd < 0) {
-    lastError_ = dos_error::kInvalidHandle;
-    return -1;
-  }
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return -1;
   if (ReadAhead* ahead = impl_->readAheadOf(handle)) {
     const std::int64_t length = ahead->length();
     if (length < 0) lastError_ = dos_error::kSeekError;
@@ -474,13 +457,9 @@ std::int64_t DosFiles::fileLength(FileHandle handle) {
 }
 
 bool DosFiles::fileAtEnd(FileHandle handle) {
-  lastError_ = 0;
-  int fd = impl_->descriptorOf(handle);
   // A handle that reads nothing is at its end, so that a reading loop ends.
-  if (fd < 0) {
-    lastError_ = dos_error::kInvalidHandle;
-    return true;
-  }
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return true;
   ReadAhead* ahead = impl_->readAheadOf(handle);
   std::int64_t position = ahead != nullptr ? ahead->position() : impl_->host.seek(fd, 0, SEEK_CUR);
   std::int64_t length = fileLength(handle);
@@ -488,12 +467,8 @@ bool DosFiles::fileAtEnd(FileHandle handle) {
 }
 
 bool DosFiles::fileFlush(FileHandle handle) {
-  lastError_ = 0;
-  int fd = impl_->descriptorOf(handle);
-  if (fd < 0) {
-    lastError_ = dos_error::kInvalidHandle;
-    return false;
-  }
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return false;
   int result = impl_->host.sync(fd);
   if (result < 0) {
     lastError_ = dosErrorForErrno(-result, true);
@@ -503,12 +478,8 @@ bool DosFiles::fileFlush(FileHandle handle) {
 }
 
 bool DosFiles::fileLock(FileHandle handle) {
-  lastError_ = 0;
-  int fd = impl_->descriptorOf(handle);
-  if (fd < 0) {
-    lastError_ = dos_error::kInvalidHandle;
-    return false;
-  }
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return false;
   const int result = impl_->host.lock(fd);
   if (result == -EWOULDBLOCK) {
     lastError_ = dos_error::kLockViolation;
@@ -522,10 +493,10 @@ bool DosFiles::fileLock(FileHandle handle) {
 }
 
 bool DosFiles::fileTruncate(FileHandle handle, std::int64_t length) {
-  lastError_ = 0;
-  int fd = impl_->descriptorOf(handle);
-  if (fd < 0 || impl_->readAheadOf(handle) != nullptr) {
-    lastError_ = fd < 0 ? dos_error::kInvalidHandle : dos_error::kAccessDenied;
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return false;
+  if (impl_->readAheadOf(handle) != nullptr) {
+    lastError_ = dos_error::kAccessDenied;
     return false;
   }
   int result = impl_->host.truncate(fd, length);
@@ -546,12 +517,8 @@ bool DosFiles::fileUnlockRegion(FileHandle handle, std::uint32_t offset, std::ui
 
 bool DosFiles::changeLock(FileHandle handle, std::uint32_t offset, std::uint32_t length,
                           bool lock) {
-  lastError_ = 0;
-  int fd = impl_->descriptorOf(handle);
-  if (fd < 0) {
-    lastError_ = dos_error::kInvalidHandle;
-    return false;
-  }
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return false;
   int result = impl_->host.lockRange(fd, offset, length, lock);
   if (result < 0) {
     // Another process's lock is a lock violation, as DOS reports it.

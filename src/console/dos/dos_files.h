@@ -80,11 +80,6 @@ struct DosEntry {
   std::uint64_t links = 0;
 };
 
-/// Whether a name may be created on DOS: 1 to 8 characters, optionally "."
-/// and 1 to 3 more, each a letter, a digit, a byte 0x80-0xFF or one of
-/// ! # $ % & ' ( ) - @ ^ _ ` { } ~.
-bool isValidDosFileName(std::string_view name);
-
 class DosFiles {
  public:
   DosFiles(HostFileSystem& host, const Environment& environment, const HostEncoding& encoding,
@@ -205,6 +200,9 @@ class DosFiles {
   /// for an entry that is no regular file.
   void refuseOpen(const RegularFileOpen& opened, bool writing);
   bool changeLock(FileHandle handle, std::uint32_t offset, std::uint32_t length, bool lock);
+  /// The host descriptor of an open handle, starting a call: the error code
+  /// cleared, or set to "invalid handle" with -1 returned.
+  int descriptorFor(FileHandle handle);
 
   struct Impl;
   std::unique_ptr<Impl> impl_;
