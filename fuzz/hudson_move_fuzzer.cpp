@@ -91,8 +91,10 @@ int moveOnce(test::MemoryFileSystem& disk) {
               err,
               false,
               kMoveDate,
-              LockWait{std::chrono::milliseconds(0), std::chrono::milliseconds(0),
-                       [](std::chrono::milliseconds) {}},
+              LockWait{std::chrono::milliseconds(0),
+                       std::chrono::milliseconds(0),
+                       [](std::chrono::milliseconds) {},
+                       {}},
               {}};
   const int exitCode = runMove({"--hudson", kHudsonDirectory}, run);
   if (exitCode < move_exit::kDone || exitCode > move_exit::kRecordFailed) {

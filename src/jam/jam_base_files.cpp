@@ -266,6 +266,10 @@ bool JamBaseFiles::lock(const LockWait& wait) {
                std::to_string(wait.limit.count() / 1000) + " s)";
       return false;
     }
+    if (wait.givenUp && wait.givenUp()) {
+      error_ = shownPath_ + " is locked by another program; the wait was given up";
+      return false;
+    }
     if (wait.sleep) {
       wait.sleep(wait.interval);
     } else {

@@ -60,6 +60,9 @@ struct LockWait {
   std::chrono::milliseconds limit{10000};
   std::chrono::milliseconds interval{100};
   std::function<void(std::chrono::milliseconds)> sleep;
+  /// Asked before each wait whether to stop waiting (the run was asked to
+  /// end); the lock then fails at once.
+  std::function<bool()> givenUp;
 };
 
 class JamBaseFiles {

@@ -461,7 +461,8 @@ LineReport moveLine(MoveContext& context, const MoveLine& line) {
   if (!base.openOrCreate(context.options.processedDate, report.newBase) ||
       !base.lock(context.options.lockWait)) {
     report.outcome = LineOutcome::failed;
-    report.failure = LineFailure::jamBase;
+    report.failure =
+        context.stopAsked && context.stopAsked() ? LineFailure::stopped : LineFailure::jamBase;
     report.error = base.error();
   } else {
     moveIntoLockedBase(context, line, state, board, base, report);

@@ -66,7 +66,7 @@ enum class LineFailure {
   /// The record of what is done could not be written.
   record,
   /// The run was asked to end (a signal arrived) while the messages were
-  /// written.
+  /// written or the base's lock was waited for.
   stopped,
 };
 

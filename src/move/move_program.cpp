@@ -314,6 +314,7 @@ int MoveProgram::run() {
   context.options.processedDate = run_.now;
   context.options.lockWait = run_.lockWait;
   context.stopAsked = [this] { return stopAsked(); };
+  context.options.lockWait.givenUp = context.stopAsked;
   std::uint32_t moved = 0, deleted = 0, damaged = 0, linesDone = 0, linesBefore = 0;
   for (const MoveLine& line : work.lines) {
     const std::uint32_t before = linesDone + linesBefore;

@@ -1,12 +1,14 @@
 // The program as a user meets it: its command line, the batch lines it
 // refuses, where it finds the Hudson base and the area types, what a dry
 // run, a second run, an existing base, a locked base, a file that is no JAM
-// base and damaged Hudson messages make it do, and its progress bar.
+// base, a signal and damaged Hudson messages make it do, and its progress
+// bar.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <functional>
 
 #include "fixtures/area_file_builder.h"
@@ -363,6 +365,52 @@ TEST(MoveProgram, ABaseAnotherProgramHoldsLockedIsWaitedForThenLeftAsItWas) {
   const MoveResult result = world.run();
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(waits, 1);
+  const std::optional<JamBaseImage> base = world.jam("C:\\JAM\\FIDOSYS");
+  ASSERT_TRUE(base);
+  EXPECT_EQ(base->messages.size(), 9u);
+}
+
+// A signal that asks the run to end while it waits for a base's lock, or
+// between two messages of a board: the line stops at once and is as it was,
+// the run ends with 128 + the signal, and the next run moves the line.
+TEST(MoveProgram, ASignalEndsTheRunAtItsNextStepWithTheLineAsItWas) {
+  MoveWorld world;
+  world.writeHudson(standardHudsonBase());
+  ASSERT_EQ(world.run({"11", "C:\\JAM\\FIDOSYS"}).exitCode, 0);
+  ::unlink(world.at("WORK/TOLVMOVE.LOG").c_str());
+  world.writeBatch(kBatch);
+  const std::map<std::string, std::string> before = world.filesIn("JAM");
+  {
+    LockHolder holder(world.at("JAM/FIDOSYS.JHR"));
+    int waits = 0;
+    world.lockWait.sleep = [&](std::chrono::milliseconds) { ++waits; };
+    world.endingSignal = [&] { return waits > 0 ? SIGTERM : 0; };
+    const MoveResult result = world.run();
+    EXPECT_EQ(result.exitCode, 128 + SIGTERM) << result.err;
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(contains(result.err,
+                         "tolvex-move: ended by a signal (Terminated). Board 10 is as "
+                         "it was before; run tolvex-move again to move it. The line "
+                         "before it is done."))
+        << result.err;
+  }
+  EXPECT_EQ(world.filesIn("JAM")["FIDOSYS.JHR"], before.at("FIDOSYS.JHR"));
+  world.lockWait.sleep = {};
+
+  // Stopped before the third message of board 10: the two written are
+  // taken back.
+  int asked = 0;
+  world.endingSignal = [&] { return ++asked > 4 ? SIGINT : 0; };
+  const MoveResult stopped = world.run();
+  EXPECT_EQ(stopped.exitCode, 128 + SIGINT) << stopped.err;
+  EXPECT_TRUE(contains(stopped.err, "Board 10 is as it was before")) << stopped.err;
+  std::map<std::string, std::string> jam = world.filesIn("JAM");
+  for (const char* name : {"FIDOSYS.JHR", "FIDOSYS.JDT", "FIDOSYS.JDX", "FIDOSYS.JLR"}) {
+    EXPECT_EQ(jam[name], before.at(name)) << name;
+  }
+  world.endingSignal = {};
+  const MoveResult again = world.run();
+  EXPECT_EQ(again.exitCode, 0) << again.err;
   const std::optional<JamBaseImage> base = world.jam("C:\\JAM\\FIDOSYS");
   ASSERT_TRUE(base);
   EXPECT_EQ(base->messages.size(), 9u);

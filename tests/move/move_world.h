@@ -154,7 +154,7 @@ class MoveWorld {
   TempDir root;
   HostFileSystem* host;
   std::vector<std::string> environment;
-  LockWait lockWait{std::chrono::milliseconds(300), std::chrono::milliseconds(20), {}};
+  LockWait lockWait{std::chrono::milliseconds(300), std::chrono::milliseconds(20), {}, {}};
   /// Standard error is taken for a terminal.
   bool progressBar = false;
   /// Tells the run a signal asked it to end (0: none has).
