@@ -100,7 +100,8 @@ JamBasePresence JamBaseFiles::look(JamBaseState* state) {
       // An entry that is no regular file (a directory, a FIFO, a device, a
       // link to nothing) is neither read nor replaced by a new file.
       if (files_.entryAt(nameOf(file)).kind == EntryKind::none) continue;
-      error_ = shownName(file) + ": " + openRefusalText(files_, nameOf(file), 0) +
+      error_ = shownName(file) + ": " +
+               openRefusalText(files_, nameOf(file), dos_error::kAccessDenied) +
                "; it is left as it is";
       return JamBasePresence::refused;
     }
