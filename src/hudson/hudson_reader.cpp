@@ -121,6 +121,8 @@ bool HudsonBase::openFiles(const HostEncoding& encoding, std::string& error) {
       return false;
     }
     const int fd = opened.fd;
+    files_.push_back(
+        {std::string("the Hudson base's ") + file.name, {opened.info.device, opened.info.inode}});
     *file.fd = fd;
     *file.length = host_.seek(fd, 0, SEEK_END);
     // MSGINFO.BBS is only measured: nothing in it is needed.

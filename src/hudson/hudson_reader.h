@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console/dos/dos_files.h"
 #include "hudson/hudson_layout.h"
 
 namespace tolvex {
@@ -66,6 +67,8 @@ class HudsonBase {
 
   /// The host directory the base is read from.
   const std::string& directory() const { return directory_; }
+  /// Each of the base's files by its name, with its identity as opened.
+  const std::vector<NamedFile>& files() const { return files_; }
   /// The number of header records.
   std::uint32_t recordCount() const { return static_cast<std::uint32_t>(index_.size()); }
 
@@ -95,6 +98,7 @@ class HudsonBase {
   std::int64_t textLength_ = 0;
   std::int64_t indexLength_ = 0;
   std::vector<HudsonIndexRecord> index_;
+  std::vector<NamedFile> files_;
   /// Per record: what the look at every header found (bits of kBlocks...).
   std::vector<std::uint8_t> findings_;
 };

@@ -250,6 +250,21 @@ void JamBaseFiles::removeCreated() {
   closeAll();
 }
 
+bool JamBaseFiles::keepApartFrom(const std::vector<NamedFile>& others) {
+  for (const JamFile file : kAllFiles) {
+    if (!open_[slot(file)]) continue;
+    const std::optional<FileIdentity> identity = files_.fileIdentity(handles_[slot(file)]);
+    for (const NamedFile& other : others) {
+      if (identity && *identity == other.identity) {
+        error_ = shownName(file) + " is the same file as " + other.name +
+                 " (through a link or a second name): it is not written";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 bool JamBaseFiles::lock(const LockWait& wait) {
   const auto start = std::chrono::steady_clock::now();
   const FileHandle handle = handles_[slot(JamFile::header)];

@@ -81,6 +81,10 @@ class JamBaseFiles {
   /// when it is refused or a call fails. `created` tells whether the header
   /// file was made now, with `dateCreated` as its creation date.
   bool openOrCreate(std::uint32_t dateCreated, bool& created);
+  /// Refuses the open base when one of its files is one of `others` (the
+  /// same file, reached through a link or a second name): false, with
+  /// `error` naming both.
+  bool keepApartFrom(const std::vector<NamedFile>& others);
   /// Takes the lock on the first byte of .JHR, trying again while another
   /// program holds it, up to the wait's limit.
   bool lock(const LockWait& wait);

@@ -101,6 +101,13 @@ std::string DoneRecord::hostPath() const {
   return joinHostPath(directory_, hostName_);
 }
 
+std::optional<FileIdentity> DoneRecord::identity() const {
+  if (fd_ < 0) return std::nullopt;
+  const HostEntryInfo info = host_.inspectOpen(fd_);
+  if (!info.exists) return std::nullopt;
+  return FileIdentity{info.device, info.inode};
+}
+
 bool DoneRecord::load(bool forMoving, std::string& error) {
   states_.clear();
   FoldedDirectoryCache names(host_, encoding_);

@@ -34,6 +34,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/dos/dos_files.h"
 #include "console/text/short_string.h"
 
 namespace tolvex {
@@ -91,6 +92,8 @@ class DoneRecord {
 
   /// The record's host path (whether or not it exists).
   std::string hostPath() const;
+  /// The record's identity, while the run holds it open.
+  std::optional<FileIdentity> identity() const;
 
  private:
   bool append(const std::string& entry, std::uint16_t board, const ShortString& path,

@@ -459,7 +459,7 @@ LineReport moveLine(MoveContext& context, const MoveLine& line) {
 
   JamBaseFiles base(context.files, context.encoding, line.jamPath);
   if (!base.openOrCreate(context.options.processedDate, report.newBase) ||
-      !base.lock(context.options.lockWait)) {
+      !base.keepApartFrom(context.keptApart) || !base.lock(context.options.lockWait)) {
     report.outcome = LineOutcome::failed;
     report.failure =
         context.stopAsked && context.stopAsked() ? LineFailure::stopped : LineFailure::jamBase;

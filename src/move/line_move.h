@@ -113,6 +113,9 @@ struct MoveContext {
   /// Asked before each message is written whether the run must end; the
   /// line then stops and is put back as it was.
   std::function<bool()> stopAsked;
+  /// The files the run reads or keeps its record in: no JAM base file may
+  /// be one of them.
+  std::vector<NamedFile> keptApart;
 };
 
 /// Carries out one line; the report says what it did or why it failed.

@@ -20,6 +20,8 @@
 #include "console/screen/signals.h"
 #include "console/text/failure.h"
 #include "driver/program.h"
+#include "gecho/area_layout.h"
+#include "gecho/setup_layout.h"
 #include "hudson/hudson_reader.h"
 #include "jam/jam_date.h"
 #include "move/area_kinds.h"
@@ -112,6 +114,8 @@ std::string plural(std::uint32_t count, const char* one, const char* many) {
 /// The lines to carry out and where the record of what is done is kept.
 struct Work {
   std::vector<MoveLine> lines;
+  /// The batch file, when the lines come from one.
+  std::optional<NamedFile> batch;
   std::string recordDirectory;
   std::string batchShown;
 };
@@ -146,6 +150,8 @@ class MoveProgram {
     return endedBy_ != 0;
   }
   int endOnSignal(const std::string& state);
+  /// Adds a GEcho file, when it is there, to the files no JAM base may be.
+  void keepApart(const ShortString& dosName, std::vector<NamedFile>& kept);
 
   MoveRun& run_;
   const Command& command_;
@@ -159,6 +165,13 @@ class MoveProgram {
 int MoveProgram::endOnSignal(const std::string& state) {
   return fail(128 + endedBy_,
               std::string("ended by a signal (") + strsignal(endedBy_) + "). " + state);
+}
+
+void MoveProgram::keepApart(const ShortString& dosName, std::vector<NamedFile>& kept) {
+  const std::optional<std::string> path = files_.hostPath(dosName);
+  if (!path) return;
+  const HostEntryInfo info = run_.host.inspect(*path);
+  if (info.regular) kept.push_back({shown(dosName), {info.device, info.inode}});
 }
 
 bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
@@ -191,6 +204,7 @@ bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
     content.append(buffer, static_cast<std::size_t>(count));
   }
   host.close(batch.fd);
+  work.batch = NamedFile{work.batchShown, {batch.info.device, batch.info.inode}};
   if (readError < 0) {
     exitCode = fail(move_exit::kBatchUnreadable,
                     "cannot read " + work.batchShown + ": " + errnoText(readError));
@@ -309,7 +323,16 @@ int MoveProgram::run() {
       << '\n';
   out << "Record of what is done: " << record.hostPath() << '\n';
 
-  MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}, {}};
+  MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}, {}, hudson->files()};
+  if (work.batch) context.keptApart.push_back(*work.batch);
+  if (gecho) {
+    for (const char* name : {setup_layout::kSetupFileName, area_layout::kAreaFileName}) {
+      keepApart(ShortString(gecho->str() + name), context.keptApart);
+    }
+  }
+  if (const std::optional<FileIdentity> kept = record.identity()) {
+    context.keptApart.push_back({record.hostPath(), *kept});
+  }
   context.options.dryRun = command_.dryRun;
   context.options.processedDate = run_.now;
   context.options.lockWait = run_.lockWait;

@@ -187,6 +187,46 @@ TEST(MoveHostileFiles, LinksTheSysopMadeInTheJamPathAreFollowedButNoFileIsMadeTh
   EXPECT_TRUE(dangling.filesIn("ELSEWHERE").empty());
 }
 
+// A JAM base file that is one of the files the run reads (through a link or
+// a second name) would get the board's texts appended to it: the line is
+// refused before anything is written, and every file stays as it was.
+TEST(MoveHostileFiles, AJamBaseFileThatIsAFileTheRunReadsIsRefused) {
+  struct Case {
+    const char* what;
+    const char* target;
+    bool hardLink;
+    const char* told;
+  };
+  const Case cases[] = {
+      {"a link to MSGTXT.BBS", "HMB/MSGTXT.BBS", false, "the Hudson base's MSGTXT.BBS"},
+      {"a second name of AREAFILE.GE", "WORK/AREAFILE.GE", true, "C:\\WORK\\AREAFILE.GE"},
+      {"a link to SETUP.GE", "WORK/SETUP.GE", false, "C:\\WORK\\SETUP.GE"},
+      {"a link to the batch file", "WORK/RIDARUZU.BAT", false, "RIDARUZU.BAT"},
+  };
+  for (const Case& c : cases) {
+    MoveWorld world;
+    withGecho(world);
+    ASSERT_EQ(world.run({"11", "C:\\JAM\\NETMAIL"}, false).exitCode, 0) << c.what;
+    ::unlink(world.at("WORK/TOLVMOVE.LOG").c_str());
+    ::unlink(world.at("JAM/NETMAIL.JDT").c_str());
+    const std::string target = world.at(c.target);
+    const std::string jdt = world.at("JAM/NETMAIL.JDT");
+    ASSERT_EQ(
+        c.hardLink ? ::link(target.c_str(), jdt.c_str()) : ::symlink(target.c_str(), jdt.c_str()),
+        0)
+        << c.what;
+    const TreeSnapshot before = snapshotTree(world.rootPath());
+    const RealEnd run = runToEnd(realMove(world));
+    EXPECT_EQ(run.end.exitCode, move_exit::kJamBaseFailed) << c.what << ": " << run.err;
+    EXPECT_TRUE(
+        contains(run.err, "C:\\JAM\\NETMAIL.JDT is the same file as " + std::string(c.told)))
+        << c.what << ": " << run.err;
+    EXPECT_EQ(changedEntries(before, snapshotTree(world.rootPath())),
+              std::vector<std::string>{"WORK/TOLVMOVE.LOG"})
+        << c.what;
+  }
+}
+
 // The record is written only into a regular file of the user's own with no
 // other name: a link to a file elsewhere, a second name of one, or another
 // user's file is refused before anything is moved, and left as it is.

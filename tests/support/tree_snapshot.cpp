@@ -36,7 +36,9 @@ TreeSnapshot snapshotTree(const std::string& root) {
   std::error_code error;
   for (auto it = fs::recursive_directory_iterator(root, error);
        it != fs::recursive_directory_iterator(); it.increment(error)) {
-    entries[fs::relative(it->path(), root).string()] = describe(it->path());
+    // Lexically: fs::relative resolves links, and would file a link to a
+    // file of the tree under that file's path, hiding both.
+    entries[it->path().lexically_relative(root).string()] = describe(it->path());
   }
   return entries;
 }

@@ -66,6 +66,12 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+/// A file by the name a message gives it, with its identity.
+struct NamedFile {
+  std::string name;
+  FileIdentity identity;
+};
+
 /// What a directory entry holds itself, a link not followed.
 enum class EntryKind { none, file, directory, link, other };
 
