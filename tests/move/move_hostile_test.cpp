@@ -5,9 +5,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 
 #include "move/move_world.h"
@@ -79,6 +81,16 @@ bool waitUntil(PtyHarness& terminal, const std::function<bool()>& condition,
     if (PtyHarness::Clock::now() >= deadline) return false;
   }
   return true;
+}
+
+/// Whether a process waits inside a write to its standard error, as
+/// /proc/<pid>/syscall tells: the call's number, then its first argument.
+bool writingToStandardError(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long call = -1;
+  std::string descriptor;
+  in >> call >> descriptor;
+  return call == SYS_write && descriptor == "0x2";
 }
 
 std::size_t messagesIn(MoveWorld& world, const std::string& dosPath) {
@@ -373,9 +385,8 @@ TEST(MoveHostileFiles, ASignalWhileABoardIsMovedOnATerminalLeavesTheLineForTheNe
     // after the board's first message, waits there, so that the signal
     // lands mid-board; Ctrl-Q lets it go on.
     terminal.sendBytes("\x13");
-    ASSERT_TRUE(waitUntil(
-        terminal, [&] { return contains(world.readFile("WORK/TOLVMOVE.LOG"), "BEGUN 5 "); }))
-        << c.what << ": " << terminal.standardOutput();
+    ASSERT_TRUE(waitUntil(terminal, [&] { return writingToStandardError(terminal.pid()); }))
+        << c.what << ": " << terminal.standardError();
     c.send(terminal);
     terminal.sendBytes("\x11");
     const RealEnd end = waitForEnd(terminal);

@@ -102,6 +102,8 @@ class PtyHarness {
   std::optional<ProgramEnd> waitExit(std::chrono::milliseconds timeout = kDefaultTimeout);
   /// Whether the program is stopped (by SIGSTOP or a stop signal) now.
   bool stopped();
+  /// The program's process id, while it runs.
+  pid_t pid() const { return pid_; }
 
   // The emulated terminal.
   int rows() const { return rows_; }
