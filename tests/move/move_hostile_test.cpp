@@ -29,6 +29,11 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+std::string lowerCased(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 /// A world whose current directory is GEcho's: SETUP.GE names the Hudson
 /// base C:\HMB, AREAFILE.GE the two areas of the batch.
 MoveWorld& withGecho(MoveWorld& world) {
@@ -136,29 +141,35 @@ TEST(MoveHostileFiles, AnEntryThatIsNoRegularFileIsRefusedByNameWithoutWaiting) 
        [](const std::string& path) { ASSERT_EQ(::symlink("/dev/null", path.c_str()), 0); },
        "no regular file"},
   };
+  // Each name also in lower case, as the DOS view finds it too.
   for (const Name& name : names) {
     for (const Kind& kind : kinds) {
-      const std::string what = std::string(name.path) + " as " + kind.what;
-      MoveWorld world;
-      withGecho(world);
-      ::unlink(world.at(name.path).c_str());
-      kind.make(world.at(name.path));
-      const TreeSnapshot before = snapshotTree(world.rootPath());
-      const RealEnd run = runToEnd(realMove(world));
-      EXPECT_TRUE(run.end.exited) << what;
-      EXPECT_EQ(run.end.exitCode, name.exitCode) << what << ": " << run.err;
-      const std::string fileName = std::string(name.path).substr(5);
-      EXPECT_TRUE(contains(run.err, fileName)) << what << ": " << run.err;
-      // A link is told as a link: the record is never read through one.
-      const bool linkedRecord =
-          fileName == "TOLVMOVE.LOG" && std::string(kind.what) == "a link to a device";
-      EXPECT_TRUE(contains(run.err, linkedRecord ? "is a symbolic link" : kind.told))
-          << what << ": " << run.err;
-      std::vector<std::string> changed = changedEntries(before, snapshotTree(world.rootPath()));
-      const std::vector<std::string> expected = name.exitCode == move_exit::kJamBaseFailed
-                                                    ? std::vector<std::string>{"WORK/TOLVMOVE.LOG"}
-                                                    : std::vector<std::string>{};
-      EXPECT_EQ(changed, expected) << what;
+      for (const bool lowerCase : {false, true}) {
+        const std::string fileName = std::string(name.path).substr(5);
+        const std::string entry =
+            std::string(name.path).substr(0, 5) + (lowerCase ? lowerCased(fileName) : fileName);
+        const std::string what = entry + " as " + kind.what;
+        MoveWorld world;
+        withGecho(world);
+        ::unlink(world.at(name.path).c_str());
+        kind.make(world.at(entry));
+        const TreeSnapshot before = snapshotTree(world.rootPath());
+        const RealEnd run = runToEnd(realMove(world));
+        EXPECT_TRUE(run.end.exited) << what;
+        EXPECT_EQ(run.end.exitCode, name.exitCode) << what << ": " << run.err;
+        EXPECT_TRUE(contains(lowerCased(run.err), lowerCased(fileName))) << what << ": " << run.err;
+        // A link is told as a link: the record is never read through one.
+        const bool linkedRecord =
+            fileName == "TOLVMOVE.LOG" && std::string(kind.what) == "a link to a device";
+        EXPECT_TRUE(contains(run.err, linkedRecord ? "is a symbolic link" : kind.told))
+            << what << ": " << run.err;
+        std::vector<std::string> changed = changedEntries(before, snapshotTree(world.rootPath()));
+        const std::vector<std::string> expected =
+            name.exitCode == move_exit::kJamBaseFailed
+                ? std::vector<std::string>{"WORK/TOLVMOVE.LOG"}
+                : std::vector<std::string>{};
+        EXPECT_EQ(changed, expected) << what;
+      }
     }
   }
 }
