@@ -182,8 +182,7 @@ TEST(MoveHostileFiles, LinksTheSysopMadeInTheJamPathAreFollowedButNoFileIsMadeTh
   withGecho(world);
   world.makeDirectory("ELSEWHERE");
   ASSERT_EQ(::symlink(world.at("ELSEWHERE").c_str(), world.at("LINKED").c_str()), 0);
-  ASSERT_EQ(world.run({"11", "C:\\JAM\\FIDOSYS"}).exitCode, 0);
-  ::unlink(world.at("WORK/TOLVMOVE.LOG").c_str());
+  ASSERT_TRUE(world.giveFidosysMessagesOfItsOwn());
   for (const char* extension : {".JHR", ".JDT", ".JDX", ".JLR"}) {
     const std::string name = std::string("FIDOSYS") + extension;
     ASSERT_EQ(::rename(world.at("JAM/" + name).c_str(), world.at("ELSEWHERE/" + name).c_str()), 0);
@@ -304,8 +303,7 @@ TEST(MoveHostileFiles, TheRecordIsNeverWrittenThroughALinkOrIntoAnotherUsersFile
 TEST(MoveHostileFiles, ASecondRunOnTheSameBatchEndsBeforeItMovesAnything) {
   MoveWorld world;
   withGecho(world);
-  ASSERT_EQ(world.run({"11", "C:\\JAM\\FIDOSYS"}).exitCode, 0);
-  ::unlink(world.at("WORK/TOLVMOVE.LOG").c_str());
+  ASSERT_TRUE(world.giveFidosysMessagesOfItsOwn());
   {
     // The first run moves board 1, then waits for the lock of FIDOSYS.
     LockHolder holder(world.at("JAM/FIDOSYS.JHR"));

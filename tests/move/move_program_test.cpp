@@ -200,8 +200,7 @@ TEST(MoveProgram, ADryRunChecksEverythingAndWritesNothing) {
   MoveWorld world(true);
   world.writeHudson(standardHudsonBase());
   world.writeBatch(kBatch);
-  ASSERT_EQ(world.run({"11", "C:\\JAM\\FIDOSYS"}).exitCode, 0);
-  world.disk().unlink(world.at("WORK/TOLVMOVE.LOG"));
+  ASSERT_TRUE(world.giveFidosysMessagesOfItsOwn());
   const std::map<std::string, std::string> before = world.filesIn("JAM");
   const MoveResult result = world.run({"--dry-run"});
   EXPECT_EQ(result.exitCode, 0) << result.err;
@@ -339,8 +338,7 @@ TEST(MoveProgram, AFileThatIsNoJamBaseIsRefusedAndLeftAsItIs) {
 TEST(MoveProgram, ABaseAnotherProgramHoldsLockedIsWaitedForThenLeftAsItWas) {
   MoveWorld world;
   world.writeHudson(standardHudsonBase());
-  ASSERT_EQ(world.run({"11", "C:\\JAM\\FIDOSYS"}).exitCode, 0);
-  ::unlink(world.at("WORK/TOLVMOVE.LOG").c_str());
+  ASSERT_TRUE(world.giveFidosysMessagesOfItsOwn());
   world.writeBatch(kBatch);
   const std::map<std::string, std::string> before = world.filesIn("JAM");
   {
@@ -376,8 +374,7 @@ TEST(MoveProgram, ABaseAnotherProgramHoldsLockedIsWaitedForThenLeftAsItWas) {
 TEST(MoveProgram, ASignalEndsTheRunAtItsNextStepWithTheLineAsItWas) {
   MoveWorld world;
   world.writeHudson(standardHudsonBase());
-  ASSERT_EQ(world.run({"11", "C:\\JAM\\FIDOSYS"}).exitCode, 0);
-  ::unlink(world.at("WORK/TOLVMOVE.LOG").c_str());
+  ASSERT_TRUE(world.giveFidosysMessagesOfItsOwn());
   world.writeBatch(kBatch);
   const std::map<std::string, std::string> before = world.filesIn("JAM");
   {

@@ -118,6 +118,14 @@ class MoveWorld {
     writeFile("WORK/" + name, text);
   }
 
+  /// Makes C:\JAM\FIDOSYS a base with messages of its own (board 11's), as
+  /// one GEcho tossed mail into before the move, with no record of that
+  /// line; whether the move of board 11 ended well.
+  bool giveFidosysMessagesOfItsOwn() {
+    if (run({"11", "C:\\JAM\\FIDOSYS"}).exitCode != 0) return false;
+    return disk().unlink(at("WORK/TOLVMOVE.LOG")) == 0;
+  }
+
   /// Runs tolvex-move with the Hudson base given by --hudson.
   MoveResult run(std::vector<std::string> arguments = {}, bool withHudsonOption = true) {
     if (withHudsonOption) {
