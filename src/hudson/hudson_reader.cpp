@@ -5,7 +5,6 @@
 #include <fcntl.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "console/dos/drive_map.h"
 #include "console/dos/folded_directory_cache.h"
@@ -26,10 +25,6 @@ constexpr std::uint8_t kBlocksShared = 0x04;
 
 // MSGHDR.BBS is looked at in reads of this many records.
 constexpr std::size_t kHeadersPerRead = 350;
-
-std::string hostErrorText(int negatedErrno) {
-  return std::strerror(-negatedErrno);
-}
 
 bool deletedRecord(const HudsonIndexRecord& index, std::uint8_t msgAttr) {
   return index.number == kDeletedIndexNumber || (msgAttr & hudson_msg_attr::kDeleted) != 0;

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <vector>
 
 #include "console/dos/dos_name.h"
@@ -52,10 +51,6 @@ bool readNumber(std::string_view text, Number& value) {
 bool readBoard(std::string_view text, std::uint16_t& board) {
   return readNumber(text, board) && board >= hudson_layout::kFirstBoard &&
          board <= hudson_layout::kLastBoard;
-}
-
-std::string errnoText(int negatedErrno) {
-  return std::strerror(-negatedErrno);
 }
 
 // One entry: the state it gives its board and path; false when the line is
@@ -114,7 +109,7 @@ bool DoneRecord::load(bool forMoving, std::string& error) {
   int listError = 0;
   const FoldedEntry* entry = names.find(directory_, kFileName, listError);
   if (listError < 0) {
-    error = "cannot list " + directory_ + ": " + errnoText(listError);
+    error = "cannot list " + directory_ + ": " + hostErrorText(listError);
     return false;
   }
   wholeLength_ = 0;
@@ -204,7 +199,7 @@ bool DoneRecord::lockForTheRun(std::string& error) {
     return false;
   }
   if (locked < 0) {
-    error = "cannot lock " + hostPath() + ": " + errnoText(locked);
+    error = "cannot lock " + hostPath() + ": " + hostErrorText(locked);
     return false;
   }
   return true;
@@ -215,7 +210,7 @@ bool DoneRecord::readWhole(std::string& content, std::string& error) {
   for (;;) {
     const ssize_t count = host_.read(fd_, buffer, sizeof buffer);
     if (count < 0) {
-      error = "cannot read " + hostPath() + ": " + errnoText(static_cast<int>(count));
+      error = "cannot read " + hostPath() + ": " + hostErrorText(static_cast<int>(count));
       return false;
     }
     if (count == 0) return true;
@@ -243,7 +238,7 @@ bool DoneRecord::create(bool& madeMeanwhile, std::string& error) {
   const int synced = directory < 0 ? directory : host_.sync(directory);
   if (directory >= 0) host_.close(directory);
   if (synced < 0) {
-    error = "cannot flush " + directory_ + ": " + errnoText(synced);
+    error = "cannot flush " + directory_ + ": " + hostErrorText(synced);
     return false;
   }
   return true;
@@ -252,13 +247,13 @@ bool DoneRecord::create(bool& madeMeanwhile, std::string& error) {
 bool DoneRecord::append(const std::string& entry, std::uint16_t board, const ShortString& path,
                         const LineState& state, std::string& error) {
   if (!writable_) {
-    error = "cannot write " + hostPath() + ": " + errnoText(writeRefusal_);
+    error = "cannot write " + hostPath() + ": " + hostErrorText(writeRefusal_);
     return false;
   }
   const bool first = wholeLength_ == 0;
   const std::string bytes = (first ? std::string(kFirstLine) : std::string()) + entry + kLineEnd;
   auto failed = [&](int negatedErrno) {
-    error = "cannot write " + hostPath() + ": " + errnoText(negatedErrno);
+    error = "cannot write " + hostPath() + ": " + hostErrorText(negatedErrno);
     return false;
   };
   // A remnant of an entry that was being written when a run ended goes first.

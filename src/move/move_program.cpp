@@ -103,10 +103,6 @@ bool readCommand(const std::vector<std::string>& arguments, Command& command, st
   return true;
 }
 
-std::string errnoText(int negatedErrno) {
-  return std::strerror(-negatedErrno);
-}
-
 std::string plural(std::uint32_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -207,7 +203,7 @@ bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
   work.batch = NamedFile{work.batchShown, {batch.info.device, batch.info.inode}};
   if (readError < 0) {
     exitCode = fail(move_exit::kBatchUnreadable,
-                    "cannot read " + work.batchShown + ": " + errnoText(readError));
+                    "cannot read " + work.batchShown + ": " + hostErrorText(readError));
     return false;
   }
   BatchLineError lineError;

@@ -9,10 +9,14 @@
 
 namespace tolvex {
 
+std::string hostErrorText(int negatedErrno) {
+  return std::strerror(-negatedErrno);
+}
+
 std::string RegularFileOpen::failureText() const {
   if (directory) return "it is a directory";
   if (notRegular && error == 0) return "it is no regular file (a FIFO, a device or a socket)";
-  return std::strerror(-error);
+  return hostErrorText(error);
 }
 
 RegularFileOpen openRegularFile(HostFileSystem& host, const std::string& path, int flags,

@@ -39,6 +39,9 @@ struct RegularFileOpen {
   std::string failureText() const;
 };
 
+/// The host's text for the negated errno a `HostFileSystem` call returned.
+std::string hostErrorText(int negatedErrno);
+
 /// Opens `path` with `flags` (O_RDONLY, O_WRONLY or O_RDWR, with O_CREAT,
 /// O_EXCL, O_TRUNC or O_NOFOLLOW as the caller needs) without blocking and
 /// without taking a terminal as the controlling one; keeps the descriptor
