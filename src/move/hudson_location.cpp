@@ -6,6 +6,7 @@
 #include "console/dos/host_file_system.h"
 #include "console/dos/regular_file.h"
 #include "console/text/code_page.h"
+#include "gecho/area_layout.h"
 #include "gecho/setup_layout.h"
 
 namespace tolvex {
@@ -67,7 +68,7 @@ bool locateHudsonBase(DosFiles& files, HostFileSystem& host, const HostEncoding&
   unsigned char bytes[setup_layout::kHudsonPathOffset + setup_layout::kHudsonPathSize] = {};
   const unsigned got = files.fileRead(handle, bytes, sizeof bytes);
   files.fileClose(handle);
-  const unsigned revision = bytes[0] | bytes[1] << 8;
+  const std::uint16_t revision = wordAt(bytes, setup_layout::kRevisionOffset);
   if (got < 2 || revision != setup_layout::kKnownRevision) {
     error = shownSetup + " is of revision " + std::to_string(revision) +
             "; only the layout of revision 2 is known";
@@ -77,14 +78,12 @@ bool locateHudsonBase(DosFiles& files, HostFileSystem& host, const HostEncoding&
     error = shownSetup + " is too short to hold the Hudson base path";
     return false;
   }
-  std::string_view path(reinterpret_cast<const char*>(bytes + setup_layout::kHudsonPathOffset),
-                        setup_layout::kHudsonPathSize);
-  path = path.substr(0, path.find('\0'));
+  const ShortString path = textAt(bytes, setup_layout::kHudsonPathOffset);
   if (path.empty()) {
     error = shownSetup + " names no Hudson base path";
     return false;
   }
-  const ShortString dosPath = withSeparator(ShortString(path));
+  const ShortString dosPath = withSeparator(path);
   const std::optional<std::string> hostDirectory = files.hostPath(dosPath);
   if (!hostDirectory || !host.inspect(*hostDirectory).directory) {
     error = "the Hudson base path " + encoding.glyphsToHost(dosPath.view()) + " of " + shownSetup +
