@@ -22,39 +22,32 @@ using namespace jam_layout;
 constexpr std::size_t kWriteSize = 256 * 1024;
 constexpr std::int64_t kLargestJamOffset = std::numeric_limits<std::int32_t>::max();
 
-/// The line's messages, found and sorted out.
-struct BoardMessages {
-  std::vector<HudsonMessageEntry> movable;
-  std::uint32_t deleted = 0;
-  std::vector<LeftOutMessage> damaged;
-};
+void setFailure(LineReport& report, LineFailure failure, std::string error) {
+  report.outcome = LineOutcome::failed;
+  report.failure = failure;
+  report.error = std::move(error);
+}
 
-bool sortOut(MoveContext& context, const MoveLine& line, BoardMessages& board, LineReport& report) {
+// The board's messages that are to be moved; the deleted ones are counted
+// and the damaged ones listed in `report`.
+bool sortOut(MoveContext& context, const MoveLine& line, std::vector<HudsonMessageEntry>& movable,
+             LineReport& report) {
   std::vector<HudsonMessageEntry> messages;
-  if (!context.hudson.boardMessages(line.board, messages, report.error)) {
-    report.failure = LineFailure::hudsonBase;
+  std::string error;
+  if (!context.hudson.boardMessages(line.board, messages, error)) {
+    setFailure(report, LineFailure::hudsonBase, std::move(error));
     return false;
   }
   for (HudsonMessageEntry& message : messages) {
     if (message.deleted) {
-      ++board.deleted;
+      ++report.deleted;
     } else if (message.damage != HudsonDamage::none) {
-      board.damaged.push_back({message.number, hudsonDamageText(message.damage)});
+      report.leftOut.push_back({message.number, hudsonDamageText(message.damage)});
     } else {
-      board.movable.push_back(std::move(message));
+      movable.push_back(std::move(message));
     }
   }
-  report.deleted = board.deleted;
-  report.damaged = static_cast<std::uint32_t>(board.damaged.size());
-  report.leftOut = board.damaged;
   return true;
-}
-
-LineReport failed(LineReport report, LineFailure failure, std::string error) {
-  report.outcome = LineOutcome::failed;
-  report.failure = failure;
-  report.error = std::move(error);
-  return report;
 }
 
 // The counters of the fixed header, as 8 bytes from ModCounter on.
@@ -95,9 +88,7 @@ class LineWriter {
 };
 
 bool LineWriter::fail(LineReport& report, LineFailure failure, const std::string& error) {
-  report.outcome = LineOutcome::failed;
-  report.failure = failure;
-  report.error = error;
+  setFailure(report, failure, error);
   putBack(report);
   return false;
 }
@@ -214,9 +205,7 @@ bool LineWriter::write(const std::vector<HudsonMessageEntry>& messages, LineRepo
   // The messages are in the base now: whether or not DONE reaches the disk,
   // the record never shows more than the base holds, so the base stays.
   if (!context_.record.done(line_.board, line_.jamPath, count, error)) {
-    report.outcome = LineOutcome::failed;
-    report.failure = LineFailure::record;
-    report.error = error;
+    setFailure(report, LineFailure::record, error);
     report.failedWhenDone = true;
     return false;
   }
@@ -369,17 +358,18 @@ bool completeCounters(JamBaseFiles& base, const JamBaseState& state, const Begun
 }
 
 LineReport dryRun(MoveContext& context, const MoveLine& line, const LineState& state,
-                  const BoardMessages& board, LineReport report) {
+                  const std::vector<HudsonMessageEntry>& movable, LineReport report) {
   JamBaseFiles base(context.files, context.encoding, line.jamPath);
   JamBaseState existing;
   const JamBasePresence presence = base.look(&existing);
   if (presence == JamBasePresence::refused || presence == JamBasePresence::unreadable) {
-    return failed(std::move(report), LineFailure::jamBase, base.error());
+    setFailure(report, LineFailure::jamBase, base.error());
+    return report;
   }
   report.outcome = LineOutcome::wouldMove;
   report.newBase = presence == JamBasePresence::missing;
   report.earlierMessages = existing.indexCount();
-  report.moved = static_cast<std::uint32_t>(board.movable.size());
+  report.moved = static_cast<std::uint32_t>(movable.size());
   if (state.stage != LineState::Stage::none) {
     report.notes.push_back(
         "a run that ended had begun this line: it is completed, or tidied and "
@@ -391,22 +381,18 @@ LineReport dryRun(MoveContext& context, const MoveLine& line, const LineState& s
 // The line's work once its base is open and locked; `report` says how it
 // ended.
 void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineState& state,
-                        const BoardMessages& board, JamBaseFiles& base, LineReport& report) {
-  auto fail = [&](LineFailure failure, const std::string& error) {
-    report.outcome = LineOutcome::failed;
-    report.failure = failure;
-    report.error = error;
-  };
+                        const std::vector<HudsonMessageEntry>& movable, JamBaseFiles& base,
+                        LineReport& report) {
   JamBaseState start;
-  if (!base.readState(start)) return fail(LineFailure::jamBase, base.error());
+  if (!base.readState(start)) return setFailure(report, LineFailure::jamBase, base.error());
   std::string error;
   if (state.stage != LineState::Stage::none) {
     if (state.stage == LineState::Stage::written && lineIsVisible(base, start, state.begun)) {
       if (!completeCounters(base, start, state.begun)) {
-        return fail(LineFailure::jamBase, base.error());
+        return setFailure(report, LineFailure::jamBase, base.error());
       }
       if (!context.record.done(line.board, line.jamPath, state.begun.count, error)) {
-        return fail(LineFailure::record, error);
+        return setFailure(report, LineFailure::record, error);
       }
       report.outcome = LineOutcome::completed;
       report.moved = state.begun.count;
@@ -415,14 +401,14 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
       return;
     }
     if (!tidyInterrupted(base, start, state.begun, report)) {
-      return fail(LineFailure::jamBase, base.error());
+      return setFailure(report, LineFailure::jamBase, base.error());
     }
   }
   report.earlierMessages = start.indexCount();
-  const auto count = static_cast<std::uint32_t>(board.movable.size());
+  const auto count = static_cast<std::uint32_t>(movable.size());
   if (count == 0) {
     if (!context.record.done(line.board, line.jamPath, 0, error)) {
-      return fail(LineFailure::record, error);
+      return setFailure(report, LineFailure::record, error);
     }
     report.outcome = LineOutcome::moved;
     return;
@@ -434,10 +420,10 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
                         start.fixed.modCounter,
                         start.fixed.baseMsgNum + start.indexCount()};
   if (!context.record.begun(line.board, line.jamPath, begun, error)) {
-    return fail(LineFailure::record, error);
+    return setFailure(report, LineFailure::record, error);
   }
   LineWriter writer(context, line, base, start);
-  if (writer.write(board.movable, report)) report.outcome = LineOutcome::moved;
+  if (writer.write(movable, report)) report.outcome = LineOutcome::moved;
 }
 
 }  // namespace
@@ -450,22 +436,19 @@ LineReport moveLine(MoveContext& context, const MoveLine& line) {
     report.moved = state.moved;
     return report;
   }
-  BoardMessages board;
-  if (!sortOut(context, line, board, report)) {
-    report.outcome = LineOutcome::failed;
-    return report;
-  }
-  if (context.options.dryRun) return dryRun(context, line, state, board, std::move(report));
+  std::vector<HudsonMessageEntry> movable;
+  if (!sortOut(context, line, movable, report)) return report;
+  if (context.options.dryRun) return dryRun(context, line, state, movable, std::move(report));
 
   JamBaseFiles base(context.files, context.encoding, line.jamPath);
   if (!base.openOrCreate(context.options.processedDate, report.newBase) ||
       !base.keepApartFrom(context.keptApart) || !base.lock(context.options.lockWait)) {
-    report.outcome = LineOutcome::failed;
-    report.failure =
-        context.stopAsked && context.stopAsked() ? LineFailure::stopped : LineFailure::jamBase;
-    report.error = base.error();
+    setFailure(
+        report,
+        context.stopAsked && context.stopAsked() ? LineFailure::stopped : LineFailure::jamBase,
+        base.error());
   } else {
-    moveIntoLockedBase(context, line, state, board, base, report);
+    moveIntoLockedBase(context, line, state, movable, base, report);
   }
   // A line that fails leaves no base where there was none.
   if (report.outcome == LineOutcome::failed && !report.failedWhenDone) {

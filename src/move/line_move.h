@@ -80,11 +80,11 @@ struct LineReport {
   LineOutcome outcome = LineOutcome::failed;
   std::uint32_t moved = 0;
   std::uint32_t deleted = 0;
-  std::uint32_t damaged = 0;
   /// The index records the base held before the line.
   std::uint32_t earlierMessages = 0;
   /// The base is new (in a dry run: would be created).
   bool newBase = false;
+  /// The messages left out for damage.
   std::vector<LeftOutMessage> leftOut;
   /// What was found and tidied of an interrupted run.
   std::vector<std::string> notes;
@@ -95,6 +95,8 @@ struct LineReport {
   /// could not be recorded): the base keeps them and the next run records
   /// the line done.
   bool failedWhenDone = false;
+
+  std::uint32_t damaged() const { return static_cast<std::uint32_t>(leftOut.size()); }
 };
 
 /// Messages written so far of a line's messages.

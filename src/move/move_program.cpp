@@ -246,10 +246,10 @@ void MoveProgram::printReport(const MoveLine& line, const LineReport& report) {
              << " left out: " << message.reason << '\n';
   }
   out << label(line) << ": ";
-  const std::uint32_t leftOut = report.deleted + report.damaged;
+  const std::uint32_t leftOut = report.deleted + report.damaged();
   const std::string leftOutText = std::to_string(leftOut) + " left out (" +
                                   std::to_string(report.deleted) + " deleted, " +
-                                  std::to_string(report.damaged) + " damaged)";
+                                  std::to_string(report.damaged()) + " damaged)";
   switch (report.outcome) {
     case LineOutcome::doneBefore:
       out << "done before (" << plural(report.moved, "message", "messages") << "), skipped\n";
@@ -375,7 +375,7 @@ int MoveProgram::run() {
     ++linesDone;
     moved += report.moved;
     deleted += report.deleted;
-    damaged += report.damaged;
+    damaged += report.damaged();
   }
   out << (command_.dryRun ? "Would move: " : "Summary: ")
       << plural(static_cast<std::uint32_t>(work.lines.size()), "line", "lines") << ", "
