@@ -19,11 +19,6 @@ std::span<const unsigned char> asBytes(std::string_view bytes) {
 
 }  // namespace
 
-std::uint16_t wordAt(std::span<const unsigned char> buffer, std::size_t position) {
-  if (position + 2 > buffer.size()) return 0;
-  return static_cast<std::uint16_t>(buffer[position] | (buffer[position + 1] << 8));
-}
-
 ShortString textAt(std::span<const unsigned char> buffer, std::size_t position) {
   if (position >= buffer.size()) return {};
   const std::size_t available = std::min(buffer.size() - position, ShortString::kMaxLength);

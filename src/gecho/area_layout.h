@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/dos/little_endian.h"
 #include "console/text/short_string.h"
 
 namespace tolvex {
@@ -113,8 +114,6 @@ class RecordDigest {
   std::uint64_t value_ = 0xcbf29ce484222325ULL;
 };
 
-/// The little-endian word at a position of a buffer.
-std::uint16_t wordAt(std::span<const unsigned char> buffer, std::size_t position);
 /// The bytes from a position up to the first NUL, at most 255 of them.
 ShortString textAt(std::span<const unsigned char> buffer, std::size_t position);
 /// The header decoded from its 6 bytes.

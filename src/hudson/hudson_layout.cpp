@@ -4,17 +4,11 @@
 
 #include <algorithm>
 
+#include "console/dos/little_endian.h"
+
 namespace tolvex {
 
-namespace {
-
 using namespace hudson_layout;
-
-std::uint16_t word(std::span<const unsigned char> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
-
-}  // namespace
 
 std::string pascalStringAt(std::span<const unsigned char> record, std::size_t offset,
                            std::size_t size) {
@@ -26,24 +20,24 @@ std::string pascalStringAt(std::span<const unsigned char> record, std::size_t of
 }
 
 HudsonIndexRecord decodeHudsonIndexRecord(std::span<const unsigned char, kIndexRecordSize> bytes) {
-  return {word(bytes, kIndexNumberOffset), bytes[kIndexBoardOffset]};
+  return {wordAt(bytes, kIndexNumberOffset), bytes[kIndexBoardOffset]};
 }
 
 HudsonHeader decodeHudsonHeader(std::span<const unsigned char, kHeaderRecordSize> bytes) {
   HudsonHeader header;
-  header.msgNum = word(bytes, kMsgNumOffset);
-  header.prevReply = word(bytes, kPrevReplyOffset);
-  header.nextReply = word(bytes, kNextReplyOffset);
-  header.timesRead = word(bytes, kTimesReadOffset);
-  header.startBlock = word(bytes, kStartBlockOffset);
-  header.numBlocks = word(bytes, kNumBlocksOffset);
-  header.destNet = word(bytes, kDestNetOffset);
-  header.destNode = word(bytes, kDestNodeOffset);
-  header.origNet = word(bytes, kOrigNetOffset);
-  header.origNode = word(bytes, kOrigNodeOffset);
+  header.msgNum = wordAt(bytes, kMsgNumOffset);
+  header.prevReply = wordAt(bytes, kPrevReplyOffset);
+  header.nextReply = wordAt(bytes, kNextReplyOffset);
+  header.timesRead = wordAt(bytes, kTimesReadOffset);
+  header.startBlock = wordAt(bytes, kStartBlockOffset);
+  header.numBlocks = wordAt(bytes, kNumBlocksOffset);
+  header.destNet = wordAt(bytes, kDestNetOffset);
+  header.destNode = wordAt(bytes, kDestNodeOffset);
+  header.origNet = wordAt(bytes, kOrigNetOffset);
+  header.origNode = wordAt(bytes, kOrigNodeOffset);
   header.destZone = bytes[kDestZoneOffset];
   header.origZone = bytes[kOrigZoneOffset];
-  header.cost = word(bytes, kCostOffset);
+  header.cost = wordAt(bytes, kCostOffset);
   header.msgAttr = bytes[kMsgAttrOffset];
   header.netAttr = bytes[kNetAttrOffset];
   header.board = bytes[kBoardOffset];

@@ -9,6 +9,7 @@
 #include "console/dos/drive_map.h"
 #include "console/dos/folded_directory_cache.h"
 #include "console/dos/host_file_system.h"
+#include "console/dos/little_endian.h"
 #include "console/dos/regular_file.h"
 #include "hudson/hudson_date.h"
 
@@ -28,10 +29,6 @@ constexpr std::size_t kHeadersPerRead = 350;
 
 bool deletedRecord(const HudsonIndexRecord& index, std::uint8_t msgAttr) {
   return index.number == kDeletedIndexNumber || (msgAttr & hudson_msg_attr::kDeleted) != 0;
-}
-
-std::uint16_t wordIn(const unsigned char* bytes) {
-  return static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
 /// The text blocks one header claims.
@@ -205,14 +202,15 @@ bool HudsonBase::findBlockClaims(std::string& error) {
       return false;
     }
     for (std::size_t i = 0; i < count; ++i) {
-      const unsigned char* header = chunk.data() + i * kHeaderRecordSize;
+      const std::span<const unsigned char> header(chunk.data() + i * kHeaderRecordSize,
+                                                  kHeaderRecordSize);
       const auto record = static_cast<std::uint32_t>(first + i);
       if (deletedRecord(index_[record], header[kMsgAttrOffset])) {
         findings_[record] = kDeletedRecord;
         continue;
       }
-      const std::uint32_t start = wordIn(header + kStartBlockOffset);
-      const std::uint32_t blocks = wordIn(header + kNumBlocksOffset);
+      const std::uint32_t start = wordAt(header, kStartBlockOffset);
+      const std::uint32_t blocks = wordAt(header, kNumBlocksOffset);
       // A message of no blocks has an empty text wherever it points.
       if (blocks == 0) continue;
       if (start + blocks > textBlocks) {

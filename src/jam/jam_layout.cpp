@@ -4,15 +4,13 @@
 
 #include <algorithm>
 
+#include "console/dos/little_endian.h"
+
 namespace tolvex {
 
 namespace {
 
 using namespace jam_layout;
-
-std::uint16_t wordAt(std::span<const unsigned char> bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
-}
 
 void appendWord(std::string& out, std::uint16_t value) {
   out += static_cast<char>(value & 0xFF);
@@ -20,12 +18,6 @@ void appendWord(std::string& out, std::uint16_t value) {
 }
 
 }  // namespace
-
-std::uint32_t longAt(std::span<const unsigned char> bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
-         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
 
 void appendLong(std::string& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);

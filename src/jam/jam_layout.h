@@ -156,9 +156,8 @@ struct JamIndexRecord {
   }
 };
 
-/// The little-endian 32-bit number at a position of a buffer (which must
-/// hold it), and its encoding appended to or put into a byte string.
-std::uint32_t longAt(std::span<const unsigned char> bytes, std::size_t at);
+/// The little-endian encoding of a 32-bit number appended to or put into a
+/// byte string.
 void appendLong(std::string& out, std::uint32_t value);
 void putLong(std::string& out, std::size_t at, std::uint32_t value);
 
