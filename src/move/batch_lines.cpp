@@ -47,6 +47,8 @@ bool isSkipped(const std::vector<std::string_view>& words) {
          equalsFolded(words[1], "OFF");
 }
 
+}  // namespace
+
 bool readBoard(std::string_view text, std::uint16_t& board) {
   unsigned value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -57,6 +59,8 @@ bool readBoard(std::string_view text, std::uint16_t& board) {
   board = static_cast<std::uint16_t>(value);
   return true;
 }
+
+namespace {
 
 bool readConverterLine(const std::vector<std::string_view>& words, MoveLine& line,
                        std::string& reason) {

@@ -37,6 +37,10 @@ struct BatchLineError {
   std::string reason;
 };
 
+/// A Hudson board number, 1 to 200, written in decimal; false when the
+/// text is none.
+bool readBoard(std::string_view text, std::uint16_t& board);
+
 /// The converter lines of a batch file's text, in file order; false, with
 /// the first line that cannot be read, when there is one.
 bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, BatchLineError& error);

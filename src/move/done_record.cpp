@@ -11,7 +11,7 @@
 #include "console/dos/folded_directory_cache.h"
 #include "console/dos/host_file_system.h"
 #include "console/dos/regular_file.h"
-#include "hudson/hudson_layout.h"
+#include "move/batch_lines.h"
 
 namespace tolvex {
 
@@ -46,11 +46,6 @@ template <typename Number>
 bool readNumber(std::string_view text, Number& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-bool readBoard(std::string_view text, std::uint16_t& board) {
-  return readNumber(text, board) && board >= hudson_layout::kFirstBoard &&
-         board <= hudson_layout::kLastBoard;
 }
 
 // One entry: the state it gives its board and path; false when the line is
