@@ -201,16 +201,12 @@ bool DoneRecord::lockForTheRun(std::string& error) {
 }
 
 bool DoneRecord::readWhole(std::string& content, std::string& error) {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t count = host_.read(fd_, buffer, sizeof buffer);
-    if (count < 0) {
-      error = "cannot read " + hostPath() + ": " + hostErrorText(static_cast<int>(count));
-      return false;
-    }
-    if (count == 0) return true;
-    content.append(buffer, static_cast<std::size_t>(count));
+  const int failed = readToEnd(host_, fd_, content);
+  if (failed < 0) {
+    error = "cannot read " + hostPath() + ": " + hostErrorText(failed);
+    return false;
   }
+  return true;
 }
 
 // A new, empty record made exclusively and locked at once; `madeMeanwhile`

@@ -191,14 +191,7 @@ bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
     return false;
   }
   std::string content;
-  int readError = 0;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t count = host.read(batch.fd, buffer, sizeof buffer);
-    if (count < 0) readError = static_cast<int>(count);
-    if (count <= 0) break;
-    content.append(buffer, static_cast<std::size_t>(count));
-  }
+  const int readError = readToEnd(host, batch.fd, content);
   host.close(batch.fd);
   work.batch = NamedFile{work.batchShown, {batch.info.device, batch.info.inode}};
   if (readError < 0) {

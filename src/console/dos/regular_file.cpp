@@ -44,6 +44,15 @@ RegularFileOpen openRegularFile(HostFileSystem& host, const std::string& path, i
   return result;
 }
 
+int readToEnd(HostFileSystem& host, int fd, std::string& content) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t count = host.read(fd, buffer, sizeof buffer);
+    if (count <= 0) return static_cast<int>(count);
+    content.append(buffer, static_cast<std::size_t>(count));
+  }
+}
+
 std::string openRefusalText(DosFiles& files, const ShortString& name, int dosError) {
   RegularFileOpen kind;
   switch (files.entryAt(name).kind) {

@@ -49,6 +49,10 @@ std::string hostErrorText(int negatedErrno);
 RegularFileOpen openRegularFile(HostFileSystem& host, const std::string& path, int flags,
                                 mode_t mode = 0);
 
+/// Appends what is left of an open host file to `content`; 0, or the
+/// negated errno of the read that failed.
+int readToEnd(HostFileSystem& host, int fd, std::string& content);
+
 /// Why the DOS view refused to open `name` (host text), told as
 /// `RegularFileOpen::failureText` tells it: what kind of entry stands under
 /// the name when it is no regular file, else the text of `dosError`, the
