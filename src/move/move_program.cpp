@@ -113,7 +113,6 @@ struct Work {
   /// The batch file, when the lines come from one.
   std::optional<NamedFile> batch;
   std::string recordDirectory;
-  std::string batchShown;
 };
 
 class MoveProgram {
@@ -183,26 +182,26 @@ bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
   } else {
     path = normalizeHostPath(command_.operands[0], current);
   }
-  work.batchShown = command_.operands.empty() ? kDefaultBatch : command_.operands[0];
+  const std::string shownBatch = command_.operands.empty() ? kDefaultBatch : command_.operands[0];
   const RegularFileOpen batch = openRegularFile(host, path, O_RDONLY);
   if (!batch.opened()) {
-    exitCode = fail(move_exit::kBatchUnreadable,
-                    "cannot read " + work.batchShown + ": " + batch.failureText());
+    exitCode =
+        fail(move_exit::kBatchUnreadable, "cannot read " + shownBatch + ": " + batch.failureText());
     return false;
   }
   std::string content;
   const int readError = readToEnd(host, batch.fd, content);
   host.close(batch.fd);
-  work.batch = NamedFile{work.batchShown, {batch.info.device, batch.info.inode}};
+  work.batch = NamedFile{shownBatch, {batch.info.device, batch.info.inode}};
   if (readError < 0) {
     exitCode = fail(move_exit::kBatchUnreadable,
-                    "cannot read " + work.batchShown + ": " + hostErrorText(readError));
+                    "cannot read " + shownBatch + ": " + hostErrorText(readError));
     return false;
   }
   BatchLineError lineError;
   if (!readBatchLines(content, work.lines, lineError)) {
     exitCode = fail(move_exit::kBatchUnreadable,
-                    work.batchShown + " line " + std::to_string(lineError.lineNumber) +
+                    shownBatch + " line " + std::to_string(lineError.lineNumber) +
                         " cannot be carried out, " + lineError.reason + ": " +
                         run_.encoding.glyphsToHost(lineError.text) + "\nNothing was moved.");
     return false;
@@ -225,7 +224,6 @@ bool MoveProgram::readWork(Work& work, int& exitCode) {
   }
   work.lines.push_back(line);
   work.recordDirectory = run_.host.currentDirectory();
-  work.batchShown = "the command line";
   return true;
 }
 
