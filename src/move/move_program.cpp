@@ -107,6 +107,13 @@ std::string plural(std::uint32_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// What the end of a run says of the lines before the one it ends on.
+std::string linesDoneText(std::size_t before) {
+  if (before == 0) return "";
+  if (before == 1) return " The line before it is done.";
+  return " The " + std::to_string(before) + " lines before it are done.";
+}
+
 /// The lines to carry out and where the record of what is done is kept.
 struct Work {
   std::vector<MoveLine> lines;
@@ -145,6 +152,9 @@ class MoveProgram {
     return endedBy_ != 0;
   }
   int endOnSignal(const std::string& state);
+  /// Ends the run on a line that failed, saying how the line is left;
+  /// `after` tells of the lines before it.
+  int endOnFailedLine(const MoveLine& line, const LineReport& report, const std::string& after);
   /// Adds a GEcho file, when it is there, to the files no JAM base may be.
   void keepApart(const ShortString& dosName, std::vector<NamedFile>& kept);
 
@@ -156,6 +166,24 @@ class MoveProgram {
   /// The signal that asked the run to end, or 0.
   int endedBy_ = 0;
 };
+
+int MoveProgram::endOnFailedLine(const MoveLine& line, const LineReport& report,
+                                 const std::string& after) {
+  if (report.failure == LineFailure::stopped) {
+    return endOnSignal("Board " + std::to_string(line.board) +
+                       " is as it was before; run tolvex-move again to move it." + after);
+  }
+  const int code = report.failure == LineFailure::hudsonBase ? move_exit::kHudsonUnusable
+                   : report.failure == LineFailure::record   ? move_exit::kRecordFailed
+                                                             : move_exit::kJamBaseFailed;
+  const std::string state =
+      report.failedWhenDone
+          ? "Board " + std::to_string(line.board) +
+                "'s messages are in its base; the next run records the line as done."
+          : "Board " + std::to_string(line.board) +
+                " is as it was before; run tolvex-move again when the cause is gone.";
+  return fail(code, report.error + "\n" + state + after);
+}
 
 int MoveProgram::endOnSignal(const std::string& state) {
   return fail(128 + endedBy_,
@@ -325,13 +353,10 @@ int MoveProgram::run() {
   context.options.lockWait = run_.lockWait;
   context.stopAsked = [this] { return stopAsked(); };
   context.options.lockWait.givenUp = context.stopAsked;
-  std::uint32_t moved = 0, deleted = 0, damaged = 0, linesDone = 0, linesBefore = 0;
-  for (const MoveLine& line : work.lines) {
-    const std::uint32_t before = linesDone + linesBefore;
-    const std::string after = before == 0 ? ""
-                              : before == 1
-                                  ? " The line before it is done."
-                                  : " The " + std::to_string(before) + " lines before it are done.";
+  std::uint32_t moved = 0, deleted = 0, damaged = 0, linesBefore = 0;
+  for (std::size_t i = 0; i < work.lines.size(); ++i) {
+    const MoveLine& line = work.lines[i];
+    const std::string after = linesDoneText(i);
     if (stopAsked()) {
       return endOnSignal("Board " + std::to_string(line.board) + " is as it was before;" +
                          " run tolvex-move again to go on." + after);
@@ -343,27 +368,11 @@ int MoveProgram::run() {
     const LineReport report = moveLine(context, line);
     progress_.clear();
     printReport(line, report);
-    if (report.outcome == LineOutcome::failed) {
-      if (report.failure == LineFailure::stopped) {
-        return endOnSignal("Board " + std::to_string(line.board) +
-                           " is as it was before; run tolvex-move again to move it." + after);
-      }
-      const int code = report.failure == LineFailure::hudsonBase ? move_exit::kHudsonUnusable
-                       : report.failure == LineFailure::record   ? move_exit::kRecordFailed
-                                                                 : move_exit::kJamBaseFailed;
-      const std::string state =
-          report.failedWhenDone
-              ? "Board " + std::to_string(line.board) +
-                    "'s messages are in its base; the next run records the line as done."
-              : "Board " + std::to_string(line.board) +
-                    " is as it was before; run tolvex-move again when the cause is gone.";
-      return fail(code, report.error + "\n" + state + after);
-    }
+    if (report.outcome == LineOutcome::failed) return endOnFailedLine(line, report, after);
     if (report.outcome == LineOutcome::doneBefore) {
       ++linesBefore;
       continue;
     }
-    ++linesDone;
     moved += report.moved;
     deleted += report.deleted;
     damaged += report.damaged();
