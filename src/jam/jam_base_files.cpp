@@ -2,7 +2,6 @@
 #include "jam/jam_base_files.h"
 
 #include <algorithm>
-#include <limits>
 #include <thread>
 
 #include "console/dos/regular_file.h"
@@ -16,7 +15,6 @@ namespace {
 using namespace jam_layout;
 
 constexpr JamFile kAllFiles[] = {JamFile::header, JamFile::text, JamFile::index, JamFile::lastRead};
-constexpr std::int64_t kLargestOffset = std::numeric_limits<std::int32_t>::max();
 
 std::size_t slot(JamFile file) {
   return static_cast<std::size_t>(file);
@@ -40,8 +38,6 @@ const char* extensionOf(JamFile file) {
 // base's fixed header, as a creation cut off while it wrote it leaves them:
 // every byte but the creation date as a new base has it.
 bool isBegunFixedHeader(const unsigned char* bytes, std::int64_t length) {
-  constexpr std::size_t kDateCreatedOffset = 4;
-  constexpr std::size_t kDateCreatedSize = 4;
   const std::string fresh = encodeFixedHeader(JamFixedHeader{});
   for (std::size_t i = 0; i < static_cast<std::size_t>(length) && i < fresh.size(); ++i) {
     const bool date = i >= kDateCreatedOffset && i < kDateCreatedOffset + kDateCreatedSize;

@@ -29,9 +29,14 @@ inline constexpr char kLastReadExtension[] = ".JLR";
 /// "JAM" and a NUL, at the start of the fixed header and of every message header.
 inline constexpr std::string_view kSignature{"JAM\0", 4};
 
+/// Offsets into a base's files are signed 32-bit numbers: no file of a base
+/// grows past this one.
+inline constexpr std::int64_t kLargestOffset = 0x7FFFFFFF;
+
 // The fixed header of .JHR.
 inline constexpr std::size_t kFixedHeaderSize = 1024;
 inline constexpr std::size_t kDateCreatedOffset = 4;
+inline constexpr std::size_t kDateCreatedSize = 4;
 inline constexpr std::size_t kModCounterOffset = 8;
 inline constexpr std::size_t kActiveMsgsOffset = 12;
 inline constexpr std::size_t kBasePasswordCrcOffset = 16;

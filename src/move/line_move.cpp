@@ -1,7 +1,6 @@
 #include "move/line_move.h"
 
 #include <algorithm>
-#include <limits>
 #include <optional>
 
 #include "console/text/code_page.h"
@@ -20,7 +19,6 @@ using namespace jam_layout;
 
 /// Texts and headers are written in pieces of about this size.
 constexpr std::size_t kWriteSize = 256 * 1024;
-constexpr std::int64_t kLargestJamOffset = std::numeric_limits<std::int32_t>::max();
 
 void setFailure(LineReport& report, LineFailure failure, std::string error) {
   report.outcome = LineOutcome::failed;
@@ -161,8 +159,8 @@ bool LineWriter::appendMessages(const std::vector<HudsonMessageEntry>& messages,
         start_.textLength + textWritten_ + static_cast<std::int64_t>(text_.size());
     const std::int64_t headerOffset =
         start_.headerLength + headersWritten_ + static_cast<std::int64_t>(headers_.size());
-    if (textOffset + static_cast<std::int64_t>(mapped.text.size()) > kLargestJamOffset ||
-        headerOffset > kLargestJamOffset) {
+    if (textOffset + static_cast<std::int64_t>(mapped.text.size()) > kLargestOffset ||
+        headerOffset > kLargestOffset) {
       return fail(report, LineFailure::jamBase, base_.shownPath() + " would grow past 2 GiB");
     }
     mapped.header.messageNumber = first + i;
