@@ -56,13 +56,12 @@ AreaKinds::Read AreaKinds::read(DosFiles& files, const ShortString& gechoDirecto
   std::vector<unsigned char> record(header.recordSize);
   const std::uint32_t skip = connectionBytesOf(header);
   while (files.fileRead(handle, record.data(), header.recordSize) == header.recordSize) {
-    const std::uint16_t options = wordAt(record, area_layout::kAreaOptionsOffset);
-    const ShortString path = textAt(record, area_layout::kMessageBasePathOffset);
+    const DecodedArea area = decodeAreaRecord(record, 0);
     const auto kind = kindOfAreaType(record[area_layout::kAreaTypeOffset]);
     // An area GEcho drops at its next pack does not decide; the first of
     // the others that names the path does.
-    if ((options & area_layout::kIgnoredAreaFlag) == 0 && kind && !path.empty()) {
-      kinds_.emplace(pathKey(files, leftPart(path, area_layout::kMessageBasePathSize)), *kind);
+    if (!area.ignored() && kind && !area.path.empty()) {
+      kinds_.emplace(pathKey(files, area.path), *kind);
     }
     if (skip != 0) files.fileSeek(handle, static_cast<std::int32_t>(skip), fromCurrent);
   }
