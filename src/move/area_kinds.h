@@ -38,8 +38,6 @@ class AreaKinds {
 
   /// The kind of the area stored at a JAM base path.
   AreaKind kindOf(DosFiles& files, const ShortString& jamPath) const;
-  /// The number of areas the file named.
-  std::size_t areaCount() const { return kinds_.size(); }
 
  private:
   std::map<std::string, AreaKind> kinds_;
