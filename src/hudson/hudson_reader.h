@@ -65,8 +65,6 @@ class HudsonBase {
   HudsonBase(const HudsonBase&) = delete;
   HudsonBase& operator=(const HudsonBase&) = delete;
 
-  /// The host directory the base is read from.
-  const std::string& directory() const { return directory_; }
   /// Each of the base's files by its name, with its identity as opened.
   const std::vector<NamedFile>& files() const { return files_; }
   /// The number of header records.
