@@ -1,7 +1,6 @@
 #include "move/line_move.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "console/text/code_page.h"
 #include "hudson/hudson_reader.h"
