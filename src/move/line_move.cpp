@@ -47,6 +47,11 @@ bool sortOut(MoveContext& context, const MoveLine& line, std::vector<HudsonMessa
   return true;
 }
 
+// A file of the base cut back to a length, and the cut flushed.
+bool cutBack(JamBaseFiles& base, JamFile file, std::int64_t length) {
+  return base.truncate(file, length) && base.flush(file);
+}
+
 // The counters of the fixed header, as 8 bytes from ModCounter on.
 std::string countersBytes(std::uint32_t modCounter, std::uint32_t activeMsgs) {
   std::string bytes;
@@ -101,10 +106,9 @@ void putBaseBack(JamBaseFiles& base, const JamBaseState& start, bool countersWri
                           countersBytes(start.fixed.modCounter, start.fixed.activeMsgs)) &&
              undone;
   }
-  undone = base.truncate(JamFile::index, start.indexLength) && base.flush(JamFile::index) && undone;
-  undone =
-      base.truncate(JamFile::header, start.headerLength) && base.flush(JamFile::header) && undone;
-  undone = base.truncate(JamFile::text, start.textLength) && base.flush(JamFile::text) && undone;
+  undone = cutBack(base, JamFile::index, start.indexLength) && undone;
+  undone = cutBack(base, JamFile::header, start.headerLength) && undone;
+  undone = cutBack(base, JamFile::text, start.textLength) && undone;
   if (!undone) {
     report.notes.push_back("what was written of the line could not be taken back (" + base.error() +
                            "); the next run tidies it");
@@ -325,16 +329,12 @@ bool tidyInterrupted(JamBaseFiles& base, JamBaseState& state, const BegunLine& b
     const std::int64_t left = std::max<std::int64_t>(state.headerLength - begun.headerLength, 0) +
                               std::max<std::int64_t>(state.textLength - begun.textLength, 0) +
                               (ownIndexEnd - begun.indexLength);
-    if (own > 0 &&
-        (!base.truncate(JamFile::index, begun.indexLength) || !base.flush(JamFile::index))) {
-      return false;
-    }
+    if (own > 0 && !cutBack(base, JamFile::index, begun.indexLength)) return false;
     if (state.headerLength > begun.headerLength &&
-        (!base.truncate(JamFile::header, begun.headerLength) || !base.flush(JamFile::header))) {
+        !cutBack(base, JamFile::header, begun.headerLength)) {
       return false;
     }
-    if (state.textLength > begun.textLength &&
-        (!base.truncate(JamFile::text, begun.textLength) || !base.flush(JamFile::text))) {
+    if (state.textLength > begun.textLength && !cutBack(base, JamFile::text, begun.textLength)) {
       return false;
     }
     report.notes.push_back(std::to_string(left) +
