@@ -124,7 +124,6 @@ class JamBaseFiles {
   void closeAll();
 
   DosFiles& files_;
-  const HostEncoding& encoding_;
   ShortString basePath_;
   std::string shownPath_;
   std::string error_;
