@@ -38,7 +38,7 @@ namespace {
 constexpr char kProgramName[] = "tolvex-move";
 constexpr char kDefaultBatch[] = "RIDARUZU.BAT";
 
-constexpr char kUsage[] =
+constexpr char kUsageText[] =
     "Usage: tolvex-move [OPTIONS] [BATCH]\n"
     "       tolvex-move [OPTIONS] BOARD JAMPATH\n"
     "Moves the messages of Hudson boards into JAM bases as the ZELCONV lines of\n"
@@ -391,11 +391,11 @@ int runMove(const std::vector<std::string>& arguments, MoveRun& run) {
   Command command;
   std::string error;
   if (!readCommand(arguments, command, error)) {
-    run.err << kProgramName << ": " << error << "\n" << kUsage;
+    run.err << kProgramName << ": " << error << "\n" << kUsageText;
     return move_exit::kUsage;
   }
   if (command.help) {
-    run.out << kUsage;
+    run.out << kUsageText;
     return move_exit::kDone;
   }
   if (command.version) {
