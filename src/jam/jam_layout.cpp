@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "console/dos/little_endian.h"
-
 namespace tolvex {
 
 namespace {

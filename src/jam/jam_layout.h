@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/dos/little_endian.h"
+
 namespace tolvex {
 
 namespace jam_layout {
