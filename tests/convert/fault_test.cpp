@@ -25,7 +25,6 @@
 
 #include "convert/conversion_fixture.h"
 #include "convert/unprivileged_run.h"
-#include "support/built_programs.h"
 #include "support/child_process.h"
 #include "support/pty_harness.h"
 #include "support/tree_snapshot.h"
@@ -442,10 +441,7 @@ TEST(Faults, SignalsAtTheSelectionScreenRestoreTheTerminalAndWriteNothing) {
   for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
     ConversionWorld conversion;
     conversion.writeSetup(numberedHudsonAreas(3));
-    PtyOptions options = realRunOptions(conversion);
-    options.program = builtProgram("tolvex");
-    options.arguments = {conversion.jamDirectory};
-    PtyHarness terminal(options);
+    PtyHarness terminal(realRunOptions(conversion, false));
     ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
     EXPECT_TRUE(terminal.alternateScreen());
     terminal.sendKey(kSpace);
