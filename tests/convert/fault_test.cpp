@@ -42,7 +42,6 @@ const char* const kTemporaries[] = {"GECHO/RIDARUZU.$$$", "GECHO/RIDARUZU.BK$",
                                     "GECHO/AREAFILE.BK$"};
 constexpr char kBackup[] = "GECHO/AREAFILE.BAK";
 constexpr int kAreaCount = 40;  // a batch file of more than one 1024-byte write
-constexpr char kCountLine[] = "HMB area's found";
 
 bool documentedExitCode(int code) {
   return (code >= 0 && code <= 9) || code == 254;

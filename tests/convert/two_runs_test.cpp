@@ -17,7 +17,6 @@
 namespace tolvex::test {
 namespace {
 
-constexpr char kCountLine[] = "HMB area's found";
 constexpr char kTagMark[] = "\u221A";
 constexpr int kAreaCount = 20;
 constexpr int kRounds = 12;

@@ -11,7 +11,6 @@
 namespace tolvex::test {
 namespace {
 
-constexpr char kCountLine[] = "HMB area's found";
 constexpr char kHints[] =
     "\r\nCopy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory\r\nand run RIDARUZU.BAT";
 

@@ -14,8 +14,6 @@
 namespace tolvex::test {
 namespace {
 
-constexpr char kCountLine[] = "HMB area's found";
-
 // GEcho in C:\GECHO with Hudson areas ALPHA01, ..., JAM bases to C:\FIDO\JAM.
 struct TerminalRun {
   explicit TerminalRun(int areas = 20) {
