@@ -102,16 +102,7 @@ class ConversionWorld {
   /// world's real files (before the run).
   FaultyFileSystem& useFaultyHost() {
     faulty = std::make_unique<FaultyFileSystem>(*world.realHost);
-    world.host = faulty.get();
-    world.program.reset();
-    world.console.reset();
-    std::vector<std::string> environment = {"TOLVEX_DRIVE_C=" + world.root.path()};
-    if (currentDirectory_ != "GECHO") environment.push_back(kGechoVariable);
-    world.services =
-        std::make_unique<Services>(*faulty, Environment(environment), HostEncoding(true));
-    world.console =
-        std::make_unique<Console>(world.services->failures, world.terminal, world.standardOutput);
-    world.program = std::make_unique<Program>(*world.services, *world.console, world.standardError);
+    world.useHost(*faulty);
     return *faulty;
   }
 
