@@ -23,6 +23,9 @@ namespace tolvex::test {
 inline const std::string kJamDirectory = "C:\\FIDO\\JAM";
 inline const std::string kAreaFile = "GECHO/AREAFILE.GE";
 inline const std::string kBatchFile = "GECHO/RIDARUZU.BAT";
+/// The temporary names of the files a run stages.
+inline const char* const kTemporaries[] = {"GECHO/RIDARUZU.$$$", "GECHO/RIDARUZU.BK$",
+                                           "GECHO/AREAFILE.BK$"};
 /// The end of the line the selection screen shows on row 22 once the areas
 /// are counted: a run waits for it before its keys.
 inline constexpr char kCountLine[] = "HMB area's found";

@@ -37,9 +37,6 @@ using key::kF2;
 using key::kSpace;
 
 constexpr char kBatchEnd[] = "\r\n\r\nREM eof - ZUDAZORO.BAT";
-/// The temporary names of the files a run stages.
-const char* const kTemporaries[] = {"GECHO/RIDARUZU.$$$", "GECHO/RIDARUZU.BK$",
-                                    "GECHO/AREAFILE.BK$"};
 constexpr char kBackup[] = "GECHO/AREAFILE.BAK";
 constexpr int kAreaCount = 40;  // a batch file of more than one 1024-byte write
 
