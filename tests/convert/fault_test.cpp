@@ -383,14 +383,6 @@ TEST(Faults, AFullDiskForRealKeepsTheEarlierRunsFiles) {
   }
 }
 
-std::size_t countOf(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 TEST(Faults, RefusedPermissionsForRealEndTheRunWithNothingChanged) {
   struct Case {
     const char* what;
@@ -443,8 +435,7 @@ TEST(Faults, SignalsAtTheSelectionScreenRestoreTheTerminalAndWriteNothing) {
     terminal.sendKey(kSpace);
     terminal.sendKey(kSpace);
     // Two areas tagged: their marks (code page 437's check mark) are shown.
-    ASSERT_TRUE(terminal.waitFor([&] { return countOf(terminal.screenText(), "\u221A") == 2; }))
-        << terminal.screenText();
+    ASSERT_TRUE(terminal.waitFor([&] { return tagMarks(terminal) == 2; })) << terminal.screenText();
     terminal.sendSignal(signal);
     const auto end = terminal.waitExit();
     ASSERT_TRUE(end.has_value()) << "signal " << signal;

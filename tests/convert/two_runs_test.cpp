@@ -17,22 +17,11 @@
 namespace tolvex::test {
 namespace {
 
-constexpr char kTagMark[] = "\u221A";
 constexpr int kAreaCount = 20;
 constexpr int kRounds = 12;
 
 const std::string kLockedOut = "\r\nAnother run is converting AREAFILE.GE, nothing converted";
 const std::string kChanged = "\r\nAREAFILE.GE has changed since it was read, nothing converted";
-
-int tagMarks(const PtyHarness& terminal) {
-  const std::string screen = terminal.screenText();
-  int count = 0;
-  for (std::size_t at = screen.find(kTagMark); at != std::string::npos;
-       at = screen.find(kTagMark, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 TEST(TwoRuns, PressingEnterAtOnceConvertsOnceAndTheOtherRunChangesNothing) {
   int lockedOut = 0;

@@ -57,6 +57,18 @@ inline PtyOptions realRunOptions(const ConversionWorld& conversion, bool unprivi
   return options;
 }
 
+/// The tag marks (code page 437's check mark) on a run's terminal.
+inline int tagMarks(const PtyHarness& terminal) {
+  const std::string screen = terminal.screenText();
+  const std::string mark = "\u221A";
+  int count = 0;
+  for (std::size_t at = screen.find(mark); at != std::string::npos;
+       at = screen.find(mark, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 /// Whether build/tolvex can be run as user 65534 here (always, when the test
 /// does not run as root).
 inline bool unprivilegedRunsPossible() {
