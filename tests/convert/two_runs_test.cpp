@@ -11,7 +11,6 @@
 
 #include "convert/conversion_fixture.h"
 #include "convert/unprivileged_run.h"
-#include "support/built_programs.h"
 #include "support/pty_harness.h"
 
 namespace tolvex::test {
@@ -91,11 +90,9 @@ TEST(TwoRuns, TwoSetupsConvertedFromOneDirectoryKeepEveryConverterLine) {
     const std::string areaFiles[] = {"GECHO/AREAFILE.GE", "GECHO2/AREAFILE.GE"};
 
     const auto options = [&](const char* gecho, const char* jam) {
-      PtyOptions run;
-      run.program = builtProgram("tolvex");
+      PtyOptions run = realRunOptions(conversion, false);
       run.arguments = {jam};
-      run.workingDirectory = root.at("WORK");
-      run.environment = {"TOLVEX_DRIVE_C=" + root.path(), std::string("GE=") + gecho};
+      run.environment.push_back(std::string("GE=") + gecho);
       return run;
     };
     PtyHarness runs[] = {PtyHarness(options("C:\\GECHO", "C:\\FIDO\\JAM")),

@@ -38,8 +38,8 @@ inline bool giveToUnprivilegedUser(const ConversionWorld& conversion) {
   return !error;
 }
 
-/// build/tolvex on a pseudo-terminal in a conversion world, started in the
-/// GEcho directory: as user 65534 through setpriv when `unprivileged` and
+/// build/tolvex on a pseudo-terminal in a conversion world, started in its
+/// current directory: as user 65534 through setpriv when `unprivileged` and
 /// the test runs as root (give the world's files to that user first), else
 /// as the test's own user.
 inline PtyOptions realRunOptions(const ConversionWorld& conversion, bool unprivileged = true) {
@@ -52,7 +52,7 @@ inline PtyOptions realRunOptions(const ConversionWorld& conversion, bool unprivi
     options.program = program;
   }
   options.arguments.push_back(conversion.jamDirectory);
-  options.workingDirectory = conversion.world.root.at("GECHO");
+  options.workingDirectory = conversion.world.currentDirectoryPath;
   options.environment = {"TOLVEX_DRIVE_C=" + conversion.world.root.path()};
   return options;
 }
