@@ -95,7 +95,8 @@ struct DosFiles::Impl {
   }
 
   // Resolves a DOS path; `asDirectory` makes every component a directory.
-  // Without a result, `error` holds the DOS error code.
+  // Without a result, `error` holds the DOS error code; with one, `error` is
+  // left as it was.
   std::optional<Resolved> resolve(std::string_view name, bool asDirectory, int& error) {
     DosPath path = parseDosPath(name);
     if (path.drive == 0) path.drive = drives().currentDrive();
@@ -262,12 +263,8 @@ bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileH
     lastError_ = dos_error::kInvalidAccessCode;
     return false;
   }
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
-  if (!resolved) {
-    lastError_ = error;
-    return false;
-  }
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, lastError_);
+  if (!resolved) return false;
   bool creating = isCreateMode(mode);
   // Only a regular file is opened: a FIFO would block the open and a device
   // is no file. A file is created or emptied under its own name, never
@@ -709,12 +706,8 @@ bool DosFiles::deleteIfSameFile(const ShortString& name, const FileIdentity& ide
 
 bool DosFiles::createUniqueFile(const ShortString& directory, ShortString& path) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(directory.view(), true, error);
-  if (!resolved) {
-    lastError_ = error;
-    return false;
-  }
+  std::optional<Resolved> resolved = impl_->resolve(directory.view(), true, lastError_);
+  if (!resolved) return false;
   for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
     std::string name = impl_->randomName();
     // Never a name the DOS view already shows, in whatever letter case.
@@ -770,12 +763,8 @@ void DosFiles::forgetListings() {
 
 bool DosFiles::syncDirectory(const ShortString& directory) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(directory.view(), true, error);
-  if (!resolved) {
-    lastError_ = error;
-    return false;
-  }
+  std::optional<Resolved> resolved = impl_->resolve(directory.view(), true, lastError_);
+  if (!resolved) return false;
   int fd = impl_->host.open(resolved->hostPath(), O_RDONLY | O_DIRECTORY, 0);
   if (fd < 0) {
     lastError_ = dosErrorForErrno(-fd, false);
@@ -792,23 +781,15 @@ bool DosFiles::syncDirectory(const ShortString& directory) {
 
 std::optional<std::string> DosFiles::hostPath(const ShortString& name) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
-  if (!resolved) {
-    lastError_ = error;
-    return std::nullopt;
-  }
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, lastError_);
+  if (!resolved) return std::nullopt;
   return resolved->hostPath();
 }
 
 std::optional<std::string> DosFiles::hostIdentity(const ShortString& name) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
-  if (!resolved) {
-    lastError_ = error;
-    return std::nullopt;
-  }
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, lastError_);
+  if (!resolved) return std::nullopt;
   if (resolved->namesDirectory()) return std::nullopt;
   auto [known, added] = impl_->directoryIdentities.try_emplace(resolved->directory);
   if (added) {
