@@ -132,10 +132,6 @@ bool showsAsOneCell(char32_t glyph) {
   return wcwidth(static_cast<wchar_t>(glyph)) == 1;
 }
 
-bool isCapability(const char* value) {
-  return value != nullptr && value != reinterpret_cast<const char*>(-1);
-}
-
 // The shapes of the entry's Ss (DECSCUSR's numbers): steady, as the cursor
 // the program had before.
 constexpr int kSteadyBlock = 2;
@@ -335,7 +331,7 @@ bool CursesTerminal::setUpScreen() {
   // scroll the window.
   idlok(stdscr, TRUE);
   scrollok(stdscr, FALSE);
-  alternateScreen_ = isCapability(tigetstr(const_cast<char*>("smcup")));
+  alternateScreen_ = terminfo::hasStringCapability("smcup");
   clearScreen_ = terminfo::stringCapability("clear");
   // The shape is changed only where the entry says how, and only when it
   // also says how to give the terminal its own shape back.
