@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "console/screen/terminfo.h"
+#include "console/screen/text_output.h"
 
 // curses.h must come after the standard headers: it defines macros such as
 // `clear` and `erase` that collide with standard member names.
@@ -588,15 +589,7 @@ void CursesTerminal::sendCapability(const std::string& value) {
 }
 
 void CursesTerminal::writeToTerminal(const std::string& bytes) {
-  if (ttyOut_ == nullptr) return;
-  const int fd = fileno(ttyOut_);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    done += static_cast<std::size_t>(written);
-  }
+  if (ttyOut_ != nullptr) writeAllBytes(fileno(ttyOut_), bytes);
 }
 
 }  // namespace tolvex
