@@ -344,6 +344,12 @@ bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileH
   return true;
 }
 
+bool DosFiles::hostCallSucceeded(int result) {
+  if (result >= 0) return true;
+  lastError_ = dosErrorForErrno(-result, true);
+  return false;
+}
+
 void DosFiles::refuseOpen(const RegularFileOpen& opened, bool writing) {
   lastError_ =
       opened.notRegular ? dos_error::kAccessDenied : dosErrorForErrno(-opened.error, writing);
@@ -366,12 +372,7 @@ bool DosFiles::fileCloseChecked(FileHandle handle) {
   impl_->descriptors.erase(handle);
   impl_->identities.erase(handle);
   impl_->readAheads.erase(handle);
-  int result = impl_->host.close(fd);
-  if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, true);
-    return false;
-  }
-  return true;
+  return hostCallSucceeded(impl_->host.close(fd));
 }
 
 unsigned DosFiles::fileRead(FileHandle handle, void* buffer, unsigned n) {
@@ -466,12 +467,7 @@ bool DosFiles::fileAtEnd(FileHandle handle) {
 bool DosFiles::fileFlush(FileHandle handle) {
   const int fd = descriptorFor(handle);
   if (fd < 0) return false;
-  int result = impl_->host.sync(fd);
-  if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, true);
-    return false;
-  }
-  return true;
+  return hostCallSucceeded(impl_->host.sync(fd));
 }
 
 bool DosFiles::fileLock(FileHandle handle) {
@@ -496,12 +492,7 @@ bool DosFiles::fileTruncate(FileHandle handle, std::int64_t length) {
     lastError_ = dos_error::kAccessDenied;
     return false;
   }
-  int result = impl_->host.truncate(fd, length);
-  if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, true);
-    return false;
-  }
-  return true;
+  return hostCallSucceeded(impl_->host.truncate(fd, length));
 }
 
 bool DosFiles::fileLockRegion(FileHandle handle, std::uint32_t offset, std::uint32_t length) {
@@ -695,11 +686,7 @@ bool DosFiles::deleteIfSameFile(const ShortString& name, const FileIdentity& ide
     lastError_ = dos_error::kFileNotFound;
     return false;
   }
-  const int result = impl_->host.unlink(resolved->hostPath());
-  if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, true);
-    return false;
-  }
+  if (!hostCallSucceeded(impl_->host.unlink(resolved->hostPath()))) return false;
   impl_->cache.removed(resolved->directory, resolved->hostName);
   return true;
 }
@@ -746,11 +733,7 @@ bool DosFiles::renameFile(const ShortString& from, const ShortString& to) {
     return false;
   }
   if (source->hostPath() == target->hostPath()) return true;
-  int result = impl_->host.rename(source->hostPath(), target->hostPath());
-  if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, true);
-    return false;
-  }
+  if (!hostCallSucceeded(impl_->host.rename(source->hostPath(), target->hostPath()))) return false;
   impl_->cache.removed(source->directory, source->hostName);
   impl_->cache.added(target->directory, target->hostName);
   return true;
@@ -770,13 +753,9 @@ bool DosFiles::syncDirectory(const ShortString& directory) {
     lastError_ = dosErrorForErrno(-fd, false);
     return false;
   }
-  int result = impl_->host.sync(fd);
+  const int result = impl_->host.sync(fd);
   impl_->host.close(fd);
-  if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, true);
-    return false;
-  }
-  return true;
+  return hostCallSucceeded(result);
 }
 
 std::optional<std::string> DosFiles::hostPath(const ShortString& name) {
