@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen/escape_sequences.h"
 #include "console/screen/terminfo.h"
 #include "console/screen/text_output.h"
 
@@ -137,10 +138,6 @@ bool showsAsOneCell(char32_t glyph) {
 // the program had before.
 constexpr int kSteadyBlock = 2;
 constexpr int kSteadyUnderline = 4;
-
-// The final bytes of the keypad's application forms after SS3: Enter, "=",
-// the operators and the digits.
-constexpr char kKeypadFinals[] = "MXjklmnopqrstuvwxy";
 
 // xterm's bracketed paste mode, in which pasted text comes between marks.
 constexpr char kBracketedPasteOn[] = "\x1b[?2004h";
