@@ -620,19 +620,15 @@ void DosFiles::deleteFile(const ShortString& name) {
 
 bool DosFiles::deleteFileChecked(const ShortString& name) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
-  if (resolved && resolved->namesDirectory()) error = dos_error::kAccessDenied;
-  if (resolved && !resolved->namesDirectory()) {
-    int result = impl_->host.unlink(resolved->hostPath());
-    if (result == 0) {
-      impl_->cache.removed(resolved->directory, resolved->hostName);
-      return true;
-    }
-    error = dosErrorForErrno(-result, true);
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, lastError_);
+  if (!resolved) return false;
+  if (resolved->namesDirectory()) {
+    lastError_ = dos_error::kAccessDenied;
+    return false;
   }
-  lastError_ = error;
-  return false;
+  if (!hostCallSucceeded(impl_->host.unlink(resolved->hostPath()))) return false;
+  impl_->cache.removed(resolved->directory, resolved->hostName);
+  return true;
 }
 
 std::optional<FileIdentity> DosFiles::fileIdentity(FileHandle handle) {
@@ -675,10 +671,10 @@ bool DosFiles::namesFile(const ShortString& name, FileHandle handle) {
 
 bool DosFiles::deleteIfSameFile(const ShortString& name, const FileIdentity& identity) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
-  if (!resolved || resolved->namesDirectory()) {
-    lastError_ = resolved ? dos_error::kAccessDenied : error;
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, lastError_);
+  if (!resolved) return false;
+  if (resolved->namesDirectory()) {
+    lastError_ = dos_error::kAccessDenied;
     return false;
   }
   const HostEntryInfo info = impl_->host.inspectEntry(resolved->hostPath());
@@ -719,14 +715,10 @@ bool DosFiles::createUniqueFile(const ShortString& directory, ShortString& path)
 
 bool DosFiles::renameFile(const ShortString& from, const ShortString& to) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> source = impl_->resolve(from.view(), false, error);
-  std::optional<Resolved> target;
-  if (source) target = impl_->resolve(to.view(), false, error);
-  if (!source || !target) {
-    lastError_ = error;
-    return false;
-  }
+  std::optional<Resolved> source = impl_->resolve(from.view(), false, lastError_);
+  if (!source) return false;
+  std::optional<Resolved> target = impl_->resolve(to.view(), false, lastError_);
+  if (!target) return false;
   if (source->namesDirectory() || target->namesDirectory() ||
       !isValidDosFileName(target->dosName)) {
     lastError_ = dos_error::kAccessDenied;
