@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -101,13 +100,7 @@ class MoveWorld {
 
   void writeHudson(const HudsonBaseBuilder& builder, bool lowerCaseNames = false) {
     const HudsonFiles files = builder.files();
-    for (const auto& [name, bytes] : files.named()) {
-      std::string hostName = name;
-      if (lowerCaseNames) {
-        for (char& c : hostName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      }
-      writeFile("HMB/" + hostName, *bytes);
-    }
+    for (const auto& [name, bytes] : files.named(lowerCaseNames)) writeFile("HMB/" + name, *bytes);
   }
 
   /// Writes a batch file of converter lines (CR LF, as tolvex writes it).
