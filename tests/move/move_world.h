@@ -33,6 +33,11 @@ namespace tolvex::test {
 /// The date every test run moves at: 2024-03-01 12:00:00.
 inline constexpr std::uint32_t kMoveDate = 1709294400;
 
+/// Whether `text` holds `part`.
+inline bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 struct MoveResult {
   int exitCode = -1;
   std::string out;
