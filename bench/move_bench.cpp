@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "console/dos/environment.h"
 #include "console/dos/host_file_system.h"
 #include "console/text/code_page.h"
@@ -42,7 +43,6 @@ namespace tolvex::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kMoveRepetitions = 3;
 constexpr int kAppendRepetitions = 5;
@@ -52,16 +52,6 @@ constexpr unsigned kLargeBase = 10000;
 constexpr unsigned kSmallBase = 100;
 constexpr unsigned kAppendedBoard = 150;
 constexpr std::size_t kChunk = 64 * 1024;
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // --- The Hudson bases.
 
