@@ -46,18 +46,13 @@ struct Expected {
   HudsonMessage message;
 };
 
-bool deleted(const HudsonMessage& message) {
-  return message.deletedInIndex || (message.msgAttr & hudson_msg_attr::kDeleted) != 0;
-}
-
 /// The board's messages that are not deleted, in Hudson number order.
-std::vector<Expected> movedMessages(HudsonBaseBuilder& builder, std::uint16_t firstNumber,
-                                    std::uint8_t board) {
+std::vector<Expected> movedMessages(HudsonBaseBuilder& builder, std::uint8_t board) {
   std::vector<Expected> messages;
   for (std::size_t i = 0; i < builder.messageCount(); ++i) {
-    const auto number = static_cast<std::uint16_t>(firstNumber + i);
+    const auto number = static_cast<std::uint16_t>(builder.firstNumber() + i);
     const HudsonMessage& message = builder.message(number);
-    if (message.board == board && !deleted(message)) messages.push_back({number, message});
+    if (message.board == board && !message.deleted()) messages.push_back({number, message});
   }
   return messages;
 }
@@ -196,8 +191,7 @@ void checkArticle(NntpClient& reader, const MovedBoard& board, const std::vector
 }
 
 /// Moves the boards of a base and reads every article of every board back.
-void moveAndReadBack(HudsonBaseBuilder builder, std::uint16_t firstNumber,
-                     const std::vector<MovedBoard>& boards) {
+void moveAndReadBack(HudsonBaseBuilder builder, const std::vector<MovedBoard>& boards) {
   MoveWorld world;
   world.writeHudson(builder);
   std::vector<std::string> batch;
@@ -218,7 +212,7 @@ void moveAndReadBack(HudsonBaseBuilder builder, std::uint16_t firstNumber,
     SCOPED_TRACE(board.group);
     std::vector<Expected> moved;
     for (const std::uint8_t number : board.boards) {
-      const std::vector<Expected> onBoard = movedMessages(builder, firstNumber, number);
+      const std::vector<Expected> onBoard = movedMessages(builder, number);
       ASSERT_FALSE(onBoard.empty());
       moved.insert(moved.end(), onBoard.begin(), onBoard.end());
     }
@@ -242,11 +236,10 @@ void moveAndReadBack(HudsonBaseBuilder builder, std::uint16_t firstNumber,
 TEST(IndependentReader, ReadsEveryMessageMovedFromTheVariedBase) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   using namespace varied_boards;
-  moveAndReadBack(variedHudsonBase(), 100,
-                  {{{kNetmail}, "NETMAIL", "NETMAIL"},
-                   {{kEchomail}, "FIDO.SYSOP", "FIDOSYS"},
-                   {{kHiddenSeenBy}, "R34.GENERAL", "R34GEN"},
-                   {{kLocal}, "LOCAL.CHAT", "LOCALCHA"}});
+  moveAndReadBack(variedHudsonBase(), {{{kNetmail}, "NETMAIL", "NETMAIL"},
+                                       {{kEchomail}, "FIDO.SYSOP", "FIDOSYS"},
+                                       {{kHiddenSeenBy}, "R34.GENERAL", "R34GEN"},
+                                       {{kLocal}, "LOCAL.CHAT", "LOCALCHA"}});
 }
 
 // The second line's messages follow the first's, numbered on, their reply
@@ -254,12 +247,12 @@ TEST(IndependentReader, ReadsEveryMessageMovedFromTheVariedBase) {
 TEST(IndependentReader, ReadsABaseWithABoardAppendedToIt) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   using namespace varied_boards;
-  moveAndReadBack(variedHudsonBase(), 100, {{{kEchomail, kHiddenSeenBy}, "ECHOES", "ECHOES"}});
+  moveAndReadBack(variedHudsonBase(), {{{kEchomail, kHiddenSeenBy}, "ECHOES", "ECHOES"}});
 }
 
 TEST(IndependentReader, ReadsEveryMessageMovedFromTheStandardBase) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
-  moveAndReadBack(standardHudsonBase(), 1,
+  moveAndReadBack(standardHudsonBase(),
                   {{{1}, "NETMAIL", "NETMAIL"}, {{10}, "FIDO.SYSOP", "FIDOSYS"}});
 }
 
