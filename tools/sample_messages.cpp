@@ -235,8 +235,10 @@ class SampleWriter {
     }
   }
 
-  HudsonMessage echomailHeader(const SampleBoard& board, const Person& from, const Person& to,
-                               long minute) const {
+  // A message's header from one person to another, its addresses those of
+  // the sender's and the destination's systems.
+  static HudsonMessage header(const SampleBoard& board, const Person& from, const Person& to,
+                              const Person& destination, long minute) {
     HudsonMessage message;
     message.board = static_cast<std::uint8_t>(board.board);
     message.from = from.name;
@@ -244,11 +246,17 @@ class SampleWriter {
     message.origZone = from.zone;
     message.origNet = from.net;
     message.origNode = from.node;
-    message.destZone = kPeople[kSysop].zone;
-    message.destNet = kPeople[kSysop].net;
-    message.destNode = kPeople[kSysop].node;
+    message.destZone = destination.zone;
+    message.destNet = destination.net;
+    message.destNode = destination.node;
     setDate(message, minute);
     return message;
+  }
+
+  // Echomail arrives at this system, whoever it is written to.
+  static HudsonMessage echomailHeader(const SampleBoard& board, const Person& from,
+                                      const Person& to, long minute) {
+    return header(board, from, to, kPeople[kSysop], minute);
   }
 
   // Threads of one to five messages: a subject, then replies that quote.
@@ -340,18 +348,9 @@ class SampleWriter {
         draft.minute = minute;
         draft.parent = previous;
         draft.msgid = address(from) + " " + serial(minute, drafts_.size());
+        draft.message = header(board, from, to, to, minute);
         HudsonMessage& message = draft.message;
-        message.board = static_cast<std::uint8_t>(board.board);
-        message.from = from.name;
-        message.to = to.name;
         message.subject = turn == 0 ? subject : replySubject(subject);
-        message.origZone = from.zone;
-        message.origNet = from.net;
-        message.origNode = from.node;
-        message.destZone = to.zone;
-        message.destNet = to.net;
-        message.destNode = to.node;
-        setDate(message, minute);
         NetmailParts parts;
         parts.intl = zoneNetNode(to) + " " + zoneNetNode(from);
         parts.fmpt = from.point;
@@ -397,18 +396,9 @@ class SampleWriter {
     Draft draft;
     draft.minute = 40 * kMinutesPerDay + 23 * 60 + 12;
     draft.msgid = "";
+    draft.message = header(board, from, to, to, draft.minute);
     HudsonMessage& message = draft.message;
-    message.board = static_cast<std::uint8_t>(board.board);
-    message.from = from.name;
-    message.to = to.name;
     message.subject = "C:\\FILES\\NODEDIFF.A12";
-    message.origZone = from.zone;
-    message.origNet = from.net;
-    message.origNode = from.node;
-    message.destZone = to.zone;
-    message.destNet = to.net;
-    message.destNode = to.node;
-    setDate(message, draft.minute);
     message.msgAttr = hudson_msg_attr::kNetmail | hudson_msg_attr::kLocal;
     message.netAttr = hudson_net_attr::kFileAttach | hudson_net_attr::kSent;
     drafts_.push_back(std::move(draft));
