@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,6 +25,7 @@
 #include "support/nntp_client.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
+#include "support/tree_snapshot.h"
 
 namespace tolvex::test {
 namespace {
@@ -258,17 +257,6 @@ TEST(IndependentReader, ReadsEveryMessageMovedFromTheStandardBase) {
 
 constexpr auto kProgramTimeout = std::chrono::seconds(30);
 
-/// Every file of a directory tree by its relative path, with its bytes.
-std::map<std::string, std::string> filesUnder(const TempDir& dir, const std::string& relative) {
-  std::map<std::string, std::string> files;
-  const std::filesystem::path root = dir.at(relative);
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string name = std::filesystem::relative(entry.path(), root).string();
-    files[name] = entry.is_regular_file() ? dir.readFile(relative + "/" + name) : "<directory>";
-  }
-  return files;
-}
-
 /// The converter lines of a batch file: each board with its JAM base path.
 std::vector<std::pair<unsigned, std::string>> converterLines(const std::string& batch) {
   std::vector<std::pair<unsigned, std::string>> lines;
@@ -350,12 +338,12 @@ TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
   sample.arguments = {drive.path()};
   PtyHarness writer(sample);
   ASSERT_EQ(runOnTerminal(writer).exitCode, 0);
-  const std::map<std::string, std::string> hudsonBefore = filesUnder(drive, "FIDO/HUDSON");
+  const TreeSnapshot hudsonBefore = snapshotTree(drive.at("FIDO/HUDSON"));
 
   const auto lines = converterLines(convertEverySampleArea(drive));
   ASSERT_GE(lines.size(), 15u);
   moveSampleBatch(drive);
-  EXPECT_TRUE(filesUnder(drive, "FIDO/HUDSON") == hudsonBefore);
+  EXPECT_TRUE(snapshotTree(drive.at("FIDO/HUDSON")) == hudsonBefore);
 
   PosixFileSystem host;
   std::string error;
