@@ -34,6 +34,7 @@
 #include "console/text/code_page.h"
 #include "fixtures/hudson_base_builder.h"
 #include "jam/jam_date.h"
+#include "jam/jam_layout.h"
 #include "move/move_program.h"
 #include "support/built_programs.h"
 #include "support/faulty_file_system.h"
@@ -227,17 +228,14 @@ void requireSuccess(const ProgramRun& run, const std::string& outputFile) {
 
 /// The messages of the JAM bases in a directory, by their ActiveMsgs.
 unsigned activeMessages(const fs::path& directory) {
-  constexpr std::size_t kActiveMsgsOffset = 12;
+  constexpr std::size_t kThrough = jam_layout::kActiveMsgsOffset + 4;
   unsigned total = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    if (entry.path().extension() != ".JHR") continue;
-    const std::string header = readWhole(entry.path().string()).substr(0, 16);
-    if (header.size() < 16) throw std::runtime_error("a short " + entry.path().string());
-    unsigned active = 0;
-    for (std::size_t i = 4; i-- > 0;) {
-      active = active << 8 | static_cast<unsigned char>(header[kActiveMsgsOffset + i]);
-    }
-    total += active;
+    if (entry.path().extension() != jam_layout::kHeaderExtension) continue;
+    const std::string header = readWhole(entry.path().string()).substr(0, kThrough);
+    if (header.size() < kThrough) throw std::runtime_error("a short " + entry.path().string());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
+    total += longAt({bytes, header.size()}, jam_layout::kActiveMsgsOffset);
   }
   return total;
 }
