@@ -134,16 +134,15 @@ struct Draft {
   std::size_t number = 0;             // the Hudson number, once tossed
 };
 
-std::string address(const Person& person) {
-  std::string text = std::to_string(person.zone) + ":" + std::to_string(person.net) + "/" +
-                     std::to_string(person.node);
-  if (person.point != 0) text += "." + std::to_string(person.point);
-  return text;
-}
-
 std::string zoneNetNode(const Person& person) {
   return std::to_string(person.zone) + ":" + std::to_string(person.net) + "/" +
          std::to_string(person.node);
+}
+
+std::string address(const Person& person) {
+  std::string text = zoneNetNode(person);
+  if (person.point != 0) text += "." + std::to_string(person.point);
+  return text;
 }
 
 std::string twoDigits(unsigned value) {
@@ -152,14 +151,25 @@ std::string twoDigits(unsigned value) {
   return text;
 }
 
-void setDate(HudsonMessage& message, long minute) {
-  using namespace std::chrono;
-  const year_month_day date{kFirstDay + days{minute / kMinutesPerDay}};
-  message.postDate = twoDigits(unsigned(date.month())) + "-" + twoDigits(unsigned(date.day())) +
-                     "-" + twoDigits(static_cast<unsigned>(int(date.year())));
+/// A minute of the sample's time as its day, hour and minute of the hour.
+struct Moment {
+  std::chrono::year_month_day date;
+  unsigned hour;
+  unsigned minute;
+};
+
+Moment momentOf(long minute) {
   const long inDay = minute % kMinutesPerDay;
-  message.postTime = twoDigits(static_cast<unsigned>(inDay / 60)) + ":" +
-                     twoDigits(static_cast<unsigned>(inDay % 60));
+  return {std::chrono::year_month_day{kFirstDay + std::chrono::days{minute / kMinutesPerDay}},
+          static_cast<unsigned>(inDay / 60), static_cast<unsigned>(inDay % 60)};
+}
+
+void setDate(HudsonMessage& message, long minute) {
+  const Moment moment = momentOf(minute);
+  message.postDate = twoDigits(unsigned(moment.date.month())) + "-" +
+                     twoDigits(unsigned(moment.date.day())) + "-" +
+                     twoDigits(static_cast<unsigned>(int(moment.date.year())));
+  message.postTime = twoDigits(moment.hour) + ":" + twoDigits(moment.minute);
 }
 
 std::string serial(long minute, std::size_t count) {
@@ -405,12 +415,10 @@ class SampleWriter {
   }
 
   static std::string viaStamp(long minute) {
-    using namespace std::chrono;
-    const year_month_day date{kFirstDay + days{minute / kMinutesPerDay}};
-    const long inDay = minute % kMinutesPerDay;
-    return std::to_string(int(date.year())) + twoDigits(unsigned(date.month())) +
-           twoDigits(unsigned(date.day())) + "." + twoDigits(static_cast<unsigned>(inDay / 60)) +
-           twoDigits(static_cast<unsigned>(inDay % 60)) + "00";
+    const Moment moment = momentOf(minute);
+    return std::to_string(int(moment.date.year())) + twoDigits(unsigned(moment.date.month())) +
+           twoDigits(unsigned(moment.date.day())) + "." + twoDigits(moment.hour) +
+           twoDigits(moment.minute) + "00";
   }
 
   // Weekly issues, each a long text of many blocks.
