@@ -134,9 +134,12 @@ struct Draft {
   std::size_t number = 0;             // the Hudson number, once tossed
 };
 
+std::string netNode(const Person& person) {
+  return std::to_string(person.net) + "/" + std::to_string(person.node);
+}
+
 std::string zoneNetNode(const Person& person) {
-  return std::to_string(person.zone) + ":" + std::to_string(person.net) + "/" +
-         std::to_string(person.node);
+  return std::to_string(person.zone) + ":" + netNode(person);
 }
 
 std::string address(const Person& person) {
@@ -320,7 +323,7 @@ class SampleWriter {
       if (echomail) {
         parts.seenBy = {"301/1 104 105 106 712 302/5", "341/17 30 343/4 120"};
         parts.hiddenSeenBy = hiddenSeenBy;
-        parts.path = {std::to_string(from.net) + "/" + std::to_string(from.node) + " 301/1"};
+        parts.path = {netNode(from) + " 301/1"};
       } else {
         parts.seenBy.clear();
         parts.path.clear();
@@ -471,8 +474,8 @@ class SampleWriter {
                    lines(dice, 2 + dice.below(3));
       parts.tearLine = std::string("--- ") + from.editor;
       parts.origin = std::string(" * Origin: ") + from.system + " (" + address(from) + ")";
-      parts.seenBy = {std::to_string(from.net) + "/" + std::to_string(from.node) + " 301/1"};
-      parts.path = {std::to_string(from.net) + "/" + std::to_string(from.node)};
+      parts.seenBy = {netNode(from) + " 301/1"};
+      parts.path = {netNode(from)};
       draft.message.text = echomailText(parts);
       drafts_.push_back(std::move(draft));
     }
