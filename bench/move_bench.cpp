@@ -28,11 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "console/dos/environment.h"
 #include "console/dos/host_file_system.h"
 #include "console/text/code_page.h"
 #include "fixtures/hudson_base_builder.h"
 #include "jam/jam_date.h"
+#include "jam/jam_layout.h"
 #include "move/move_program.h"
 #include "support/built_programs.h"
 #include "support/faulty_file_system.h"
@@ -42,7 +44,6 @@ namespace tolvex::bench {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kMoveRepetitions = 3;
 constexpr int kAppendRepetitions = 5;
@@ -52,16 +53,6 @@ constexpr unsigned kLargeBase = 10000;
 constexpr unsigned kSmallBase = 100;
 constexpr unsigned kAppendedBoard = 150;
 constexpr std::size_t kChunk = 64 * 1024;
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // --- The Hudson bases.
 
@@ -237,17 +228,14 @@ void requireSuccess(const ProgramRun& run, const std::string& outputFile) {
 
 /// The messages of the JAM bases in a directory, by their ActiveMsgs.
 unsigned activeMessages(const fs::path& directory) {
-  constexpr std::size_t kActiveMsgsOffset = 12;
+  constexpr std::size_t kThrough = jam_layout::kActiveMsgsOffset + 4;
   unsigned total = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-    if (entry.path().extension() != ".JHR") continue;
-    const std::string header = readWhole(entry.path().string()).substr(0, 16);
-    if (header.size() < 16) throw std::runtime_error("a short " + entry.path().string());
-    unsigned active = 0;
-    for (std::size_t i = 4; i-- > 0;) {
-      active = active << 8 | static_cast<unsigned char>(header[kActiveMsgsOffset + i]);
-    }
-    total += active;
+    if (entry.path().extension() != jam_layout::kHeaderExtension) continue;
+    const std::string header = readWhole(entry.path().string()).substr(0, kThrough);
+    if (header.size() < kThrough) throw std::runtime_error("a short " + entry.path().string());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(header.data());
+    total += longAt({bytes, header.size()}, jam_layout::kActiveMsgsOffset);
   }
   return total;
 }

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "console/screen/key_code.h"
 #include "fixtures/area_file_builder.h"
 #include "move_bench.h"
@@ -40,7 +41,6 @@ namespace {
 
 using test::PtyHarness;
 using test::PtyOptions;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kRepetitions = 5;
 constexpr int kKeyRepetitions = 10;
@@ -51,16 +51,6 @@ constexpr std::chrono::milliseconds kStartTimeout{120000};
 constexpr int kWindowTop = 5;
 constexpr int kWindowBottom = 20;
 constexpr int kWindowRows = kWindowBottom - kWindowTop + 1;
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t middle = values.size() / 2;
-  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-double millisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // --- Fixtures.
 

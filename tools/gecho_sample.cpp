@@ -30,11 +30,8 @@ constexpr std::uint16_t kConnectionCount = 8;
 constexpr std::size_t kSetupFileLength = 6144;
 constexpr char kHudsonPath[] = "C:\\FIDO\\HUDSON\\";
 
-// GEcho's area types and option bits (the record's byte 241 and word 227).
-constexpr std::uint8_t kNetmailType = 1;
-constexpr std::uint8_t kLocalType = 2;
-constexpr std::uint8_t kBadEchoType = 3;
-constexpr std::uint8_t kPersonalType = 4;
+// GEcho's area option bits (the record's word 227), an extra option and a
+// link's status bit.
 constexpr std::uint16_t kPassthruOption = 0x0004;
 constexpr std::uint16_t kRemovedOption = 0x0010;
 constexpr std::uint8_t kNoDupeCheck = 0x01;
@@ -80,10 +77,10 @@ AreaSpec other(std::string tag, std::uint8_t format, std::string comment, std::u
 
 std::vector<AreaSpec> sampleAreas() {
   std::vector<AreaSpec> areas;
-  areas.push_back(ofType(hudson("NETMAIL", 1, "Netmail"), kNetmailType));
-  areas.push_back(ofType(hudson("BADMAIL", 2, "Bad echomail"), kBadEchoType));
-  areas.push_back(ofType(hudson("DUPES", 3, "Duplicate messages"), kLocalType));
-  areas.push_back(ofType(hudson("PERSONAL", 4, "Mail to the sysop"), kPersonalType));
+  areas.push_back(ofType(hudson("NETMAIL", 1, "Netmail"), area_type::kNetmail));
+  areas.push_back(ofType(hudson("BADMAIL", 2, "Bad echomail"), area_type::kBadEchomail));
+  areas.push_back(ofType(hudson("DUPES", 3, "Duplicate messages"), area_type::kLocal));
+  areas.push_back(ofType(hudson("PERSONAL", 4, "Mail to the sysop"), area_type::kPersonal));
   areas.push_back(hudson("FIDO.SYSOP", 10, "Fidonet sysops' chat"));
   areas.push_back(hudson("FIDONEWS", 11, "The Fidonet weekly news"));
   areas.push_back(jam("LINUX", 0, "LINUX", "Linux users"));
@@ -119,7 +116,8 @@ std::vector<AreaSpec> sampleAreas() {
   areas.push_back(gateway);
   areas.push_back(hudson("PASCAL", 25, "Pascal programming"));
   areas.push_back(other("LOCAL.NOTES", area_format::kMsg, "Sysop's notes", 20));
-  areas.push_back(ofType(hudson("LOCAL.CHAT", 26, "Chat among this system's users"), kLocalType));
+  areas.push_back(
+      ofType(hudson("LOCAL.CHAT", 26, "Chat among this system's users"), area_type::kLocal));
   return areas;
 }
 
@@ -151,13 +149,13 @@ void writeJamBase(const fs::path& root, const std::string& dosPath) {
 // What each Hudson area of the sample holds, by its type and tag.
 SampleBoardKind boardKind(const AreaSpec& area) {
   switch (area.areaType) {
-    case kNetmailType:
+    case area_type::kNetmail:
       return SampleBoardKind::netmail;
-    case kBadEchoType:
+    case area_type::kBadEchomail:
       return SampleBoardKind::badMail;
-    case kPersonalType:
+    case area_type::kPersonal:
       return SampleBoardKind::personal;
-    case kLocalType:
+    case area_type::kLocal:
       return area.tag == "DUPES" ? SampleBoardKind::dupes : SampleBoardKind::local;
     default:
       return area.tag == "FIDONEWS" ? SampleBoardKind::newsletter : SampleBoardKind::echomail;

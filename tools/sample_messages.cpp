@@ -134,16 +134,18 @@ struct Draft {
   std::size_t number = 0;             // the Hudson number, once tossed
 };
 
-std::string address(const Person& person) {
-  std::string text = std::to_string(person.zone) + ":" + std::to_string(person.net) + "/" +
-                     std::to_string(person.node);
-  if (person.point != 0) text += "." + std::to_string(person.point);
-  return text;
+std::string netNode(const Person& person) {
+  return std::to_string(person.net) + "/" + std::to_string(person.node);
 }
 
 std::string zoneNetNode(const Person& person) {
-  return std::to_string(person.zone) + ":" + std::to_string(person.net) + "/" +
-         std::to_string(person.node);
+  return std::to_string(person.zone) + ":" + netNode(person);
+}
+
+std::string address(const Person& person) {
+  std::string text = zoneNetNode(person);
+  if (person.point != 0) text += "." + std::to_string(person.point);
+  return text;
 }
 
 std::string twoDigits(unsigned value) {
@@ -152,14 +154,25 @@ std::string twoDigits(unsigned value) {
   return text;
 }
 
-void setDate(HudsonMessage& message, long minute) {
-  using namespace std::chrono;
-  const year_month_day date{kFirstDay + days{minute / kMinutesPerDay}};
-  message.postDate = twoDigits(unsigned(date.month())) + "-" + twoDigits(unsigned(date.day())) +
-                     "-" + twoDigits(static_cast<unsigned>(int(date.year())));
+/// A minute of the sample's time as its day, hour and minute of the hour.
+struct Moment {
+  std::chrono::year_month_day date;
+  unsigned hour;
+  unsigned minute;
+};
+
+Moment momentOf(long minute) {
   const long inDay = minute % kMinutesPerDay;
-  message.postTime = twoDigits(static_cast<unsigned>(inDay / 60)) + ":" +
-                     twoDigits(static_cast<unsigned>(inDay % 60));
+  return {std::chrono::year_month_day{kFirstDay + std::chrono::days{minute / kMinutesPerDay}},
+          static_cast<unsigned>(inDay / 60), static_cast<unsigned>(inDay % 60)};
+}
+
+void setDate(HudsonMessage& message, long minute) {
+  const Moment moment = momentOf(minute);
+  message.postDate = twoDigits(unsigned(moment.date.month())) + "-" +
+                     twoDigits(unsigned(moment.date.day())) + "-" +
+                     twoDigits(static_cast<unsigned>(int(moment.date.year())));
+  message.postTime = twoDigits(moment.hour) + ":" + twoDigits(moment.minute);
 }
 
 std::string serial(long minute, std::size_t count) {
@@ -235,8 +248,10 @@ class SampleWriter {
     }
   }
 
-  HudsonMessage echomailHeader(const SampleBoard& board, const Person& from, const Person& to,
-                               long minute) const {
+  // A message's header from one person to another, its addresses those of
+  // the sender's and the destination's systems.
+  static HudsonMessage header(const SampleBoard& board, const Person& from, const Person& to,
+                              const Person& destination, long minute) {
     HudsonMessage message;
     message.board = static_cast<std::uint8_t>(board.board);
     message.from = from.name;
@@ -244,11 +259,17 @@ class SampleWriter {
     message.origZone = from.zone;
     message.origNet = from.net;
     message.origNode = from.node;
-    message.destZone = kPeople[kSysop].zone;
-    message.destNet = kPeople[kSysop].net;
-    message.destNode = kPeople[kSysop].node;
+    message.destZone = destination.zone;
+    message.destNet = destination.net;
+    message.destNode = destination.node;
     setDate(message, minute);
     return message;
+  }
+
+  // Echomail arrives at this system, whoever it is written to.
+  static HudsonMessage echomailHeader(const SampleBoard& board, const Person& from,
+                                      const Person& to, long minute) {
+    return header(board, from, to, kPeople[kSysop], minute);
   }
 
   // Threads of one to five messages: a subject, then replies that quote.
@@ -302,7 +323,7 @@ class SampleWriter {
       if (echomail) {
         parts.seenBy = {"301/1 104 105 106 712 302/5", "341/17 30 343/4 120"};
         parts.hiddenSeenBy = hiddenSeenBy;
-        parts.path = {std::to_string(from.net) + "/" + std::to_string(from.node) + " 301/1"};
+        parts.path = {netNode(from) + " 301/1"};
       } else {
         parts.seenBy.clear();
         parts.path.clear();
@@ -340,18 +361,9 @@ class SampleWriter {
         draft.minute = minute;
         draft.parent = previous;
         draft.msgid = address(from) + " " + serial(minute, drafts_.size());
+        draft.message = header(board, from, to, to, minute);
         HudsonMessage& message = draft.message;
-        message.board = static_cast<std::uint8_t>(board.board);
-        message.from = from.name;
-        message.to = to.name;
         message.subject = turn == 0 ? subject : replySubject(subject);
-        message.origZone = from.zone;
-        message.origNet = from.net;
-        message.origNode = from.node;
-        message.destZone = to.zone;
-        message.destNet = to.net;
-        message.destNode = to.node;
-        setDate(message, minute);
         NetmailParts parts;
         parts.intl = zoneNetNode(to) + " " + zoneNetNode(from);
         parts.fmpt = from.point;
@@ -397,30 +409,19 @@ class SampleWriter {
     Draft draft;
     draft.minute = 40 * kMinutesPerDay + 23 * 60 + 12;
     draft.msgid = "";
+    draft.message = header(board, from, to, to, draft.minute);
     HudsonMessage& message = draft.message;
-    message.board = static_cast<std::uint8_t>(board.board);
-    message.from = from.name;
-    message.to = to.name;
     message.subject = "C:\\FILES\\NODEDIFF.A12";
-    message.origZone = from.zone;
-    message.origNet = from.net;
-    message.origNode = from.node;
-    message.destZone = to.zone;
-    message.destNet = to.net;
-    message.destNode = to.node;
-    setDate(message, draft.minute);
     message.msgAttr = hudson_msg_attr::kNetmail | hudson_msg_attr::kLocal;
     message.netAttr = hudson_net_attr::kFileAttach | hudson_net_attr::kSent;
     drafts_.push_back(std::move(draft));
   }
 
   static std::string viaStamp(long minute) {
-    using namespace std::chrono;
-    const year_month_day date{kFirstDay + days{minute / kMinutesPerDay}};
-    const long inDay = minute % kMinutesPerDay;
-    return std::to_string(int(date.year())) + twoDigits(unsigned(date.month())) +
-           twoDigits(unsigned(date.day())) + "." + twoDigits(static_cast<unsigned>(inDay / 60)) +
-           twoDigits(static_cast<unsigned>(inDay % 60)) + "00";
+    const Moment moment = momentOf(minute);
+    return std::to_string(int(moment.date.year())) + twoDigits(unsigned(moment.date.month())) +
+           twoDigits(unsigned(moment.date.day())) + "." + twoDigits(moment.hour) +
+           twoDigits(moment.minute) + "00";
   }
 
   // Weekly issues, each a long text of many blocks.
@@ -473,8 +474,8 @@ class SampleWriter {
                    lines(dice, 2 + dice.below(3));
       parts.tearLine = std::string("--- ") + from.editor;
       parts.origin = std::string(" * Origin: ") + from.system + " (" + address(from) + ")";
-      parts.seenBy = {std::to_string(from.net) + "/" + std::to_string(from.node) + " 301/1"};
-      parts.path = {std::to_string(from.net) + "/" + std::to_string(from.node)};
+      parts.seenBy = {netNode(from) + " 301/1"};
+      parts.path = {netNode(from)};
       draft.message.text = echomailText(parts);
       drafts_.push_back(std::move(draft));
     }

@@ -20,6 +20,7 @@
 
 #include "console/text/code_page.h"
 #include "gecho/area_layout.h"
+#include "hudson/hudson_layout.h"
 
 namespace {
 
@@ -27,8 +28,6 @@ using namespace tolvex;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-/// The Hudson message base numbers its boards from 1 to 200.
-constexpr unsigned kHighestHudsonBoard = 200;
 
 constexpr char kUsage[] =
     "Usage: tolvex-areas AREAFILE.GE\n"
@@ -55,7 +54,7 @@ std::string formatName(const DecodedArea& area) {
 // and a JAM area needs the path of its base. A rewrite cut short between its
 // fields leaves such a record.
 std::string disagreement(const DecodedArea& area) {
-  if (area.format == area_format::kHudson && area.board > kHighestHudsonBoard) {
+  if (area.format == area_format::kHudson && area.board > hudson_layout::kLastBoard) {
     return "board above 200";
   }
   if (area.format == area_format::kJam && trimRight(area.path).empty()) return "no path";

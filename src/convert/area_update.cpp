@@ -230,11 +230,10 @@ void Program::updateAreaFile() {
   // The conversion decides by what is on disk now, not by what the
   // directories held when the run started.
   lookAtDisksAfresh();
+  const ShortString path = areaFilePath(*this);
   FileHandle handle = 0;
-  if (!services.files.fileOpen(areaFilePath(*this), readWrite, handle)) {
-    fatalExit(services.text.concatenate(
-                  services.text.concatenate("Unable to open ", vars.gechoPath), kAreaFileName),
-              8);
+  if (!services.files.fileOpen(path, readWrite, handle)) {
+    fatalExit(services.text.concatenate("Unable to open ", path), 8);
   }
   vars.areaFileHandle = handle;
   vars.areaFileOpen = true;

@@ -83,11 +83,7 @@ bool Replacement::temporaryInUse(DosFiles& files) {
 
 bool Replacement::create(DosFiles& files, FileHandle& handle) {
   FileHandle created = 0;
-  if (!files.fileCreateNew(temporaryName_, created)) {
-    // Another run may have made its file under the name just now.
-    temporaryInUse(files);
-    return false;
-  }
+  if (!files.fileCreateNew(temporaryName_, created)) return false;
   made_ = files.fileIdentity(created);
   lock_ = created;
   // Locked at once, so that no other run takes the file for a leftover. A

@@ -415,8 +415,7 @@ TEST(NothingLost, AnAreaFileReplacedOrCutAfterTheCheckIsNotWritten) {
       for (const auto& [path, bytes] : earlierFiles) {
         EXPECT_EQ(conversion.world.root.readFile(path), bytes) << what << ": " << path;
       }
-      for (const char* temporary :
-           {"GECHO/RIDARUZU.$$$", "GECHO/RIDARUZU.BK$", "GECHO/AREAFILE.BK$"}) {
+      for (const char* temporary : kTemporaries) {
         EXPECT_FALSE(conversion.exists(temporary)) << what << ": " << temporary;
       }
     }

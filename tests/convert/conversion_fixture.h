@@ -23,6 +23,12 @@ namespace tolvex::test {
 inline const std::string kJamDirectory = "C:\\FIDO\\JAM";
 inline const std::string kAreaFile = "GECHO/AREAFILE.GE";
 inline const std::string kBatchFile = "GECHO/RIDARUZU.BAT";
+/// The temporary names of the files a run stages.
+inline const char* const kTemporaries[] = {"GECHO/RIDARUZU.$$$", "GECHO/RIDARUZU.BK$",
+                                           "GECHO/AREAFILE.BK$"};
+/// The end of the line the selection screen shows on row 22 once the areas
+/// are counted: a run waits for it before its keys.
+inline constexpr char kCountLine[] = "HMB area's found";
 
 /// Hudson areas ALPHA01, ALPHA02, ... on boards first, first + 1, ...
 inline std::vector<AreaSpec> numberedHudsonAreas(int count, std::uint16_t firstBoard = 1) {
@@ -99,16 +105,7 @@ class ConversionWorld {
   /// world's real files (before the run).
   FaultyFileSystem& useFaultyHost() {
     faulty = std::make_unique<FaultyFileSystem>(*world.realHost);
-    world.host = faulty.get();
-    world.program.reset();
-    world.console.reset();
-    std::vector<std::string> environment = {"TOLVEX_DRIVE_C=" + world.root.path()};
-    if (currentDirectory_ != "GECHO") environment.push_back(kGechoVariable);
-    world.services =
-        std::make_unique<Services>(*faulty, Environment(environment), HostEncoding(true));
-    world.console =
-        std::make_unique<Console>(world.services->failures, world.terminal, world.standardOutput);
-    world.program = std::make_unique<Program>(*world.services, *world.console, world.standardError);
+    world.useHost(*faulty);
     return *faulty;
   }
 

@@ -25,7 +25,6 @@
 
 #include "convert/conversion_fixture.h"
 #include "convert/unprivileged_run.h"
-#include "support/built_programs.h"
 #include "support/child_process.h"
 #include "support/pty_harness.h"
 #include "support/tree_snapshot.h"
@@ -38,12 +37,8 @@ using key::kF2;
 using key::kSpace;
 
 constexpr char kBatchEnd[] = "\r\n\r\nREM eof - ZUDAZORO.BAT";
-/// The temporary names of the files a run stages.
-const char* const kTemporaries[] = {"GECHO/RIDARUZU.$$$", "GECHO/RIDARUZU.BK$",
-                                    "GECHO/AREAFILE.BK$"};
 constexpr char kBackup[] = "GECHO/AREAFILE.BAK";
 constexpr int kAreaCount = 40;  // a batch file of more than one 1024-byte write
-constexpr char kCountLine[] = "HMB area's found";
 
 bool documentedExitCode(int code) {
   return (code >= 0 && code <= 9) || code == 254;
@@ -388,14 +383,6 @@ TEST(Faults, AFullDiskForRealKeepsTheEarlierRunsFiles) {
   }
 }
 
-std::size_t countOf(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 TEST(Faults, RefusedPermissionsForRealEndTheRunWithNothingChanged) {
   struct Case {
     const char* what;
@@ -442,17 +429,13 @@ TEST(Faults, SignalsAtTheSelectionScreenRestoreTheTerminalAndWriteNothing) {
   for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
     ConversionWorld conversion;
     conversion.writeSetup(numberedHudsonAreas(3));
-    PtyOptions options = realRunOptions(conversion);
-    options.program = builtProgram("tolvex");
-    options.arguments = {conversion.jamDirectory};
-    PtyHarness terminal(options);
+    PtyHarness terminal(realRunOptions(conversion, false));
     ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
     EXPECT_TRUE(terminal.alternateScreen());
     terminal.sendKey(kSpace);
     terminal.sendKey(kSpace);
     // Two areas tagged: their marks (code page 437's check mark) are shown.
-    ASSERT_TRUE(terminal.waitFor([&] { return countOf(terminal.screenText(), "\u221A") == 2; }))
-        << terminal.screenText();
+    ASSERT_TRUE(terminal.waitFor([&] { return tagMarks(terminal) == 2; })) << terminal.screenText();
     terminal.sendSignal(signal);
     const auto end = terminal.waitExit();
     ASSERT_TRUE(end.has_value()) << "signal " << signal;

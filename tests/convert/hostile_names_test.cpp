@@ -25,7 +25,6 @@
 namespace tolvex::test {
 namespace {
 
-constexpr char kCountLine[] = "HMB area's found";
 constexpr char kOutsideFile[] = "ELSEWHERE/OUTSIDE.TXT";
 constexpr char kEarlierBatch[] = "@ECHO OFF\r\nZELCONV 9 C:\\OLD\\JAM\\EARLIER";
 constexpr char kUnableToCreate[] = "Unable to create ZUDAZORO.BAT";

@@ -11,29 +11,16 @@
 
 #include "convert/conversion_fixture.h"
 #include "convert/unprivileged_run.h"
-#include "support/built_programs.h"
 #include "support/pty_harness.h"
 
 namespace tolvex::test {
 namespace {
 
-constexpr char kCountLine[] = "HMB area's found";
-constexpr char kTagMark[] = "\u221A";
 constexpr int kAreaCount = 20;
 constexpr int kRounds = 12;
 
 const std::string kLockedOut = "\r\nAnother run is converting AREAFILE.GE, nothing converted";
 const std::string kChanged = "\r\nAREAFILE.GE has changed since it was read, nothing converted";
-
-int tagMarks(const PtyHarness& terminal) {
-  const std::string screen = terminal.screenText();
-  int count = 0;
-  for (std::size_t at = screen.find(kTagMark); at != std::string::npos;
-       at = screen.find(kTagMark, at + 1)) {
-    ++count;
-  }
-  return count;
-}
 
 TEST(TwoRuns, PressingEnterAtOnceConvertsOnceAndTheOtherRunChangesNothing) {
   int lockedOut = 0;
@@ -103,11 +90,9 @@ TEST(TwoRuns, TwoSetupsConvertedFromOneDirectoryKeepEveryConverterLine) {
     const std::string areaFiles[] = {"GECHO/AREAFILE.GE", "GECHO2/AREAFILE.GE"};
 
     const auto options = [&](const char* gecho, const char* jam) {
-      PtyOptions run;
-      run.program = builtProgram("tolvex");
+      PtyOptions run = realRunOptions(conversion, false);
       run.arguments = {jam};
-      run.workingDirectory = root.at("WORK");
-      run.environment = {"TOLVEX_DRIVE_C=" + root.path(), std::string("GE=") + gecho};
+      run.environment.push_back(std::string("GE=") + gecho);
       return run;
     };
     PtyHarness runs[] = {PtyHarness(options("C:\\GECHO", "C:\\FIDO\\JAM")),

@@ -38,8 +38,8 @@ inline bool giveToUnprivilegedUser(const ConversionWorld& conversion) {
   return !error;
 }
 
-/// build/tolvex on a pseudo-terminal in a conversion world, started in the
-/// GEcho directory: as user 65534 through setpriv when `unprivileged` and
+/// build/tolvex on a pseudo-terminal in a conversion world, started in its
+/// current directory: as user 65534 through setpriv when `unprivileged` and
 /// the test runs as root (give the world's files to that user first), else
 /// as the test's own user.
 inline PtyOptions realRunOptions(const ConversionWorld& conversion, bool unprivileged = true) {
@@ -52,9 +52,21 @@ inline PtyOptions realRunOptions(const ConversionWorld& conversion, bool unprivi
     options.program = program;
   }
   options.arguments.push_back(conversion.jamDirectory);
-  options.workingDirectory = conversion.world.root.at("GECHO");
+  options.workingDirectory = conversion.world.currentDirectoryPath;
   options.environment = {"TOLVEX_DRIVE_C=" + conversion.world.root.path()};
   return options;
+}
+
+/// The tag marks (code page 437's check mark) on a run's terminal.
+inline int tagMarks(const PtyHarness& terminal) {
+  const std::string screen = terminal.screenText();
+  const std::string mark = "\u221A";
+  int count = 0;
+  for (std::size_t at = screen.find(mark); at != std::string::npos;
+       at = screen.find(mark, at + 1)) {
+    ++count;
+  }
+  return count;
 }
 
 /// Whether build/tolvex can be run as user 65534 here (always, when the test

@@ -5,30 +5,23 @@
 #include <string>
 
 #include "convert/conversion_fixture.h"
-#include "support/built_programs.h"
+#include "convert/unprivileged_run.h"
 #include "support/pty_harness.h"
 
 namespace tolvex::test {
 namespace {
 
-constexpr char kCountLine[] = "HMB area's found";
 constexpr char kHints[] =
     "\r\nCopy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory\r\nand run RIDARUZU.BAT";
 
 struct RealRun {
   RealRun() {
+    conversion.jamDirectory = "c:/fido/jam";
     conversion.writeSetup({hudsonArea("FIDO.SYSOP", 7), hudsonArea("NETMAIL", 1),
                            hudsonArea("R34.ADVERTISE", 12), jamArea("OLD", 150, "C:\\JAM\\OLD")});
   }
 
-  PtyOptions options() const {
-    PtyOptions options;
-    options.program = builtProgram("tolvex");
-    options.arguments = {"c:/fido/jam"};
-    options.workingDirectory = conversion.world.root.at("GECHO");
-    options.environment = {"TOLVEX_DRIVE_C=" + conversion.world.root.path()};
-    return options;
-  }
+  PtyOptions options() const { return realRunOptions(conversion, false); }
 
   std::string recordPath(int area) const {
     const std::string bytes = conversion.areaFile();

@@ -8,26 +8,20 @@
 #include <string>
 
 #include "convert/conversion_fixture.h"
-#include "support/built_programs.h"
+#include "convert/unprivileged_run.h"
 #include "support/pty_harness.h"
 
 namespace tolvex::test {
 namespace {
 
-constexpr char kCountLine[] = "HMB area's found";
-
 // GEcho in C:\GECHO with Hudson areas ALPHA01, ..., JAM bases to C:\FIDO\JAM.
 struct TerminalRun {
-  explicit TerminalRun(int areas = 20) { conversion.writeSetup(numberedHudsonAreas(areas)); }
-
-  PtyOptions options() const {
-    PtyOptions options;
-    options.program = builtProgram("tolvex");
-    options.arguments = {"c:/fido/jam"};
-    options.workingDirectory = conversion.world.root.at("GECHO");
-    options.environment = {"TOLVEX_DRIVE_C=" + conversion.world.root.path()};
-    return options;
+  explicit TerminalRun(int areas = 20) {
+    conversion.jamDirectory = "c:/fido/jam";
+    conversion.writeSetup(numberedHudsonAreas(areas));
   }
+
+  PtyOptions options() const { return realRunOptions(conversion, false); }
 
   ConversionWorld conversion;
 };

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "convert/conversion_fixture.h"
 #include "fixtures/area_file_builder.h"
 #include "support/test_world.h"
+#include "support/tree_snapshot.h"
 
 namespace tolvex::test {
 namespace {
@@ -51,19 +50,6 @@ struct Case {
   std::string areaFile;
   Expected expected;
 };
-
-/// Every file of a directory tree by its relative path, with its bytes.
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot snapshotOf(const TempDir& root) {
-  namespace fs = std::filesystem;
-  Snapshot files;
-  for (const auto& entry : fs::recursive_directory_iterator(root.path())) {
-    const std::string relative = fs::relative(entry.path(), root.path()).string();
-    files[relative] = entry.is_directory() ? "<directory>" : root.readFile(relative);
-  }
-  return files;
-}
 
 /// A JAM base name that names one file in the JAM base directory and stands
 /// on a batch line as one plain argument.
@@ -118,26 +104,26 @@ void runCase(const Case& c) {
   world.root.makeDirectory("NET/JAM");
   world.root.writeFile("NET/NODELIST.001", "; Nodelist for Friday");
   world.root.writeFile("KEEP.ME", "untouched");
-  const Snapshot before = snapshotOf(world.root);
+  const TreeSnapshot before = snapshotTree(world.root.path());
 
   world.terminal.pushKeys({key::kF2, key::kEnter});
   const int exitCode = world.run({kJamArgument});
   EXPECT_EQ(exitCode, c.expected.exitCode) << c.what;
   EXPECT_EQ(world.standardError.text(), c.expected.standardError) << c.what;
 
-  Snapshot after = snapshotOf(world.root);
-  const std::string areaFile = after[kAreaFile];
-  const std::string batch = after[kBatchFile];
+  TreeSnapshot after = snapshotTree(world.root.path());
+  const std::string areaFile = world.root.readFile(kAreaFile);
+  const std::string batch = world.root.readFile(kBatchFile);
   int converted = 0;
   if (areaFile != c.areaFile) {
-    EXPECT_EQ(after[kBackupFile], c.areaFile) << c.what;
+    EXPECT_EQ(world.root.readFile(kBackupFile), c.areaFile) << c.what;
     converted = checkConversion(c.what, c.areaFile, areaFile, batch);
   }
   EXPECT_EQ(converted, c.expected.converted) << c.what;
   // Nothing else on the drive changed: not the JAM base directory (its probe
   // files are gone), not its neighbours, no file anywhere else.
   for (const char* owned : {kAreaFile, kBatchFile, kBackupFile}) after.erase(owned);
-  Snapshot unchanged = before;
+  TreeSnapshot unchanged = before;
   unchanged.erase(kAreaFile);
   EXPECT_EQ(after, unchanged) << c.what;
   EXPECT_EQ(batch.empty(), converted == 0) << c.what;

@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "gecho/jam_path_rule.h"
+#include "support/faulty_file_system.h"
 #include "support/gecho_fixture.h"
 
 namespace tolvex::test {
@@ -131,11 +133,11 @@ TEST(JamBaseNames, HostileTagsNeverNameAnythingOutsideTheJamBaseDirectory) {
 // A create in the JAM directory is a probe when it tries the derived name or
 // a name created before (a chosen name being checked); otherwise it is the
 // file system choosing a unique name.
-class RefusingCreates : public HostFileSystem {
+class RefusingCreates : public FaultyFileSystem {
  public:
-  explicit RefusingCreates(std::function<bool(bool probe)> refuse) : refuse_(std::move(refuse)) {}
+  RefusingCreates(HostFileSystem& inner, std::function<bool(bool probe)> refuse)
+      : FaultyFileSystem(inner), refuse_(std::move(refuse)) {}
 
-  HostFileSystem* target = nullptr;
   int uniqueFileCreates = 0;
 
   /// Every create in the JAM directory, probes and unique files.
@@ -150,38 +152,7 @@ class RefusingCreates : public HostFileSystem {
       created_.insert(path);
       if (refuse_(probe)) return -EACCES;
     }
-    return target->open(path, flags, mode);
-  }
-  int close(int fd) override { return target->close(fd); }
-  ssize_t read(int fd, void* buffer, std::size_t count) override {
-    return target->read(fd, buffer, count);
-  }
-  ssize_t write(int fd, const void* buffer, std::size_t count) override {
-    return target->write(fd, buffer, count);
-  }
-  std::int64_t seek(int fd, std::int64_t offset, int whence) override {
-    return target->seek(fd, offset, whence);
-  }
-  int sync(int fd) override { return target->sync(fd); }
-  ssize_t writeAt(int fd, const void* buffer, std::size_t count, std::int64_t position) override {
-    return target->writeAt(fd, buffer, count, position);
-  }
-  HostEntryInfo inspect(const std::string& path) override { return target->inspect(path); }
-  HostEntryInfo inspectEntry(const std::string& path) override {
-    return target->inspectEntry(path);
-  }
-  HostEntryInfo inspectOpen(int fd) override { return target->inspectOpen(fd); }
-  int lock(int fd) override { return target->lock(fd); }
-  int listDirectory(const std::string& path, std::vector<std::string>& names) override {
-    return target->listDirectory(path, names);
-  }
-  int unlink(const std::string& path) override { return target->unlink(path); }
-  int rename(const std::string& from, const std::string& to) override {
-    return target->rename(from, to);
-  }
-  std::string currentDirectory() override { return target->currentDirectory(); }
-  std::optional<std::string> realPath(const std::string& path) override {
-    return target->realPath(path);
+    return FaultyFileSystem::open(path, flags, mode);
   }
 
  private:
@@ -193,16 +164,13 @@ class RefusingCreates : public HostFileSystem {
 // RefusingCreates.
 struct WatchedCreatesWorld {
   explicit WatchedCreatesWorld(std::function<bool(bool probe)> refuse)
-      : host(std::move(refuse)), world(withHost(gechoWorldOptions(), host)) {
-    host.target = world.realHost.get();
+      : world(gechoWorldOptions()) {
+    host = std::make_unique<RefusingCreates>(*world.realHost, std::move(refuse));
+    world.useHost(*host);
   }
 
-  static WorldOptions withHost(WorldOptions options, HostFileSystem& host) {
-    options.host = &host;
-    return options;
-  }
-
-  RefusingCreates host;
+  // Declared first, so that the world's services, which use it, go first.
+  std::unique_ptr<RefusingCreates> host;
   TestWorld world;
 };
 
@@ -230,7 +198,7 @@ TEST(JamBaseNames, ExistingJamBasesOnDiskAreNotHandedOutAndStayIntact) {
 TEST(JamBaseNames, ATagThatReachesIntoASubdirectoryOrThroughALinkGetsANameTheFileSystemChooses) {
   WatchedCreatesWorld watched([](bool) { return false; });
   TestWorld& world = watched.world;
-  RefusingCreates& host = watched.host;
+  RefusingCreates& host = *watched.host;
   installGecho(world, AreaFileBuilder()
                           .add(hudsonArea("OLD\\ECHO", 1))
                           .add(hudsonArea("R34\\SYSOP.X", 2))
@@ -256,7 +224,7 @@ TEST(JamBaseNames, ATagThatReachesIntoASubdirectoryOrThroughALinkGetsANameTheFil
 TEST(JamBaseNames, OneProbeFileShowsThatTheDirectoryTakesNewFiles) {
   WatchedCreatesWorld watched([](bool) { return false; });
   TestWorld& world = watched.world;
-  RefusingCreates& host = watched.host;
+  RefusingCreates& host = *watched.host;
   installGecho(world, AreaFileBuilder()
                           .add(hudsonArea("NETMAIL", 1))
                           .add(hudsonArea("FIDO.SYSOP", 2))
@@ -350,7 +318,7 @@ TEST(JamBaseNames, NoUniqueNameEndsWithExitCode6) {
     SCOPED_TRACE(c.name);
     WatchedCreatesWorld watched(c.refuse);
     TestWorld& world = watched.world;
-    RefusingCreates& host = watched.host;
+    RefusingCreates& host = *watched.host;
     installGecho(world, AreaFileBuilder().add(hudsonArea("FIDO.SYSOP", 1)));
     EXPECT_EQ(world.run({"C:\\JAM"}), 6);
     EXPECT_EQ(world.standardError.text(), "\r\nUnable to create unique filename in dir C:\\JAM\\");

@@ -18,12 +18,8 @@ constexpr char kDirectory[] = "/fido/hmb";
 
 void install(MemoryFileSystem& host, const HudsonFiles& files, bool lowerCase = false) {
   host.addDirectory(kDirectory);
-  for (const auto& [name, bytes] : files.named()) {
-    std::string hostName = name;
-    if (lowerCase) {
-      for (char& c : hostName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    host.addFile(std::string(kDirectory) + "/" + hostName, *bytes);
+  for (const auto& [name, bytes] : files.named(lowerCase)) {
+    host.addFile(std::string(kDirectory) + "/" + name, *bytes);
   }
 }
 

@@ -56,9 +56,7 @@ struct FaultWorld {
   FaultWorld(bool withExisting, bool inMemory) : existing(withExisting), world(inMemory) {
     world.writeHudson(standardHudsonBase());
     if (existing) {
-      const MoveResult first = world.run({"11", "C:\\JAM\\FIDOSYS"});
-      EXPECT_EQ(first.exitCode, 0) << first.err;
-      world.disk().unlink(world.at("WORK/TOLVMOVE.LOG"));
+      EXPECT_TRUE(world.giveFidosysMessagesOfItsOwn());
     }
     world.writeBatch(kBatch);
     hudsonBefore = world.filesIn("HMB");

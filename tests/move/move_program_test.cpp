@@ -21,10 +21,6 @@ namespace {
 const std::vector<std::string> kBatch = {"ZELCONV 1 C:\\JAM\\NETMAIL",
                                          "ZELCONV 10 C:\\JAM\\FIDOSYS"};
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 TEST(MoveProgram, TheCommandLine) {
   struct Case {
     std::vector<std::string> arguments;

@@ -9,7 +9,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -33,6 +32,11 @@ namespace tolvex::test {
 
 /// The date every test run moves at: 2024-03-01 12:00:00.
 inline constexpr std::uint32_t kMoveDate = 1709294400;
+
+/// Whether `text` holds `part`.
+inline bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 struct MoveResult {
   int exitCode = -1;
@@ -101,13 +105,7 @@ class MoveWorld {
 
   void writeHudson(const HudsonBaseBuilder& builder, bool lowerCaseNames = false) {
     const HudsonFiles files = builder.files();
-    for (const auto& [name, bytes] : files.named()) {
-      std::string hostName = name;
-      if (lowerCaseNames) {
-        for (char& c : hostName) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      }
-      writeFile("HMB/" + hostName, *bytes);
-    }
+    for (const auto& [name, bytes] : files.named(lowerCaseNames)) writeFile("HMB/" + name, *bytes);
   }
 
   /// Writes a batch file of converter lines (CR LF, as tolvex writes it).

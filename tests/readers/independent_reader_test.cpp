@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,6 +25,7 @@
 #include "support/nntp_client.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
+#include "support/tree_snapshot.h"
 
 namespace tolvex::test {
 namespace {
@@ -46,18 +45,13 @@ struct Expected {
   HudsonMessage message;
 };
 
-bool deleted(const HudsonMessage& message) {
-  return message.deletedInIndex || (message.msgAttr & hudson_msg_attr::kDeleted) != 0;
-}
-
 /// The board's messages that are not deleted, in Hudson number order.
-std::vector<Expected> movedMessages(HudsonBaseBuilder& builder, std::uint16_t firstNumber,
-                                    std::uint8_t board) {
+std::vector<Expected> movedMessages(HudsonBaseBuilder& builder, std::uint8_t board) {
   std::vector<Expected> messages;
   for (std::size_t i = 0; i < builder.messageCount(); ++i) {
-    const auto number = static_cast<std::uint16_t>(firstNumber + i);
+    const auto number = static_cast<std::uint16_t>(builder.firstNumber() + i);
     const HudsonMessage& message = builder.message(number);
-    if (message.board == board && !deleted(message)) messages.push_back({number, message});
+    if (message.board == board && !message.deleted()) messages.push_back({number, message});
   }
   return messages;
 }
@@ -196,8 +190,7 @@ void checkArticle(NntpClient& reader, const MovedBoard& board, const std::vector
 }
 
 /// Moves the boards of a base and reads every article of every board back.
-void moveAndReadBack(HudsonBaseBuilder builder, std::uint16_t firstNumber,
-                     const std::vector<MovedBoard>& boards) {
+void moveAndReadBack(HudsonBaseBuilder builder, const std::vector<MovedBoard>& boards) {
   MoveWorld world;
   world.writeHudson(builder);
   std::vector<std::string> batch;
@@ -218,7 +211,7 @@ void moveAndReadBack(HudsonBaseBuilder builder, std::uint16_t firstNumber,
     SCOPED_TRACE(board.group);
     std::vector<Expected> moved;
     for (const std::uint8_t number : board.boards) {
-      const std::vector<Expected> onBoard = movedMessages(builder, firstNumber, number);
+      const std::vector<Expected> onBoard = movedMessages(builder, number);
       ASSERT_FALSE(onBoard.empty());
       moved.insert(moved.end(), onBoard.begin(), onBoard.end());
     }
@@ -242,11 +235,10 @@ void moveAndReadBack(HudsonBaseBuilder builder, std::uint16_t firstNumber,
 TEST(IndependentReader, ReadsEveryMessageMovedFromTheVariedBase) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   using namespace varied_boards;
-  moveAndReadBack(variedHudsonBase(), 100,
-                  {{{kNetmail}, "NETMAIL", "NETMAIL"},
-                   {{kEchomail}, "FIDO.SYSOP", "FIDOSYS"},
-                   {{kHiddenSeenBy}, "R34.GENERAL", "R34GEN"},
-                   {{kLocal}, "LOCAL.CHAT", "LOCALCHA"}});
+  moveAndReadBack(variedHudsonBase(), {{{kNetmail}, "NETMAIL", "NETMAIL"},
+                                       {{kEchomail}, "FIDO.SYSOP", "FIDOSYS"},
+                                       {{kHiddenSeenBy}, "R34.GENERAL", "R34GEN"},
+                                       {{kLocal}, "LOCAL.CHAT", "LOCALCHA"}});
 }
 
 // The second line's messages follow the first's, numbered on, their reply
@@ -254,27 +246,16 @@ TEST(IndependentReader, ReadsEveryMessageMovedFromTheVariedBase) {
 TEST(IndependentReader, ReadsABaseWithABoardAppendedToIt) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   using namespace varied_boards;
-  moveAndReadBack(variedHudsonBase(), 100, {{{kEchomail, kHiddenSeenBy}, "ECHOES", "ECHOES"}});
+  moveAndReadBack(variedHudsonBase(), {{{kEchomail, kHiddenSeenBy}, "ECHOES", "ECHOES"}});
 }
 
 TEST(IndependentReader, ReadsEveryMessageMovedFromTheStandardBase) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
-  moveAndReadBack(standardHudsonBase(), 1,
+  moveAndReadBack(standardHudsonBase(),
                   {{{1}, "NETMAIL", "NETMAIL"}, {{10}, "FIDO.SYSOP", "FIDOSYS"}});
 }
 
 constexpr auto kProgramTimeout = std::chrono::seconds(30);
-
-/// Every file of a directory tree by its relative path, with its bytes.
-std::map<std::string, std::string> filesUnder(const TempDir& dir, const std::string& relative) {
-  std::map<std::string, std::string> files;
-  const std::filesystem::path root = dir.at(relative);
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
-    const std::string name = std::filesystem::relative(entry.path(), root).string();
-    files[name] = entry.is_regular_file() ? dir.readFile(relative + "/" + name) : "<directory>";
-  }
-  return files;
-}
 
 /// The converter lines of a batch file: each board with its JAM base path.
 std::vector<std::pair<unsigned, std::string>> converterLines(const std::string& batch) {
@@ -357,12 +338,12 @@ TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
   sample.arguments = {drive.path()};
   PtyHarness writer(sample);
   ASSERT_EQ(runOnTerminal(writer).exitCode, 0);
-  const std::map<std::string, std::string> hudsonBefore = filesUnder(drive, "FIDO/HUDSON");
+  const TreeSnapshot hudsonBefore = snapshotTree(drive.at("FIDO/HUDSON"));
 
   const auto lines = converterLines(convertEverySampleArea(drive));
   ASSERT_GE(lines.size(), 15u);
   moveSampleBatch(drive);
-  EXPECT_TRUE(filesUnder(drive, "FIDO/HUDSON") == hudsonBefore);
+  EXPECT_TRUE(snapshotTree(drive.at("FIDO/HUDSON")) == hudsonBefore);
 
   PosixFileSystem host;
   std::string error;

@@ -210,7 +210,7 @@ std::string FaultyFileSystem::currentDirectory() {
 int FaultyFileSystem::truncate(int fd, std::int64_t length) {
   Outcome outcome = begin(CallKind::truncate);
   int result = outcome.error != 0 ? -outcome.error : inner_.truncate(fd, length);
-  log({CallKind::truncate, pathOf(fd), {}, 0, static_cast<std::size_t>(length), result});
+  log({CallKind::truncate, pathOf(fd), {}, 0, static_cast<std::size_t>(length), -1, result});
   return result;
 }
 

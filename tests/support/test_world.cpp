@@ -8,12 +8,22 @@ TestWorld::TestWorld(WorldOptions options) {
   realHost = std::make_unique<PosixFileSystem>(currentDirectoryPath);
   host = options.host != nullptr ? options.host : realHost.get();
   options.drives.try_emplace('C', "");
-  std::vector<std::string> environment;
   for (const auto& [letter, directory] : options.drives) {
-    environment.push_back(std::string("TOLVEX_DRIVE_") + letter + "=" + root.at(directory));
+    environment_.push_back(std::string("TOLVEX_DRIVE_") + letter + "=" + root.at(directory));
   }
-  environment.insert(environment.end(), options.environment.begin(), options.environment.end());
-  services = std::make_unique<Services>(*host, Environment(environment), HostEncoding(true));
+  environment_.insert(environment_.end(), options.environment.begin(), options.environment.end());
+  makeProgram();
+}
+
+void TestWorld::useHost(HostFileSystem& other) {
+  host = &other;
+  program.reset();
+  console.reset();
+  makeProgram();
+}
+
+void TestWorld::makeProgram() {
+  services = std::make_unique<Services>(*host, Environment(environment_), HostEncoding(true));
   console = std::make_unique<Console>(services->failures, terminal, standardOutput);
   program = std::make_unique<Program>(*services, *console, standardError);
 }

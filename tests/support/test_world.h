@@ -44,6 +44,11 @@ class TestWorld {
   /// Runs the program with its arguments (host text) and returns the exit code.
   int run(const std::vector<std::string>& arguments);
 
+  /// Routes the run's file services through another host file system (one
+  /// that forwards to `realHost`), before the run: the services, the console
+  /// and the program are made afresh over it, with the same environment.
+  void useHost(HostFileSystem& other);
+
   TempDir root;                      // drive C:
   std::string currentDirectoryPath;  // host path of the current directory
   std::unique_ptr<PosixFileSystem> realHost;
@@ -54,6 +59,11 @@ class TestWorld {
   std::unique_ptr<Services> services;
   std::unique_ptr<Console> console;
   std::unique_ptr<Program> program;
+
+ private:
+  void makeProgram();
+
+  std::vector<std::string> environment_;
 };
 
 }  // namespace tolvex::test

@@ -95,7 +95,8 @@ struct DosFiles::Impl {
   }
 
   // Resolves a DOS path; `asDirectory` makes every component a directory.
-  // Without a result, `error` holds the DOS error code.
+  // Without a result, `error` holds the DOS error code; with one, `error` is
+  // left as it was.
   std::optional<Resolved> resolve(std::string_view name, bool asDirectory, int& error) {
     DosPath path = parseDosPath(name);
     if (path.drive == 0) path.drive = drives().currentDrive();
@@ -262,12 +263,8 @@ bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileH
     lastError_ = dos_error::kInvalidAccessCode;
     return false;
   }
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
-  if (!resolved) {
-    lastError_ = error;
-    return false;
-  }
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, lastError_);
+  if (!resolved) return false;
   bool creating = isCreateMode(mode);
   // Only a regular file is opened: a FIFO would block the open and a device
   // is no file. A file is created or emptied under its own name, never
@@ -347,6 +344,12 @@ bool DosFiles::openFile(const ShortString& name, int mode, bool exclusive, FileH
   return true;
 }
 
+bool DosFiles::hostCallSucceeded(int result) {
+  if (result >= 0) return true;
+  lastError_ = dosErrorForErrno(-result, true);
+  return false;
+}
+
 void DosFiles::refuseOpen(const RegularFileOpen& opened, bool writing) {
   lastError_ =
       opened.notRegular ? dos_error::kAccessDenied : dosErrorForErrno(-opened.error, writing);
@@ -369,12 +372,7 @@ bool DosFiles::fileCloseChecked(FileHandle handle) {
   impl_->descriptors.erase(handle);
   impl_->identities.erase(handle);
   impl_->readAheads.erase(handle);
-  int result = impl_->host.close(fd);
-  if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, true);
-    return false;
-  }
-  return true;
+  return hostCallSucceeded(impl_->host.close(fd));
 }
 
 unsigned DosFiles::fileRead(FileHandle handle, void* buffer, unsigned n) {
@@ -469,12 +467,7 @@ bool DosFiles::fileAtEnd(FileHandle handle) {
 bool DosFiles::fileFlush(FileHandle handle) {
   const int fd = descriptorFor(handle);
   if (fd < 0) return false;
-  int result = impl_->host.sync(fd);
-  if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, true);
-    return false;
-  }
-  return true;
+  return hostCallSucceeded(impl_->host.sync(fd));
 }
 
 bool DosFiles::fileLock(FileHandle handle) {
@@ -499,12 +492,7 @@ bool DosFiles::fileTruncate(FileHandle handle, std::int64_t length) {
     lastError_ = dos_error::kAccessDenied;
     return false;
   }
-  int result = impl_->host.truncate(fd, length);
-  if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, true);
-    return false;
-  }
-  return true;
+  return hostCallSucceeded(impl_->host.truncate(fd, length));
 }
 
 bool DosFiles::fileLockRegion(FileHandle handle, std::uint32_t offset, std::uint32_t length) {
@@ -632,19 +620,15 @@ void DosFiles::deleteFile(const ShortString& name) {
 
 bool DosFiles::deleteFileChecked(const ShortString& name) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
-  if (resolved && resolved->namesDirectory()) error = dos_error::kAccessDenied;
-  if (resolved && !resolved->namesDirectory()) {
-    int result = impl_->host.unlink(resolved->hostPath());
-    if (result == 0) {
-      impl_->cache.removed(resolved->directory, resolved->hostName);
-      return true;
-    }
-    error = dosErrorForErrno(-result, true);
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, lastError_);
+  if (!resolved) return false;
+  if (resolved->namesDirectory()) {
+    lastError_ = dos_error::kAccessDenied;
+    return false;
   }
-  lastError_ = error;
-  return false;
+  if (!hostCallSucceeded(impl_->host.unlink(resolved->hostPath()))) return false;
+  impl_->cache.removed(resolved->directory, resolved->hostName);
+  return true;
 }
 
 std::optional<FileIdentity> DosFiles::fileIdentity(FileHandle handle) {
@@ -687,10 +671,10 @@ bool DosFiles::namesFile(const ShortString& name, FileHandle handle) {
 
 bool DosFiles::deleteIfSameFile(const ShortString& name, const FileIdentity& identity) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
-  if (!resolved || resolved->namesDirectory()) {
-    lastError_ = resolved ? dos_error::kAccessDenied : error;
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, lastError_);
+  if (!resolved) return false;
+  if (resolved->namesDirectory()) {
+    lastError_ = dos_error::kAccessDenied;
     return false;
   }
   const HostEntryInfo info = impl_->host.inspectEntry(resolved->hostPath());
@@ -698,23 +682,15 @@ bool DosFiles::deleteIfSameFile(const ShortString& name, const FileIdentity& ide
     lastError_ = dos_error::kFileNotFound;
     return false;
   }
-  const int result = impl_->host.unlink(resolved->hostPath());
-  if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, true);
-    return false;
-  }
+  if (!hostCallSucceeded(impl_->host.unlink(resolved->hostPath()))) return false;
   impl_->cache.removed(resolved->directory, resolved->hostName);
   return true;
 }
 
 bool DosFiles::createUniqueFile(const ShortString& directory, ShortString& path) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(directory.view(), true, error);
-  if (!resolved) {
-    lastError_ = error;
-    return false;
-  }
+  std::optional<Resolved> resolved = impl_->resolve(directory.view(), true, lastError_);
+  if (!resolved) return false;
   for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
     std::string name = impl_->randomName();
     // Never a name the DOS view already shows, in whatever letter case.
@@ -739,25 +715,17 @@ bool DosFiles::createUniqueFile(const ShortString& directory, ShortString& path)
 
 bool DosFiles::renameFile(const ShortString& from, const ShortString& to) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> source = impl_->resolve(from.view(), false, error);
-  std::optional<Resolved> target;
-  if (source) target = impl_->resolve(to.view(), false, error);
-  if (!source || !target) {
-    lastError_ = error;
-    return false;
-  }
+  std::optional<Resolved> source = impl_->resolve(from.view(), false, lastError_);
+  if (!source) return false;
+  std::optional<Resolved> target = impl_->resolve(to.view(), false, lastError_);
+  if (!target) return false;
   if (source->namesDirectory() || target->namesDirectory() ||
       !isValidDosFileName(target->dosName)) {
     lastError_ = dos_error::kAccessDenied;
     return false;
   }
   if (source->hostPath() == target->hostPath()) return true;
-  int result = impl_->host.rename(source->hostPath(), target->hostPath());
-  if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, true);
-    return false;
-  }
+  if (!hostCallSucceeded(impl_->host.rename(source->hostPath(), target->hostPath()))) return false;
   impl_->cache.removed(source->directory, source->hostName);
   impl_->cache.added(target->directory, target->hostName);
   return true;
@@ -770,45 +738,29 @@ void DosFiles::forgetListings() {
 
 bool DosFiles::syncDirectory(const ShortString& directory) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(directory.view(), true, error);
-  if (!resolved) {
-    lastError_ = error;
-    return false;
-  }
+  std::optional<Resolved> resolved = impl_->resolve(directory.view(), true, lastError_);
+  if (!resolved) return false;
   int fd = impl_->host.open(resolved->hostPath(), O_RDONLY | O_DIRECTORY, 0);
   if (fd < 0) {
     lastError_ = dosErrorForErrno(-fd, false);
     return false;
   }
-  int result = impl_->host.sync(fd);
+  const int result = impl_->host.sync(fd);
   impl_->host.close(fd);
-  if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, true);
-    return false;
-  }
-  return true;
+  return hostCallSucceeded(result);
 }
 
 std::optional<std::string> DosFiles::hostPath(const ShortString& name) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
-  if (!resolved) {
-    lastError_ = error;
-    return std::nullopt;
-  }
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, lastError_);
+  if (!resolved) return std::nullopt;
   return resolved->hostPath();
 }
 
 std::optional<std::string> DosFiles::hostIdentity(const ShortString& name) {
   lastError_ = 0;
-  int error = 0;
-  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, error);
-  if (!resolved) {
-    lastError_ = error;
-    return std::nullopt;
-  }
+  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, lastError_);
+  if (!resolved) return std::nullopt;
   if (resolved->namesDirectory()) return std::nullopt;
   auto [known, added] = impl_->directoryIdentities.try_emplace(resolved->directory);
   if (added) {

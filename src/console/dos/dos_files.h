@@ -16,12 +16,9 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "console/text/short_string.h"
 
@@ -205,6 +202,9 @@ class DosFiles {
   /// Sets `lastError_` for an open of the host refused: 5 "Access denied."
   /// for an entry that is no regular file.
   void refuseOpen(const RegularFileOpen& opened, bool writing);
+  /// Whether a host call that changes a file or a directory succeeded;
+  /// otherwise sets `lastError_` from its -errno result.
+  bool hostCallSucceeded(int result);
   bool changeLock(FileHandle handle, std::uint32_t offset, std::uint32_t length, bool lock);
   /// The host descriptor of an open handle, starting a call: the error code
   /// cleared, or set to "invalid handle" with -1 returned.

@@ -22,7 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/screen/escape_sequences.h"
 #include "console/screen/terminfo.h"
+#include "console/screen/text_output.h"
 
 // curses.h must come after the standard headers: it defines macros such as
 // `clear` and `erase` that collide with standard member names.
@@ -132,18 +134,10 @@ bool showsAsOneCell(char32_t glyph) {
   return wcwidth(static_cast<wchar_t>(glyph)) == 1;
 }
 
-bool isCapability(const char* value) {
-  return value != nullptr && value != reinterpret_cast<const char*>(-1);
-}
-
 // The shapes of the entry's Ss (DECSCUSR's numbers): steady, as the cursor
 // the program had before.
 constexpr int kSteadyBlock = 2;
 constexpr int kSteadyUnderline = 4;
-
-// The final bytes of the keypad's application forms after SS3: Enter, "=",
-// the operators and the digits.
-constexpr char kKeypadFinals[] = "MXjklmnopqrstuvwxy";
 
 // xterm's bracketed paste mode, in which pasted text comes between marks.
 constexpr char kBracketedPasteOn[] = "\x1b[?2004h";
@@ -335,7 +329,7 @@ bool CursesTerminal::setUpScreen() {
   // scroll the window.
   idlok(stdscr, TRUE);
   scrollok(stdscr, FALSE);
-  alternateScreen_ = isCapability(tigetstr(const_cast<char*>("smcup")));
+  alternateScreen_ = terminfo::hasStringCapability("smcup");
   clearScreen_ = terminfo::stringCapability("clear");
   // The shape is changed only where the entry says how, and only when it
   // also says how to give the terminal its own shape back.
@@ -592,15 +586,7 @@ void CursesTerminal::sendCapability(const std::string& value) {
 }
 
 void CursesTerminal::writeToTerminal(const std::string& bytes) {
-  if (ttyOut_ == nullptr) return;
-  const int fd = fileno(ttyOut_);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    done += static_cast<std::size_t>(written);
-  }
+  if (ttyOut_ != nullptr) writeAllBytes(fileno(ttyOut_), bytes);
 }
 
 }  // namespace tolvex

@@ -16,6 +16,10 @@
 
 namespace tolvex {
 
+/// The final bytes of the keypad's application forms after SS3 that
+/// `keyOfEscapeSequence` decodes: Enter, "=", the operators and the digits.
+inline constexpr char kKeypadFinals[] = "MXjklmnopqrstuvwxy";
+
 /// Whether the bytes that followed Esc form a whole CSI or SS3 sequence.
 bool escapeSequenceComplete(std::string_view afterEscape);
 

@@ -38,6 +38,10 @@ TypeFinding lookUpType(const std::string& type) {
   return draws ? TypeFinding::usable : TypeFinding::cannotDrawScreen;
 }
 
+bool hasStringCapability(const char* name) {
+  return isString(tigetstr(name));
+}
+
 std::string stringCapability(const char* name) {
   const char* value = tigetstr(name);
   return isString(value) ? value : "";

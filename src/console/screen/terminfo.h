@@ -23,6 +23,9 @@ enum class TypeFinding {
 /// disturbing the current one.
 TypeFinding lookUpType(const std::string& type);
 
+/// Whether the current terminal type's entry has a string capability.
+bool hasStringCapability(const char* name);
+
 /// A string capability of the current terminal type's entry as it stands
 /// there, padding marks included; empty when the entry has none.
 std::string stringCapability(const char* name);

@@ -7,22 +7,22 @@
 
 namespace tolvex {
 
-void HostStream::write(std::string_view dosText) {
-  writeBytes(encoding_.toHostReadable(dosText));
-}
-
-void HostStream::writeGlyphs(std::string_view dosText) {
-  writeBytes(encoding_.glyphsToHost(dosText));
-}
-
-void HostStream::writeBytes(const std::string& host) {
+void writeAllBytes(int fd, std::string_view bytes) {
   std::size_t done = 0;
-  while (done < host.size()) {
-    ssize_t written = ::write(fd_, host.data() + done, host.size() - done);
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;
     done += static_cast<std::size_t>(written);
   }
+}
+
+void HostStream::write(std::string_view dosText) {
+  writeAllBytes(fd_, encoding_.toHostReadable(dosText));
+}
+
+void HostStream::writeGlyphs(std::string_view dosText) {
+  writeAllBytes(fd_, encoding_.glyphsToHost(dosText));
 }
 
 bool HostStream::isTerminal() const {

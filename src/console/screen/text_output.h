@@ -14,6 +14,10 @@
 
 namespace tolvex {
 
+/// Writes host bytes to a file descriptor, all of them, going on after a
+/// write a signal interrupted; stops at the first refused write.
+void writeAllBytes(int fd, std::string_view bytes);
+
 class TextOutput {
  public:
   virtual ~TextOutput() = default;
@@ -34,8 +38,6 @@ class HostStream : public TextOutput {
   bool isTerminal() const override;
 
  private:
-  void writeBytes(const std::string& host);
-
   int fd_;
   HostEncoding encoding_;
 };

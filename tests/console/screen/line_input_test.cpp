@@ -41,10 +41,6 @@ class LineInputTest : public ::testing::Test {
   Console console{failures, terminal, output};
 };
 
-std::vector<KeyCode> keysOf(const std::string& text) {
-  return {text.begin(), text.end()};
-}
-
 TEST_F(LineInputTest, EditingKeys) {
   constexpr KeyCode kEnter = key::kEnter, kBs = key::kBackspace, kDel = key::kDel,
                     kLeft = key::kLeft, kRight = key::kRight, kHome = key::kHome, kEnd = key::kEnd,
@@ -157,8 +153,7 @@ TEST_F(LineInputTest, EchoInTheCurrentColour) {
 }
 
 TEST_F(LineInputTest, AtMost254CharactersAreEntered) {
-  const std::vector<KeyCode> many = keysOf(std::string(300, 'x'));
-  for (const KeyCode code : many) terminal.pushKey(code);
+  terminal.pushText(std::string(300, 'x'));
   terminal.pushKeys({key::kHome, key::kIns, 'y', key::kEnter});
   console.moveCursor(24, 21);
   const std::optional<ShortString> entered = console.readLine(255, 78);
@@ -175,7 +170,7 @@ TEST_F(LineInputTest, TextLongerThanTheFieldScrollsSideways) {
 
   std::string typed;
   for (int i = 0; i < 100; ++i) typed += static_cast<char>('A' + i % 26);
-  for (const KeyCode code : keysOf(typed)) terminal.pushKey(code);
+  terminal.pushText(typed);
   terminal.pushKeys({key::kLeft, key::kHome, key::kEnd, key::kEnter});
   console.moveCursor(24, 21);
   const std::optional<ShortString> entered = console.readLine(72, 78);
