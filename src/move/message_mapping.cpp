@@ -14,9 +14,9 @@
 #include <charconv>
 #include <optional>
 
-#include "hudson/hudson_date.h"
-#include "jam/jam_crc.h"
-#include "jam/jam_date.h"
+#include "formats/hudson/hudson_date.h"
+#include "formats/jam/jam_crc.h"
+#include "formats/jam/jam_date.h"
 
 namespace tolvex {
 

@@ -4,7 +4,7 @@
 // subfield, the attributes, the CRCs and the text it must have.
 #include <gtest/gtest.h>
 
-#include "jam/jam_crc.h"
+#include "formats/jam/jam_crc.h"
 #include "move/move_world.h"
 
 namespace tolvex::test {

@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "console/dos/dos_files.h"
-#include "console/dos/host_file_system.h"
-#include "console/text/failure.h"
+#include "dos/dos_files.h"
+#include "dos/host_file_system.h"
 #include "fixtures/area_file_builder.h"
 #include "fixtures/hudson_base_builder.h"
-#include "gecho/setup_layout.h"
-#include "jam/jam_reader.h"
+#include "formats/gecho/setup_layout.h"
+#include "formats/jam/jam_reader.h"
 #include "move/move_program.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
+#include "text/failure.h"
 
 namespace tolvex {
 

@@ -14,11 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/dos/host_file_system.h"
-#include "console/text/code_page.h"
+#include "dos/host_file_system.h"
 #include "fixtures/hudson_base_builder.h"
 #include "fixtures/varied_hudson_base.h"
-#include "hudson/hudson_reader.h"
+#include "formats/hudson/hudson_reader.h"
 #include "move/move_world.h"
 #include "support/built_programs.h"
 #include "support/jam_news_server.h"
@@ -26,6 +25,7 @@
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
 #include "support/tree_snapshot.h"
+#include "text/code_page.h"
 
 namespace tolvex::test {
 namespace {

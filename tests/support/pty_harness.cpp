@@ -21,8 +21,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "console/text/code_page.h"
 #include "support/terminfo_keys.h"
+#include "text/code_page.h"
 
 extern char** environ;
 

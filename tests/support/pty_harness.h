@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen/key_code.h"
+#include "screen/key_code.h"
 
 struct VTerm;
 struct VTermScreen;
