@@ -193,6 +193,7 @@ void CursesTerminal::checkUsable() {
   const terminfo::TypeFinding finding =
       term.empty() ? terminfo::TypeFinding::unknown : terminfo::lookUpType(term);
   if (finding != terminfo::TypeFinding::usable) refuseType(finding);
+  if (ttyIn_ == nullptr) openTerminal();
 }
 
 void CursesTerminal::refuseType(terminfo::TypeFinding finding) {
@@ -292,20 +293,20 @@ void CursesTerminal::start() {
 void CursesTerminal::openTerminal() {
   const int tty = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) {
-    // Started without a terminal (from cron, or ssh without -t): the run
-    // ends as for a hang-up, but whoever reads standard error learns why.
-    std::string message =
-        std::string("\r\ntolvex needs a terminal for its full screen: /dev/tty: ") +
-        std::strerror(errno);
-    if (isatty(STDERR_FILENO) == 1) message += "\r\n";
-    [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, message.data(), message.size());
-    endRun(kExitHangup);
+    // Started without a controlling terminal (from cron, setsid, or ssh
+    // without -t): standard input may be a terminal still, but the screen is
+    // the controlling terminal's, so there is none to show it on.
+    const std::string reason = std::strerror(errno);
+    failures_.raise(failure::kTerminalUnusable,
+                    ShortString("tolvex needs a terminal for its full screen: /dev/tty: " +
+                                encoding_.toDosMarkingUnknown(reason)));
   }
-  const int ttyCopy = fcntl(tty, F_DUPFD_CLOEXEC, 0);
-  ttyIn_ = fdopen(tty, "r");
-  ttyOut_ = ttyCopy >= 0 ? fdopen(ttyCopy, "w") : nullptr;
-  if (ttyIn_ == nullptr || ttyOut_ == nullptr) endRun(kExitHangup);
   tty_ = tty;
+  const int ttyCopy = fcntl(tty, F_DUPFD_CLOEXEC, 0);
+  if (ttyCopy < 0) failures_.raise(dos_error::kTooManyFilesOpen);
+  ttyIn_ = fdopen(tty, "r");
+  ttyOut_ = fdopen(ttyCopy, "w");
+  if (ttyIn_ == nullptr || ttyOut_ == nullptr) failures_.raise(failure::kNotEnoughMemory);
 }
 
 bool CursesTerminal::setUpScreen() {

@@ -93,6 +93,36 @@ TEST(TerminalRun, InTheCLocaleTheBannerShowsItsAsciiStandIns) {
             "Copyright (C) 2026 the tolvex authors. All rights reserved.\r\n");
 }
 
+// How the run finds its terminal when standard input is redirected, and
+// when there is no controlling terminal at all.
+TEST(TerminalRun, TheScreenNeedsTheControllingTerminalNotStandardInput) {
+  TerminalRun run(3);
+  PtyOptions redirected = run.options();
+  redirected.standardInputRedirected = true;
+  redirected.standardOutputToTerminal = true;
+  PtyHarness terminal(redirected);
+  ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
+  terminal.sendKey(key::kEsc);
+  auto end = terminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << terminal.screenText();
+  EXPECT_EQ(end->exitCode, 0);
+
+  // Without one (`setsid tolvex`), before any GEcho file is read: none is there.
+  ASSERT_EQ(std::remove(run.conversion.world.root.at("GECHO/SETUP.GE").c_str()), 0);
+  PtyOptions detached = run.options();
+  detached.controllingTerminal = false;
+  PtyHarness noTerminal(detached);
+  end = noTerminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << noTerminal.screenText();
+  EXPECT_EQ(end->exitCode, 254);
+  EXPECT_EQ(noTerminal.standardError().rfind("\r\ntolvex needs a terminal for its full screen: "
+                                             "/dev/tty: ",
+                                             0),
+            0u)
+      << noTerminal.standardError();
+  EXPECT_EQ(noTerminal.terminalOutput(), "") << "nothing drawn";
+}
+
 // A terminal type and how a run meets it.
 struct TypeCase {
   const char* name;

@@ -63,13 +63,18 @@ struct Demo {
     EXPECT_FALSE(terminal.alternateScreen());
     EXPECT_TRUE(terminal.cursorVisible());
     EXPECT_NE(terminal.cursorShape(), kUnderlineShape) << "cursor still underline";
-    // Keypad transmit mode (xterm's application cursor keys) is off again.
+    // Keypad transmit mode (xterm's application cursor keys) and the marks
+    // around pasted text are off again.
     const std::string& out = terminal.terminalOutput();
-    const std::size_t keypadOn = out.rfind("\x1b[?1h");
-    if (keypadOn != std::string::npos) {
-      const std::size_t keypadOff = out.rfind("\x1b[?1l");
-      EXPECT_TRUE(keypadOff != std::string::npos && keypadOff > keypadOn);
+    for (const auto& [on, off] :
+         {std::pair{"\x1b[?1h", "\x1b[?1l"}, std::pair{"\x1b[?2004h", "\x1b[?2004l"}}) {
+      const std::size_t lastOn = out.rfind(on);
+      if (lastOn == std::string::npos) continue;
+      const std::size_t lastOff = out.rfind(off);
+      EXPECT_TRUE(lastOff != std::string::npos && lastOff > lastOn) << "still on: " << on + 1;
     }
+    // Line editing and echo as the shell had them.
+    EXPECT_TRUE(terminal.modesGivenBack());
   }
   // Waits for the end and checks the exit code.
   void expectExit(int exitCode) {
@@ -494,7 +499,7 @@ TEST(TerminalTest, ATerminalThatGoesAwayEndsTheRunAsAHangup) {
   }
 }
 
-TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
+TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsForAnUnusableTerminal) {
   // A session of its own with no terminal at all, as from cron.
   TempDir scratch;
   const std::string errorFile = scratch.at("stderr");
@@ -521,7 +526,7 @@ TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
   close(exited);
   ASSERT_TRUE(ended);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 129);
+  EXPECT_EQ(WEXITSTATUS(status), 254);
   EXPECT_EQ(scratch.readFile("stderr").rfind("\r\ntolvex needs a terminal for its full screen", 0),
             0u)
       << scratch.readFile("stderr");

@@ -8,6 +8,26 @@ namespace tolvex {
 
 using namespace jam_layout;
 
+std::size_t jam_subfield::limitOf(std::uint16_t loId) {
+  constexpr std::size_t kNameLimit = 100;
+  constexpr std::size_t kPidLimit = 40;
+  constexpr std::size_t kKludgeLimit = 255;
+  switch (loId) {
+    case kOAddress:
+    case kDAddress:
+    case kSenderName:
+    case kReceiverName:
+    case kMsgId:
+    case kReplyId:
+    case kSubject:
+      return kNameLimit;
+    case kPid:
+      return kPidLimit;
+    default:
+      return kKludgeLimit;
+  }
+}
+
 bool hasJamSignature(std::span<const unsigned char> bytes) {
   return bytes.size() >= kSignature.size() &&
          std::equal(kSignature.begin(), kSignature.end(), bytes.begin(),
