@@ -28,6 +28,26 @@
 #include "support/temp_dir.h"
 #include "text/failure.h"
 
+namespace tolvex {
+
+/// A subfield as a failing test shows it: its id and its data, bytes outside
+/// printable ASCII as hex escapes.
+inline void PrintTo(const JamSubfield& subfield, std::ostream* out) {
+  *out << "{" << subfield.loId << ", \"";
+  for (const char byte : subfield.data) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value >= 0x20 && value < 0x7F && byte != '"' && byte != '\\') {
+      *out << byte;
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      *out << "\\x" << kHex[value >> 4] << kHex[value & 0xF];
+    }
+  }
+  *out << "\"}";
+}
+
+}  // namespace tolvex
+
 namespace tolvex::test {
 
 /// The date every test run moves at: 2024-03-01 12:00:00.

@@ -17,6 +17,26 @@ void appendWord(std::string& out, std::uint16_t value) {
 
 }  // namespace
 
+std::size_t jam_subfield::limitOf(std::uint16_t loId) {
+  constexpr std::size_t kNameLimit = 100;
+  constexpr std::size_t kPidLimit = 40;
+  constexpr std::size_t kKludgeLimit = 255;
+  switch (loId) {
+    case kOAddress:
+    case kDAddress:
+    case kSenderName:
+    case kReceiverName:
+    case kMsgId:
+    case kReplyId:
+    case kSubject:
+      return kNameLimit;
+    case kPid:
+      return kPidLimit;
+    default:
+      return kKludgeLimit;
+  }
+}
+
 void appendLong(std::string& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
 }

@@ -90,11 +90,18 @@ inline constexpr std::uint16_t kSubject = 6;
 inline constexpr std::uint16_t kPid = 7;
 inline constexpr std::uint16_t kTrace = 8;
 inline constexpr std::uint16_t kEnclosedFile = 9;
+inline constexpr std::uint16_t kEnclosedFileRequest = 11;
 inline constexpr std::uint16_t kFtsKludge = 2000;
 inline constexpr std::uint16_t kSeenBy2D = 2001;
 inline constexpr std::uint16_t kPath2D = 2002;
 inline constexpr std::uint16_t kFlags = 2003;
 inline constexpr std::uint16_t kTzUtcInfo = 2004;
+
+/// The most bytes a subfield of an id holds: the format's own limits for
+/// names, addresses, the subject, MSGID, REPLYID, PID and FTSKLUDGE, and
+/// FTSKLUDGE's 255 for the fields it gives none, so that a reader sized by
+/// the format's largest field never meets a longer one.
+std::size_t limitOf(std::uint16_t loId);
 }  // namespace jam_subfield
 
 /// The bits of a message's Attribute.
@@ -105,14 +112,23 @@ inline constexpr std::uint32_t kPrivate = 0x00000004;
 inline constexpr std::uint32_t kRead = 0x00000008;
 inline constexpr std::uint32_t kSent = 0x00000010;
 inline constexpr std::uint32_t kKillSent = 0x00000020;
+inline constexpr std::uint32_t kArchiveSent = 0x00000040;
 inline constexpr std::uint32_t kHold = 0x00000080;
 inline constexpr std::uint32_t kCrash = 0x00000100;
+inline constexpr std::uint32_t kImmediate = 0x00000200;
+inline constexpr std::uint32_t kDirect = 0x00000400;
+inline constexpr std::uint32_t kGate = 0x00000800;
 inline constexpr std::uint32_t kFileRequest = 0x00001000;
 inline constexpr std::uint32_t kFileAttach = 0x00002000;
+inline constexpr std::uint32_t kTruncateFile = 0x00004000;
+inline constexpr std::uint32_t kKillFile = 0x00008000;
 inline constexpr std::uint32_t kReceiptRequest = 0x00010000;
+inline constexpr std::uint32_t kConfirmRequest = 0x00020000;
+inline constexpr std::uint32_t kForcePickup = 0x00400000;
 inline constexpr std::uint32_t kTypeLocal = 0x00800000;
 inline constexpr std::uint32_t kTypeEcho = 0x01000000;
 inline constexpr std::uint32_t kTypeNet = 0x02000000;
+inline constexpr std::uint32_t kLocked = 0x40000000;
 inline constexpr std::uint32_t kDeleted = 0x80000000;
 }  // namespace jam_attr
 
