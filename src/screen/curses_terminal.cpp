@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -238,6 +239,17 @@ KeyPress CursesTerminal::readKey(const ScreenBuffer& screen) {
     }
     waitForInput();
   }
+}
+
+void CursesTerminal::dropTypedKeys() {
+  // What the terminal holds and what curses read ahead of it; a key or paste
+  // the decoder had begun is dropped with them.
+  if (curses_ != nullptr) {
+    flushinp();
+  } else if (tty_ >= 0) {
+    tcflush(tty_, TCIFLUSH);
+  }
+  keys_.reset();
 }
 
 void CursesTerminal::bell() {

@@ -13,6 +13,8 @@
 // no safe point after it, gives the terminal back through a FaultRescue.
 #pragma once
 
+#include <termios.h>
+
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -49,6 +51,7 @@ class CursesTerminal : public Terminal {
   void checkUsable() override;
   void present(const ScreenBuffer& screen) override;
   KeyPress readKey(const ScreenBuffer& screen) override;
+  void dropTypedKeys() override;
   void bell() override;
   void stop() override;
   void holdSignals() override;
