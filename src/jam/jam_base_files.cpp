@@ -50,7 +50,7 @@ bool isBegunFixedHeader(const unsigned char* bytes, std::int64_t length) {
 
 JamBaseFiles::JamBaseFiles(DosFiles& files, const HostEncoding& encoding,
                            const ShortString& basePath)
-    : files_(files), basePath_(basePath), shownPath_(encoding.toHost(basePath.view())) {}
+    : files_(files), basePath_(basePath), shownPath_(encoding.toHostReadable(basePath.view())) {}
 
 JamBaseFiles::~JamBaseFiles() {
   closeAll();

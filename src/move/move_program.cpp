@@ -140,8 +140,10 @@ class MoveProgram {
   }
   bool readWork(Work& work, int& exitCode);
   bool readBatchFile(Work& work, int& exitCode);
+  /// DOS text as the program writes its own: outside a UTF-8 locale each
+  /// byte above 0x7F as its ASCII stand-in.
   std::string shown(const ShortString& dosText) const {
-    return run_.encoding.toHost(dosText.view());
+    return run_.encoding.toHostReadable(dosText.view());
   }
   std::string label(const MoveLine& line) const {
     return "Board " + std::to_string(line.board) + " -> " + shown(line.jamPath);
