@@ -65,6 +65,11 @@ struct LockWait {
   /// Asked before each wait whether to stop waiting (the run was asked to
   /// end); the lock then fails at once.
   std::function<bool()> givenUp;
+  /// Told once, when the first try finds the base locked, before the wait.
+  std::function<void()> waiting;
+
+  /// The limit for a person to read ("10 s", "0.3 s").
+  std::string limitText() const;
 };
 
 class JamBaseFiles {
