@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "jam/jam_base_files.h"
+#include "formats/jam/jam_base_files.h"
 #include "move/batch_lines.h"
 
 namespace tolvex {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "console/text/code_page.h"
 #include "move/batch_lines.h"
 #include "move/line_move.h"
 #include "move/progress_bar.h"
 #include "move/terminal_lines.h"
+#include "text/code_page.h"
 
 namespace tolvex {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "console/dos/environment.h"
-#include "console/text/code_page.h"
-#include "jam/jam_base_files.h"
+#include "dos/environment.h"
+#include "formats/jam/jam_base_files.h"
 #include "move/terminal_lines.h"
+#include "text/code_page.h"
 
 namespace tolvex {
 

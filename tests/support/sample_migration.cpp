@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/screen/key_code.h"
+#include "screen/key_code.h"
 #include "support/built_programs.h"
 
 namespace tolvex::test {
