@@ -150,6 +150,8 @@ class MoveProgram {
   /// Ends the run on a line that failed, saying how the line is left;
   /// `after` tells of the lines before it.
   int endOnFailedLine(const MoveLine& line, const LineReport& report, const std::string& after);
+  void warnOfDoubtfulHandLine(const MoveLine& line, const AreaKinds& kinds,
+                              const DoneRecord& record, const ShortString& areaFile);
   /// Adds a GEcho file, when it is there, to the files no JAM base may be.
   void keepApart(const ShortString& dosName, std::vector<NamedFile>& kept);
 
@@ -190,6 +192,25 @@ void MoveProgram::keepApart(const ShortString& dosName, std::vector<NamedFile>& 
   if (!path) return;
   const HostEntryInfo info = run_.host.inspect(*path);
   if (info.regular) kept.push_back({shown(dosName), {info.device, info.inode}});
+}
+
+// A line given by hand that looks like a mistake is moved, and said: GEcho
+// still tosses the board's mail into the Hudson base, or the board's
+// messages are in another JAM base already.
+void MoveProgram::warnOfDoubtfulHandLine(const MoveLine& line, const AreaKinds& kinds,
+                                         const DoneRecord& record, const ShortString& areaFile) {
+  const std::string board = "board " + std::to_string(line.board);
+  if (const std::optional<ShortString> tag = kinds.hudsonAreaOf(line.board)) {
+    output_.tell("warning: " + board + " is still the Hudson area " + shown(*tag) + " in " +
+                 shown(areaFile) + ": GEcho goes on tossing its mail into the Hudson base");
+  }
+  // A line done before is skipped: it puts nothing anywhere.
+  if (record.stateOf(line.board, line.jamPath).stage == LineState::Stage::done) return;
+  for (const ShortString& other : record.doneElsewhere(line.board, line.jamPath)) {
+    output_.tell("warning: " + std::string(DoneRecord::kFileName) + " shows " + board +
+                 " done into " + shown(other) + "; moving it into " + shown(line.jamPath) +
+                 " too puts its messages into both bases");
+  }
 }
 
 bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
@@ -290,6 +311,11 @@ int MoveProgram::run() {
                    ? "from " + shown(ShortString(gecho->str() + area_layout::kAreaFileName))
                    : std::string("by each message's netmail attribute (no AREAFILE.GE)")));
   output_.say("Record of what is done: " + record.hostPath());
+  if (!work.batch) {
+    warnOfDoubtfulHandLine(
+        work.lines.front(), kinds, record,
+        gecho ? ShortString(gecho->str() + area_layout::kAreaFileName) : ShortString());
+  }
 
   MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}, {}, hudson->files()};
   if (work.batch) context.keptApart.push_back(*work.batch);

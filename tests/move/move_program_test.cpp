@@ -216,6 +216,52 @@ TEST(MoveProgram, ADryRunChecksEverythingAndWritesNothing) {
   EXPECT_FALSE(world.exists("WORK/TOLVMOVE.LOG"));
 }
 
+// A line given by hand that looks like a mistake is moved, with a warning:
+// GEcho still keeps its board as a Hudson area, or the record shows the
+// board done into another base. A dry run says the same; a batch line, an
+// area GEcho drops at its next pack and a line into the base it was done
+// into say nothing.
+TEST(MoveProgram, AHandLineThatLooksLikeAMistakeIsMovedWithAWarning) {
+  MoveWorld world(true);
+  world.writeHudson(standardHudsonBase());
+  world.writeFile("WORK/SETUP.GE", setupNaming("C:\\HMB"));
+  AreaSpec removed = hudsonArea("OLD.ECHO", 11);
+  removed.options |= area_layout::kIgnoredAreaFlag;
+  AreaFileBuilder areas;
+  areas.add(hudsonArea("FIDO.SYSOP", 10)).add(removed);
+  world.writeFile("WORK/AREAFILE.GE", areas.bytes());
+  world.writeBatch({"ZELCONV 1 C:\\JAM\\NETMAIL", "ZELCONV 10 C:\\JAM\\FIDOSYS"});
+  const MoveResult batch = world.run({}, false);
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  EXPECT_EQ(batch.err, "");
+
+  const std::string stillHudson =
+      "tolvex-move: warning: board 10 is still the Hudson area FIDO.SYSOP in "
+      "C:\\WORK\\AREAFILE.GE: GEcho goes on tossing its mail into the Hudson base\n";
+  const std::string doneElsewhere =
+      "tolvex-move: warning: TOLVMOVE.LOG shows board 10 done into C:\\JAM\\FIDOSYS; moving it "
+      "into C:\\JAM\\SECOND too puts its messages into both bases\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--dry-run", "10", "C:\\JAM\\SECOND"}, stillHudson + doneElsewhere},
+      {{"10", "C:\\JAM\\SECOND"}, stillHudson + doneElsewhere},
+      {{"10", "C:\\JAM\\FIDOSYS"}, stillHudson},
+      {{"11", "C:\\JAM\\OLDECHO"}, ""},
+      {{"1", "C:\\JAM\\NETMAIL"}, ""},
+  };
+  for (const Case& c : cases) {
+    const MoveResult result = world.run(c.arguments, false);
+    EXPECT_EQ(result.exitCode, 0) << c.arguments[1] << ": " << result.err;
+    EXPECT_EQ(result.err, c.err) << c.arguments[1];
+  }
+  const std::optional<JamBaseImage> second = world.jam("C:\\JAM\\SECOND");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->messages.size(), 7u) << "moved in spite of the warnings";
+}
+
 // The base holds messages of its own (from board 11); board 10's follow them.
 TEST(MoveProgram, AppendsToAnExistingBaseLeavingItsMessagesAsTheyWere) {
   MoveWorld world(true);
@@ -480,11 +526,11 @@ TEST(MoveProgram, AQuietRunSaysOnlyWarningsFailuresAndTheSummary) {
   builder.add(message);
   message.damage = HeaderDamage::none;
   builder.add(message);
-  MoveWorld world(true);
-  world.writeHudson(builder);
-  world.errColumns = 120;  // a terminal, where a run that is not quiet shows its bar
   for (const char* option : {"-q", "--quiet"}) {
-    const MoveResult moved = world.run({option, "10", std::string("C:\\JAM\\") + option[1]});
+    MoveWorld world(true);
+    world.writeHudson(builder);
+    world.errColumns = 120;  // a terminal, where a run that is not quiet shows its bar
+    const MoveResult moved = world.run({option, "10", "C:\\JAM\\FIDOSYS"});
     EXPECT_EQ(moved.exitCode, move_exit::kDamageLeftOut) << moved.err;
     EXPECT_EQ(moved.out,
               "Summary: 1 line, 2 messages moved, 1 left out (0 deleted, 1 damaged), 0 lines "
@@ -493,6 +539,8 @@ TEST(MoveProgram, AQuietRunSaysOnlyWarningsFailuresAndTheSummary) {
               "tolvex-move: board 10, Hudson message 2 left out: its date or time cannot be "
               "read\n");
   }
+  MoveWorld world(true);
+  world.writeHudson(builder);
   const MoveResult failed = world.run({"-q", "10", "C:\\JAM\\NOWHERE\\BASE"});
   EXPECT_EQ(failed.exitCode, move_exit::kJamBaseFailed) << failed.err;
   EXPECT_EQ(failed.out, "");

@@ -158,8 +158,9 @@ bool allAscii(const std::string& text) {
 }
 
 // Outside a UTF-8 locale every DOS text goes out as its ASCII stand-ins, as
-// tolvex writes it: the results, the summary and the failure of a line all
-// name the bases in plain ASCII, so that grep reads the output as text.
+// tolvex writes it: the results, the failure of a line and the warning that
+// names an area tag all name their bases and areas in plain ASCII, so that
+// grep reads the output as text.
 TEST(MoveOnATerminal, OutsideAUtf8LocaleEveryByteItWritesIsAscii) {
   MoveWorld world;
   world.writeHudson(standardHudsonBase());
@@ -169,6 +170,10 @@ TEST(MoveOnATerminal, OutsideAUtf8LocaleEveryByteItWritesIsAscii) {
       jamArea("M\x9A"
               "NCHEN.SYSOP",
               0, kMunichBase));
+  areas.add(
+      hudsonArea("GR\x99\xE1"
+                 "E.NETZ",
+                 1));
   world.writeFile("WORK/AREAFILE.GE", areas.bytes());
   world.writeBatch(
       {std::string("ZELCONV 10 ") + kMunichBase, std::string("ZELCONV 11 ") + kSizeBase});
@@ -177,16 +182,35 @@ TEST(MoveOnATerminal, OutsideAUtf8LocaleEveryByteItWritesIsAscii) {
       "JAM/GR\x99\xE1"
       "E.JHR",
       "not a JAM header");
-  for (const bool dryRun : {true, false}) {
-    PtyOptions options = realMove(world);
-    if (dryRun) options.arguments = {"--dry-run"};
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--dry-run"},
+       move_exit::kJamBaseFailed,
+       "Board 10 -> C:\\JAM\\MUNCHEN: ",
+       "C:\\JAM\\GROBE.JHR is not a JAM header file"},
+      {{},
+       move_exit::kJamBaseFailed,
+       "Board 10 -> C:\\JAM\\MUNCHEN: ",
+       "C:\\JAM\\GROBE.JHR is not a JAM header file"},
+      {{"1", "C:\\JAM\\NETZ"},
+       move_exit::kDone,
+       "Board 1 -> C:\\JAM\\NETZ: ",
+       "board 1 is still the Hudson area GROBE.NETZ in"},
+  };
+  for (const Case& c : cases) {
+    PtyOptions options = realMove(world, c.arguments);
     options.locale = "C";
     const RealEnd run = runToEnd(options);
-    EXPECT_EQ(run.end.exitCode, move_exit::kJamBaseFailed) << dryRun << ": " << run.err;
-    EXPECT_TRUE(allAscii(run.out)) << dryRun << ": " << run.out;
-    EXPECT_TRUE(allAscii(run.err)) << dryRun << ": " << run.err;
-    EXPECT_TRUE(contains(run.out, "Board 10 -> C:\\JAM\\MUNCHEN: ")) << run.out;
-    EXPECT_TRUE(contains(run.err, "C:\\JAM\\GROBE.JHR is not a JAM header file")) << run.err;
+    EXPECT_EQ(run.end.exitCode, c.exitCode) << c.out << ": " << run.err;
+    EXPECT_TRUE(allAscii(run.out)) << run.out;
+    EXPECT_TRUE(allAscii(run.err)) << run.err;
+    EXPECT_TRUE(contains(run.out, c.out)) << run.out;
+    EXPECT_TRUE(contains(run.err, c.err)) << run.err;
   }
 }
 
