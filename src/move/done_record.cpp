@@ -148,6 +148,20 @@ LineState DoneRecord::stateOf(std::uint16_t board, const ShortString& path) cons
   return it == states_.end() ? LineState{} : it->second;
 }
 
+std::vector<ShortString> DoneRecord::doneElsewhere(std::uint16_t board,
+                                                   const ShortString& path) const {
+  const std::string prefix = std::to_string(board) + " ";
+  const std::string own = keyOf(board, path);
+  std::vector<ShortString> paths;
+  for (auto it = states_.lower_bound(prefix); it != states_.end() && it->first.starts_with(prefix);
+       ++it) {
+    if (it->first != own && it->second.stage == LineState::Stage::done) {
+      paths.emplace_back(it->first.substr(prefix.size()));
+    }
+  }
+  return paths;
+}
+
 // The record as it stands under its name: a regular file of the user's own
 // with no other name, opened without following a link, so that nothing is
 // ever written into a file elsewhere.
