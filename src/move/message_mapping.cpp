@@ -142,14 +142,13 @@ struct Intl {
   Address origin;
 };
 
+// "destination origin": two addresses apart by white space, the value
+// already without the white space around it.
 std::optional<Intl> intlOf(std::string_view value) {
-  while (value.ends_with(' ')) value.remove_suffix(1);
-  const std::size_t blank = value.find(' ');
-  if (blank == std::string_view::npos) return std::nullopt;
-  std::string_view second = value.substr(blank + 1);
-  while (second.starts_with(' ')) second.remove_prefix(1);
-  const auto destination = addressOf(value.substr(0, blank));
-  const auto origin = addressOf(second);
+  const std::size_t gap = value.find_first_of(kWhiteSpace);
+  if (gap == std::string_view::npos) return std::nullopt;
+  const auto destination = addressOf(value.substr(0, gap));
+  const auto origin = addressOf(trimmed(value.substr(gap)));
   if (!destination || !origin) return std::nullopt;
   return Intl{*destination, *origin};
 }
@@ -184,23 +183,23 @@ JamSubfield subfield(std::uint16_t loId, std::string_view data) {
 }
 
 // The subfield a kludge becomes, if any: INTL, FMPT and TOPT go into the
-// addresses when they can be read; a second MSGID, REPLY or PID, an empty
-// one, or one that cannot be read, stays a kludge, so nothing of the text is
-// lost.
+// addresses whenever they can be read (the first of each counts); a second
+// MSGID, REPLY or PID, an empty one, or one that cannot be read, stays a
+// kludge, so nothing of the text is lost.
 std::optional<JamSubfield> kludgeSubfield(const ControlLine& kludge, MappedMessage& message,
                                           ControlFindings& found) {
   const std::string_view tag = kludge.tag();
   const std::string_view value = kludge.value();
-  if (tag == "INTL" && !found.intl) {
-    found.intl = intlOf(value);
-    if (found.intl) return std::nullopt;
-  } else if (tag == "FMPT" && !found.fromPoint) {
-    found.fromPoint = numberOf(value);
-    if (found.fromPoint) return std::nullopt;
-  } else if (tag == "TOPT" && !found.toPoint) {
-    found.toPoint = numberOf(value);
-    if (found.toPoint) return std::nullopt;
-  } else if (tag == "MSGID" && !found.msgId && !value.empty()) {
+  if (tag == "INTL" && intlOf(value)) {
+    if (!found.intl) found.intl = intlOf(value);
+    return std::nullopt;
+  }
+  if ((tag == "FMPT" || tag == "TOPT") && numberOf(value)) {
+    std::optional<unsigned>& point = tag == "FMPT" ? found.fromPoint : found.toPoint;
+    if (!point) point = numberOf(value);
+    return std::nullopt;
+  }
+  if (tag == "MSGID" && !found.msgId && !value.empty()) {
     found.msgId = true;
     message.header.msgIdCrc = jamCrc(value);
     return subfield(jam_subfield::kMsgId, value);

@@ -96,6 +96,18 @@ std::vector<Row> rows() {
        netmail("\x01MSGID: 2:301/712 0c0ffee0  \rBody\r", hudson_msg_attr::kReceived),
        head("2:301/712", "2:301/1") + Fields{field(kMsgId, "2:301/712 0c0ffee0")}, "Body\r",
        kNet | jam_attr::kRead, jamCrc("2:301/712 0c0ffee0")},
+      {"INTL, FMPT and TOPT read with the white space around them, kept nowhere else",
+       netmail("\x01INTL  1:234/5\t2:301/712 \r\x01"
+               "FMPT 3 \r\x01TOPT\t1\rBody\r"),
+       head("2:301/712.3", "1:234/5.1"), "Body\r", kNet},
+      {"an INTL, FMPT or TOPT that cannot be read stays a kludge; a second readable one is "
+       "dropped",
+       netmail("\x01INTL 1:234/5\r\x01"
+               "FMPT x3\r\x01"
+               "FMPT 4\r\x01TOPT 2\r\x01TOPT 5\rBody\r"),
+       head("2:301/712.4", "2:301/1.2") +
+           Fields{field(kFtsKludge, "INTL 1:234/5"), field(kFtsKludge, "FMPT x3")},
+       "Body\r", kNet},
   };
 }
 
