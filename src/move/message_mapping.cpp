@@ -182,47 +182,89 @@ JamSubfield subfield(std::uint16_t loId, std::string_view data) {
   return JamSubfield{loId, 0, std::string(data)};
 }
 
-// The subfield a kludge becomes, if any: INTL, FMPT and TOPT go into the
-// addresses whenever they can be read (the first of each counts); a second
-// MSGID, REPLY or PID, an empty one, or one that cannot be read, stays a
-// kludge, so nothing of the text is lost.
-std::optional<JamSubfield> kludgeSubfield(const ControlLine& kludge, MappedMessage& message,
-                                          ControlFindings& found) {
+bool fits(std::uint16_t loId, std::string_view data) {
+  return data.size() <= jam_subfield::limitOf(loId);
+}
+
+/// What becomes of a control line: a subfield, nothing (its data went into
+/// the header), or it stays in the text as it stands.
+struct ControlFate {
+  enum class Kind { subfield, taken, text };
+  Kind kind = Kind::text;
+  JamSubfield field;
+};
+
+ControlFate toSubfield(std::uint16_t loId, std::string_view data) {
+  return {ControlFate::Kind::subfield, subfield(loId, data)};
+}
+
+/// The subfield of its own that a kludge's value goes to, if it has one.
+std::optional<std::uint16_t> ownFieldOf(std::string_view tag) {
+  static constexpr std::pair<std::string_view, std::uint16_t> kFields[] = {
+      {"MSGID", jam_subfield::kMsgId}, {"REPLY", jam_subfield::kReplyId},
+      {"PID", jam_subfield::kPid},     {"Via", jam_subfield::kTrace},
+      {"FLAGS", jam_subfield::kFlags}, {"TZUTC", jam_subfield::kTzUtcInfo},
+      {"PATH", jam_subfield::kPath2D}, {kSeenByTag, jam_subfield::kSeenBy2D},
+  };
+  for (const auto& [name, loId] : kFields) {
+    if (tag == name) return loId;
+  }
+  return std::nullopt;
+}
+
+// The MSGID, REPLYID and PID subfields are one each: the first kludge that
+// can be stored there takes it, with its CRC.
+bool takeSingleField(std::uint16_t loId, std::string_view value, MappedMessage& message,
+                     ControlFindings& found) {
+  if (loId == jam_subfield::kMsgId) {
+    if (found.msgId) return false;
+    found.msgId = true;
+    message.header.msgIdCrc = jamCrc(value);
+  } else if (loId == jam_subfield::kReplyId) {
+    if (found.reply) return false;
+    found.reply = true;
+    message.header.replyCrc = jamCrc(value);
+  } else if (loId == jam_subfield::kPid) {
+    if (found.pid) return false;
+    found.pid = true;
+  }
+  return true;
+}
+
+// What becomes of a kludge: INTL, FMPT and TOPT go into the addresses
+// whenever they can be read (the first of each counts); a value goes to its
+// own subfield when it is not empty and within that subfield's limit (and,
+// for MSGID, REPLY and PID, the first to do so). Anything else is kept whole
+// as FTSKLUDGE when it fits there, or stays in the text, so nothing of the
+// text is lost and no reader meets a subfield longer than the format lets it
+// expect.
+ControlFate kludgeFate(const ControlLine& kludge, MappedMessage& message, ControlFindings& found) {
   const std::string_view tag = kludge.tag();
   const std::string_view value = kludge.value();
   if (tag == "INTL" && intlOf(value)) {
     if (!found.intl) found.intl = intlOf(value);
-    return std::nullopt;
+    return {ControlFate::Kind::taken, {}};
   }
   if ((tag == "FMPT" || tag == "TOPT") && numberOf(value)) {
     std::optional<unsigned>& point = tag == "FMPT" ? found.fromPoint : found.toPoint;
     if (!point) point = numberOf(value);
-    return std::nullopt;
+    return {ControlFate::Kind::taken, {}};
   }
-  if (tag == "MSGID" && !found.msgId && !value.empty()) {
-    found.msgId = true;
-    message.header.msgIdCrc = jamCrc(value);
-    return subfield(jam_subfield::kMsgId, value);
-  } else if (tag == "REPLY" && !found.reply && !value.empty()) {
-    found.reply = true;
-    message.header.replyCrc = jamCrc(value);
-    return subfield(jam_subfield::kReplyId, value);
-  } else if (tag == "PID" && !found.pid && !value.empty() &&
-             value.size() <= jam_subfield::limitOf(jam_subfield::kPid)) {
-    found.pid = true;
-    return subfield(jam_subfield::kPid, value);
-  } else if (tag == "Via") {
-    return subfield(jam_subfield::kTrace, value);
-  } else if (tag == "FLAGS") {
-    return subfield(jam_subfield::kFlags, value);
-  } else if (tag == "TZUTC") {
-    return subfield(jam_subfield::kTzUtcInfo, value);
-  } else if (tag == "PATH") {
-    return subfield(jam_subfield::kPath2D, value);
-  } else if (tag == kSeenByTag) {
-    return subfield(jam_subfield::kSeenBy2D, value);
+  const std::optional<std::uint16_t> own = ownFieldOf(tag);
+  if (own && !value.empty() && fits(*own, value) && takeSingleField(*own, value, message, found)) {
+    return toSubfield(*own, value);
   }
-  return subfield(jam_subfield::kFtsKludge, kludge.whole());
+  if (fits(jam_subfield::kFtsKludge, kludge.whole())) {
+    return toSubfield(jam_subfield::kFtsKludge, kludge.whole());
+  }
+  return {};
+}
+
+// A plain SEEN-BY line of the block that ends the text goes to its subfield
+// when its value fits there.
+ControlFate plainSeenByFate(const ControlLine& line) {
+  if (line.value().empty() || !fits(jam_subfield::kSeenBy2D, line.value())) return {};
+  return toSubfield(jam_subfield::kSeenBy2D, line.value());
 }
 
 }  // namespace
@@ -280,19 +322,16 @@ MappedMessage mapHudsonMessage(const HudsonHeader& header, std::string_view text
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
     const std::string_view content = contentOf(text, line);
-    bool controlLine = true;
+    ControlFate fate;
     if (isKludge(content)) {
-      if (auto field = kludgeSubfield(ControlLine(content.substr(1)), message, found)) {
-        control.push_back(std::move(*field));
-      }
+      fate = kludgeFate(ControlLine(content.substr(1)), message, found);
     } else if (i >= trailing && isPlainSeenBy(content)) {
-      control.push_back(subfield(jam_subfield::kSeenBy2D, ControlLine(content).value()));
-    } else {
-      controlLine = false;
+      fate = plainSeenByFate(ControlLine(content));
     }
+    if (fate.kind == ControlFate::Kind::subfield) control.push_back(std::move(fate.field));
     // A control line leaves the text from its first byte to its line end;
     // the LF bytes before it stay.
-    const std::size_t kept = controlLine ? line.contentStart : line.next;
+    const std::size_t kept = fate.kind == ControlFate::Kind::text ? line.next : line.contentStart;
     message.text.append(text.substr(line.start, kept - line.start));
   }
   jam.txtLen = static_cast<std::uint32_t>(message.text.size());

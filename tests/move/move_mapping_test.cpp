@@ -65,8 +65,16 @@ struct Row {
 constexpr std::uint32_t kEcho = jam_attr::kTypeEcho;
 constexpr std::uint32_t kNet = jam_attr::kTypeNet;
 
+/// n bytes of a letter.
+std::string bytes(std::size_t n, char letter = 'x') {
+  return std::string(n, letter);
+}
+
 std::vector<Row> rows() {
   using namespace jam_subfield;
+  const std::string id100 = "2:301/712 " + bytes(90);
+  const std::string id101 = id100 + "y";
+  const std::string kludge256 = "X-LONG: " + bytes(248);
   return {
       {"MSGID and REPLY without the blanks and tabs around them, their CRCs those values'",
        echomail("\x01MSGID: 2:5020/300 00000003 \r\x01REPLY:\t2:5020/300 00000001\t \rBody\r"),
@@ -108,6 +116,24 @@ std::vector<Row> rows() {
        head("2:301/712.4", "2:301/1.2") +
            Fields{field(kFtsKludge, "INTL 1:234/5"), field(kFtsKludge, "FMPT x3")},
        "Body\r", kNet},
+      {"MSGID and PID at their limits are theirs; one longer is kept as a kludge, its CRC "
+       "none, and the next that fits takes the field",
+       echomail("\x01MSGID: " + id101 + "\r\x01MSGID: " + id100 + "\r\x01PID: " + bytes(41) +
+                "\r\x01PID: " + bytes(40) + "\rBody\r"),
+       head("2:301/712") + Fields{field(kFtsKludge, "MSGID: " + id101), field(kMsgId, id100),
+                                  field(kFtsKludge, "PID: " + bytes(41)), field(kPid, bytes(40))},
+       "Body\r", kEcho, jamCrc(id100)},
+      {"a kludge too long for any subfield stays in the text as it stands; one of 255 bytes is "
+       "a kludge field",
+       echomail("Body\r\x01" + kludge256 + " \r\x01REPLY: " + bytes(300) + "\r\x01" +
+                kludge256.substr(1) + "\r"),
+       head("2:301/712") + Fields{field(kFtsKludge, kludge256.substr(1))},
+       "Body\r\x01" + kludge256 + " \r\x01REPLY: " + bytes(300) + "\r", kEcho},
+      {"SEEN-BY, PATH and Via within 255 bytes are theirs; longer ones stay in the text",
+       echomail("Body\r\x01Via " + bytes(255) + "\rSEEN-BY: " + bytes(255, '1') +
+                "\rSEEN-BY: " + bytes(256, '2') + "\r\x01PATH: " + bytes(256, '3') + "\r"),
+       head("2:301/712") + Fields{field(kTrace, bytes(255)), field(kSeenBy2D, bytes(255, '1'))},
+       "Body\rSEEN-BY: " + bytes(256, '2') + "\r\x01PATH: " + bytes(256, '3') + "\r", kEcho},
   };
 }
 
@@ -139,6 +165,9 @@ TEST(MoveMapping, EachHudsonMessageBecomesTheJamMessageToolsExpect) {
     EXPECT_EQ(moved.header.attribute, row.attribute);
     EXPECT_EQ(moved.header.msgIdCrc, row.msgIdCrc);
     EXPECT_EQ(moved.header.replyCrc, row.replyCrc);
+    for (const JamSubfield& subfield : moved.subfields) {
+      EXPECT_LE(subfield.data.size(), jam_subfield::limitOf(subfield.loId)) << subfield.loId;
+    }
   }
   EXPECT_EQ(netmailRead, netmailBase->messages.size());
   EXPECT_EQ(echomailRead, echomailBase->messages.size());
