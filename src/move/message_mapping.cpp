@@ -17,6 +17,7 @@
 #include "formats/hudson/hudson_date.h"
 #include "formats/jam/jam_crc.h"
 #include "formats/jam/jam_date.h"
+#include "move/ftn_address.h"
 
 namespace tolvex {
 
@@ -25,6 +26,7 @@ namespace {
 constexpr char kKludgeStart = '\x01';
 constexpr std::string_view kSeenByTag = "SEEN-BY";
 constexpr std::string_view kWhiteSpace = " \t";
+constexpr std::string_view kOriginStart = " * Origin:";
 
 /// One line of the text: where it starts, where what is looked at starts
 /// (after the LF bytes that begin it), where its CR (or the text) ends and
@@ -107,39 +109,9 @@ std::size_t trailingControlBlock(std::string_view text, const std::vector<Line>&
   return first;
 }
 
-struct Address {
-  unsigned zone = 0;
-  unsigned net = 0;
-  unsigned node = 0;
-  unsigned point = 0;
-};
-
-std::optional<unsigned> numberOf(std::string_view text) {
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty() || value > 65535) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-// "zone:net/node", as INTL writes each of its two addresses.
-std::optional<Address> addressOf(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  const std::size_t slash = text.find('/');
-  if (colon == std::string_view::npos || slash == std::string_view::npos || slash < colon) {
-    return std::nullopt;
-  }
-  const auto zone = numberOf(text.substr(0, colon));
-  const auto net = numberOf(text.substr(colon + 1, slash - colon - 1));
-  const auto node = numberOf(text.substr(slash + 1));
-  if (!zone || !net || !node) return std::nullopt;
-  return Address{*zone, *net, *node, 0};
-}
-
 struct Intl {
-  Address destination;
-  Address origin;
+  FtnAddress destination;
+  FtnAddress origin;
 };
 
 // "destination origin": two addresses apart by white space, the value
@@ -147,20 +119,23 @@ struct Intl {
 std::optional<Intl> intlOf(std::string_view value) {
   const std::size_t gap = value.find_first_of(kWhiteSpace);
   if (gap == std::string_view::npos) return std::nullopt;
-  const auto destination = addressOf(value.substr(0, gap));
-  const auto origin = addressOf(trimmed(value.substr(gap)));
+  auto destination = readNodeAddress(value.substr(0, gap));
+  auto origin = readNodeAddress(trimmed(value.substr(gap)));
   if (!destination || !origin) return std::nullopt;
-  return Intl{*destination, *origin};
+  return Intl{std::move(*destination), std::move(*origin)};
 }
 
-std::string addressText(const Address& address) {
-  std::string text = std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
-                     std::to_string(address.node);
-  if (address.point != 0) {
-    text += '.';
-    text += std::to_string(address.point);
-  }
-  return text;
+// The address a MSGID or REPLY value begins with, when it begins with one.
+std::optional<FtnAddress> leadingAddressOf(std::string_view value) {
+  return readFullAddress(value.substr(0, value.find_first_of(kWhiteSpace)));
+}
+
+// The address in parentheses at the end of an origin line, when it is one.
+std::optional<FtnAddress> originLineAddress(std::string_view line) {
+  line = trimmed(line);
+  const std::size_t open = line.rfind('(');
+  if (!line.ends_with(')') || open == std::string_view::npos) return std::nullopt;
+  return readFullAddress(trimmed(line.substr(open + 1, line.size() - open - 2)));
 }
 
 bool isNetmail(const HudsonHeader& header, AreaKind kind) {
@@ -173,6 +148,11 @@ struct ControlFindings {
   std::optional<Intl> intl;
   std::optional<unsigned> fromPoint;
   std::optional<unsigned> toPoint;
+  /// The addresses of the first MSGID and REPLY, when they begin with one.
+  std::optional<FtnAddress> msgIdAddress;
+  std::optional<FtnAddress> replyAddress;
+  /// The address of the last origin line, when it ends with one.
+  std::optional<FtnAddress> originLine;
   bool msgId = false;
   bool reply = false;
   bool pid = false;
@@ -245,11 +225,13 @@ ControlFate kludgeFate(const ControlLine& kludge, MappedMessage& message, Contro
     if (!found.intl) found.intl = intlOf(value);
     return {ControlFate::Kind::taken, {}};
   }
-  if ((tag == "FMPT" || tag == "TOPT") && numberOf(value)) {
+  if ((tag == "FMPT" || tag == "TOPT") && readAddressNumber(value)) {
     std::optional<unsigned>& point = tag == "FMPT" ? found.fromPoint : found.toPoint;
-    if (!point) point = numberOf(value);
+    if (!point) point = readAddressNumber(value);
     return {ControlFate::Kind::taken, {}};
   }
+  if (tag == "MSGID" && !found.msgIdAddress) found.msgIdAddress = leadingAddressOf(value);
+  if (tag == "REPLY" && !found.replyAddress) found.replyAddress = leadingAddressOf(value);
   const std::optional<std::uint16_t> own = ownFieldOf(tag);
   if (own && !value.empty() && fits(*own, value) && takeSingleField(*own, value, message, found)) {
     return toSubfield(*own, value);
@@ -265,6 +247,56 @@ ControlFate kludgeFate(const ControlLine& kludge, MappedMessage& message, Contro
 ControlFate plainSeenByFate(const ControlLine& line) {
   if (line.value().empty() || !fits(jam_subfield::kSeenBy2D, line.value())) return {};
   return toSubfield(jam_subfield::kSeenBy2D, line.value());
+}
+
+struct Addresses {
+  FtnAddress origin;
+  FtnAddress destination;
+};
+
+// An address whose zone is 0 takes the zone of another address of the
+// message that names the same net and node.
+void fillZone(FtnAddress& address, const ControlFindings& found) {
+  if (address.zone != 0) return;
+  const FtnAddress* others[] = {found.intl ? &found.intl->destination : nullptr,
+                                found.intl ? &found.intl->origin : nullptr,
+                                found.msgIdAddress ? &*found.msgIdAddress : nullptr,
+                                found.originLine ? &*found.originLine : nullptr,
+                                found.replyAddress ? &*found.replyAddress : nullptr};
+  for (const FtnAddress* other : others) {
+    if (other != nullptr && other->zone != 0 && other->sameNetNode(address)) {
+      address.zone = other->zone;
+      return;
+    }
+  }
+}
+
+// The addresses of a message: the header's, with the zones and nets of
+// INTL and the points of FMPT and TOPT. Echomail (every message outside
+// netmail) names its origin itself: the address of its last origin line,
+// else that of its MSGID, where they give one that fits the subfield;
+// Hudson's header holds no point, so a point's message would otherwise
+// carry its boss node's address.
+Addresses addressesOf(const HudsonHeader& header, bool netmail, const ControlFindings& found) {
+  Addresses addresses{{header.origZone, header.origNet, header.origNode, 0, {}},
+                      {header.destZone, header.destNet, header.destNode, 0, {}}};
+  if (found.intl) {
+    addresses.origin = found.intl->origin;
+    addresses.destination = found.intl->destination;
+  }
+  addresses.origin.point = found.fromPoint.value_or(0);
+  addresses.destination.point = found.toPoint.value_or(0);
+  if (!netmail) {
+    for (const std::optional<FtnAddress>* own : {&found.originLine, &found.msgIdAddress}) {
+      if (*own && fits(jam_subfield::kOAddress, ftnAddressText(**own))) {
+        addresses.origin = **own;
+        break;
+      }
+    }
+  }
+  fillZone(addresses.origin, found);
+  fillZone(addresses.destination, found);
+  return addresses;
 }
 
 }  // namespace
@@ -332,21 +364,18 @@ MappedMessage mapHudsonMessage(const HudsonHeader& header, std::string_view text
     // A control line leaves the text from its first byte to its line end;
     // the LF bytes before it stay.
     const std::size_t kept = fate.kind == ControlFate::Kind::text ? line.next : line.contentStart;
+    if (fate.kind == ControlFate::Kind::text && content.starts_with(kOriginStart)) {
+      found.originLine = originLineAddress(content);
+    }
     message.text.append(text.substr(line.start, kept - line.start));
   }
   jam.txtLen = static_cast<std::uint32_t>(message.text.size());
 
-  Address origin{header.origZone, header.origNet, header.origNode, 0};
-  Address destination{header.destZone, header.destNet, header.destNode, 0};
-  if (found.intl) {
-    origin = found.intl->origin;
-    destination = found.intl->destination;
-  }
-  origin.point = found.fromPoint.value_or(0);
-  destination.point = found.toPoint.value_or(0);
-  message.subfields.push_back(subfield(jam_subfield::kOAddress, addressText(origin)));
+  const Addresses addresses = addressesOf(header, isNetmail(header, kind), found);
+  message.subfields.push_back(subfield(jam_subfield::kOAddress, ftnAddressText(addresses.origin)));
   if (isNetmail(header, kind)) {
-    message.subfields.push_back(subfield(jam_subfield::kDAddress, addressText(destination)));
+    message.subfields.push_back(
+        subfield(jam_subfield::kDAddress, ftnAddressText(addresses.destination)));
   }
   message.subfields.push_back(subfield(jam_subfield::kSenderName, header.whoFrom));
   message.subfields.push_back(subfield(jam_subfield::kReceiverName, header.whoTo));

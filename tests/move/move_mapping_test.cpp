@@ -43,6 +43,13 @@ HudsonMessage echomail(std::string text) {
   return message;
 }
 
+/// A message whose header gives no zones.
+HudsonMessage zoneless(HudsonMessage message) {
+  message.origZone = 0;
+  message.destZone = 0;
+  return message;
+}
+
 HudsonMessage netmail(std::string text, std::uint8_t msgAttr = 0, std::uint8_t netAttr = 0) {
   HudsonMessage message;
   message.board = kNetmailBoard;
@@ -78,7 +85,7 @@ std::vector<Row> rows() {
   return {
       {"MSGID and REPLY without the blanks and tabs around them, their CRCs those values'",
        echomail("\x01MSGID: 2:5020/300 00000003 \r\x01REPLY:\t2:5020/300 00000001\t \rBody\r"),
-       head("2:301/712") +
+       head("2:5020/300") +
            Fields{field(kMsgId, "2:5020/300 00000003"), field(kReplyId, "2:5020/300 00000001")},
        "Body\r", kEcho, jamCrc("2:5020/300 00000003"), jamCrc("2:5020/300 00000001")},
       {"PID, TZUTC, FLAGS and other kludges without the white space around them",
@@ -134,6 +141,36 @@ std::vector<Row> rows() {
                 "\rSEEN-BY: " + bytes(256, '2') + "\r\x01PATH: " + bytes(256, '3') + "\r"),
        head("2:301/712") + Fields{field(kTrace, bytes(255)), field(kSeenBy2D, bytes(255, '1'))},
        "Body\rSEEN-BY: " + bytes(256, '2') + "\r\x01PATH: " + bytes(256, '3') + "\r", kEcho},
+      {"echomail from a point: the address of its last origin line",
+       echomail("\x01MSGID: 2:301/712 1\rBody\r * Origin: quoted (1:1/1)\r---\r * Origin: "
+                "Home point (2:301/712.3) \r"),
+       head("2:301/712.3") + Fields{field(kMsgId, "2:301/712 1")},
+       "Body\r * Origin: quoted (1:1/1)\r---\r * Origin: Home point (2:301/712.3) \r", kEcho,
+       jamCrc("2:301/712 1")},
+      {"an origin line's domain is kept",
+       echomail("Body\r * Origin: Far away (2:5020/300.1@fidonet)\r"), head("2:5020/300.1@fidonet"),
+       "Body\r * Origin: Far away (2:5020/300.1@fidonet)\r", kEcho},
+      {"echomail whose origin line ends with no address: its MSGID's",
+       echomail("\x01MSGID: 2:5020/300.7 1234abcd\rBody\r * Origin: Bern (Switzerland)\r"),
+       head("2:5020/300.7") + Fields{field(kMsgId, "2:5020/300.7 1234abcd")},
+       "Body\r * Origin: Bern (Switzerland)\r", kEcho, jamCrc("2:5020/300.7 1234abcd")},
+      {"echomail that names no address of its own: the header's",
+       echomail("\x01MSGID: <1@example.org> 1234abcd\rBody\r"),
+       head("2:301/712") + Fields{field(kMsgId, "<1@example.org> 1234abcd")}, "Body\r", kEcho,
+       jamCrc("<1@example.org> 1234abcd")},
+      {"netmail keeps the header's address, whatever its origin line says",
+       netmail("\x01MSGID: 2:5020/300 1\rBody\r * Origin: Elsewhere (2:5020/300)\r"),
+       head("2:301/712", "2:301/1") + Fields{field(kMsgId, "2:5020/300 1")},
+       "Body\r * Origin: Elsewhere (2:5020/300)\r", kNet, jamCrc("2:5020/300 1")},
+      {"a header zone of 0 takes the zone of an address of the same net and node",
+       zoneless(netmail("\x01MSGID: 2:301/712 1\r\x01REPLY: 3:301/1 2\rBody\r")),
+       head("2:301/712", "3:301/1") +
+           Fields{field(kMsgId, "2:301/712 1"), field(kReplyId, "3:301/1 2")},
+       "Body\r", kNet, jamCrc("2:301/712 1"), jamCrc("3:301/1 2")},
+      {"a header zone of 0 that no address of the message tells stays 0",
+       zoneless(netmail("\x01MSGID: 2:301/999 1\rBody\r")),
+       head("0:301/712", "0:301/1") + Fields{field(kMsgId, "2:301/999 1")}, "Body\r", kNet,
+       jamCrc("2:301/999 1")},
   };
 }
 
