@@ -17,6 +17,7 @@
 #include "formats/hudson/hudson_date.h"
 #include "formats/jam/jam_crc.h"
 #include "formats/jam/jam_date.h"
+#include "move/flags_kludge.h"
 #include "move/ftn_address.h"
 
 namespace tolvex {
@@ -138,6 +139,12 @@ std::optional<FtnAddress> originLineAddress(std::string_view line) {
   return readFullAddress(trimmed(line.substr(open + 1, line.size() - open - 2)));
 }
 
+/// Whether a message is still waiting to be exported.
+bool isWaiting(const HudsonHeader& header) {
+  using namespace hudson_msg_attr;
+  return (header.msgAttr & (kUnmovedNetmail | kUnmovedEchomail)) != 0;
+}
+
 bool isNetmail(const HudsonHeader& header, AreaKind kind) {
   return kind == AreaKind::netmail ||
          (kind == AreaKind::byAttribute && (header.msgAttr & hudson_msg_attr::kNetmail) != 0);
@@ -153,6 +160,8 @@ struct ControlFindings {
   std::optional<FtnAddress> replyAddress;
   /// The address of the last origin line, when it ends with one.
   std::optional<FtnAddress> originLine;
+  /// The attribute bits of the FLAGS options.
+  std::uint32_t flagsAttributes = 0;
   bool msgId = false;
   bool reply = false;
   bool pid = false;
@@ -212,15 +221,27 @@ bool takeSingleField(std::uint16_t loId, std::string_view value, MappedMessage& 
 }
 
 // What becomes of a kludge: INTL, FMPT and TOPT go into the addresses
-// whenever they can be read (the first of each counts); a value goes to its
+// whenever they can be read (the first of each counts), FLAGS options into
+// the attributes where JAM has a bit for them; a value goes to its
 // own subfield when it is not empty and within that subfield's limit (and,
 // for MSGID, REPLY and PID, the first to do so). Anything else is kept whole
 // as FTSKLUDGE when it fits there, or stays in the text, so nothing of the
 // text is lost and no reader meets a subfield longer than the format lets it
 // expect.
-ControlFate kludgeFate(const ControlLine& kludge, MappedMessage& message, ControlFindings& found) {
+ControlFate kludgeFate(const ControlLine& kludge, const HudsonHeader& header,
+                       MappedMessage& message, ControlFindings& found) {
   const std::string_view tag = kludge.tag();
   const std::string_view value = kludge.value();
+  if (tag == "FLAGS") {
+    // The options that have a header bit go there; no FLAGS field is left
+    // empty.
+    FlagsOptions options = readFlagsOptions(value, isWaiting(header));
+    if (fits(jam_subfield::kFlags, options.rest)) {
+      found.flagsAttributes |= options.attributes;
+      if (options.rest.empty()) return {ControlFate::Kind::taken, {}};
+      return toSubfield(jam_subfield::kFlags, options.rest);
+    }
+  }
   if (tag == "INTL" && intlOf(value)) {
     if (!found.intl) found.intl = intlOf(value);
     return {ControlFate::Kind::taken, {}};
@@ -316,8 +337,7 @@ std::uint32_t jamAttributesOf(const HudsonHeader& header, AreaKind kind) {
   if ((header.netAttr & kFileRequest) != 0) attribute |= jam_attr::kFileRequest;
   // A message still waiting to be exported must stay waiting; a local one
   // that was exported is sent, or a JAM scanner would export it again.
-  const bool waiting = (header.msgAttr & (kUnmovedNetmail | kUnmovedEchomail)) != 0;
-  if (!waiting && ((header.netAttr & kSent) != 0 || local)) attribute |= jam_attr::kSent;
+  if (!isWaiting(header) && ((header.netAttr & kSent) != 0 || local)) attribute |= jam_attr::kSent;
   switch (kind) {
     case AreaKind::netmail:
       attribute |= jam_attr::kTypeNet;
@@ -356,7 +376,7 @@ MappedMessage mapHudsonMessage(const HudsonHeader& header, std::string_view text
     const std::string_view content = contentOf(text, line);
     ControlFate fate;
     if (isKludge(content)) {
-      fate = kludgeFate(ControlLine(content.substr(1)), message, found);
+      fate = kludgeFate(ControlLine(content.substr(1)), header, message, found);
     } else if (i >= trailing && isPlainSeenBy(content)) {
       fate = plainSeenByFate(ControlLine(content));
     }
@@ -370,6 +390,7 @@ MappedMessage mapHudsonMessage(const HudsonHeader& header, std::string_view text
     message.text.append(text.substr(line.start, kept - line.start));
   }
   jam.txtLen = static_cast<std::uint32_t>(message.text.size());
+  jam.attribute |= found.flagsAttributes;
 
   const Addresses addresses = addressesOf(header, isNetmail(header, kind), found);
   message.subfields.push_back(subfield(jam_subfield::kOAddress, ftnAddressText(addresses.origin)));

@@ -171,6 +171,30 @@ std::vector<Row> rows() {
        zoneless(netmail("\x01MSGID: 2:301/999 1\rBody\r")),
        head("0:301/712", "0:301/1") + Fields{field(kMsgId, "2:301/999 1")}, "Body\r", kNet,
        jamCrc("2:301/999 1")},
+      {"FLAGS options that JAM has a bit for set it and leave the kludge",
+       netmail("\x01"
+               "FLAGS DIR IMM CFM KFS TFS LOK A/S HLD CRA RRQ ZON FPU\rBody\r"),
+       head("2:301/712", "2:301/1"), "Body\r",
+       kNet | jam_attr::kDirect | jam_attr::kImmediate | jam_attr::kConfirmRequest |
+           jam_attr::kKillFile | jam_attr::kTruncateFile | jam_attr::kLocked |
+           jam_attr::kArchiveSent | jam_attr::kHold | jam_attr::kCrash | jam_attr::kReceiptRequest |
+           jam_attr::kGate | jam_attr::kForcePickup},
+      {"FLAGS options without a bit stay in FLAGS",
+       netmail("\x01"
+               "FLAGS HUB\tDIR  XMA\rBody\r"),
+       head("2:301/712", "2:301/1") + Fields{field(kFlags, "HUB XMA")}, "Body\r",
+       kNet | jam_attr::kDirect},
+      {"PVT, K/S, SNT and RCV set their bits on a message sent before",
+       netmail("\x01"
+               "FLAGS PVT K/S SNT RCV\rBody\r"),
+       head("2:301/712", "2:301/1"), "Body\r",
+       kNet | jam_attr::kPrivate | jam_attr::kKillSent | jam_attr::kSent | jam_attr::kRead},
+      {"SNT on a message still waiting to be sent stays an option, so it stays waiting",
+       netmail("\x01"
+               "FLAGS SNT DIR\rBody\r",
+               hudson_msg_attr::kLocal | hudson_msg_attr::kUnmovedNetmail),
+       head("2:301/712", "2:301/1") + Fields{field(kFlags, "SNT")}, "Body\r",
+       kNet | jam_attr::kLocal | jam_attr::kDirect},
   };
 }
 
