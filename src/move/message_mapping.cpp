@@ -11,8 +11,8 @@
 #include "move/message_mapping.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
+#include <utility>
 
 #include "formats/hudson/hudson_date.h"
 #include "formats/jam/jam_crc.h"
@@ -320,6 +320,26 @@ Addresses addressesOf(const HudsonHeader& header, bool netmail, const ControlFin
   return addresses;
 }
 
+// The files a file attach's or file request's subject names, one subfield
+// each: its words apart by white space; in a request a word that begins with
+// "!" is the password of the file before it, and stays with it.
+std::vector<JamSubfield> enclosedFiles(std::string_view subject, std::uint16_t loId) {
+  std::vector<JamSubfield> files;
+  std::size_t at = subject.find_first_not_of(kWhiteSpace);
+  while (at != std::string_view::npos) {
+    const std::size_t end = std::min(subject.find_first_of(kWhiteSpace, at), subject.size());
+    const std::string_view word = subject.substr(at, end - at);
+    if (loId == jam_subfield::kEnclosedFileRequest && word.starts_with('!') && !files.empty()) {
+      files.back().data += ' ';
+      files.back().data += word;
+    } else {
+      files.push_back(subfield(loId, word));
+    }
+    at = subject.find_first_not_of(kWhiteSpace, end);
+  }
+  return files;
+}
+
 }  // namespace
 
 std::uint32_t jamAttributesOf(const HudsonHeader& header, AreaKind kind) {
@@ -334,7 +354,11 @@ std::uint32_t jamAttributesOf(const HudsonHeader& header, AreaKind kind) {
   if ((header.netAttr & kCrash) != 0) attribute |= jam_attr::kCrash;
   if ((header.netAttr & kFileAttach) != 0) attribute |= jam_attr::kFileAttach;
   if ((header.netAttr & kReceiptRequest) != 0) attribute |= jam_attr::kReceiptRequest;
-  if ((header.netAttr & kFileRequest) != 0) attribute |= jam_attr::kFileRequest;
+  // Descriptions of the format disagree on this bit; outside netmail it can
+  // only be noise.
+  if ((header.netAttr & kFileRequest) != 0 && isNetmail(header, kind)) {
+    attribute |= jam_attr::kFileRequest;
+  }
   // A message still waiting to be exported must stay waiting; a local one
   // that was exported is sent, or a JAM scanner would export it again.
   if (!isWaiting(header) && ((header.netAttr & kSent) != 0 || local)) attribute |= jam_attr::kSent;
@@ -401,6 +425,14 @@ MappedMessage mapHudsonMessage(const HudsonHeader& header, std::string_view text
   message.subfields.push_back(subfield(jam_subfield::kSenderName, header.whoFrom));
   message.subfields.push_back(subfield(jam_subfield::kReceiverName, header.whoTo));
   message.subfields.push_back(subfield(jam_subfield::kSubject, header.subject));
+  for (const auto& [bit, loId] :
+       {std::pair{jam_attr::kFileAttach, jam_subfield::kEnclosedFile},
+        std::pair{jam_attr::kFileRequest, jam_subfield::kEnclosedFileRequest}}) {
+    if ((jam.attribute & bit) == 0) continue;
+    for (JamSubfield& file : enclosedFiles(header.subject, loId)) {
+      message.subfields.push_back(std::move(file));
+    }
+  }
   for (JamSubfield& field : control) message.subfields.push_back(std::move(field));
   return message;
 }

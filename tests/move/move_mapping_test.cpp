@@ -22,12 +22,13 @@ using Fields = std::vector<JamSubfield>;
 
 /// The subfields every message begins with: the addresses (the destination
 /// for netmail only), the names and the subject of the messages below.
-Fields head(const std::string& origin, const std::string& destination = "") {
+Fields head(const std::string& origin, const std::string& destination = "",
+            const std::string& subject = "Hello") {
   Fields fields = {field(jam_subfield::kOAddress, origin)};
   if (!destination.empty()) fields.push_back(field(jam_subfield::kDAddress, destination));
   fields.push_back(field(jam_subfield::kSenderName, "Ruth Imbach"));
   fields.push_back(field(jam_subfield::kReceiverName, "All"));
-  fields.push_back(field(jam_subfield::kSubject, "Hello"));
+  fields.push_back(field(jam_subfield::kSubject, subject));
   return fields;
 }
 
@@ -36,9 +37,10 @@ Fields operator+(Fields first, const Fields& more) {
   return first;
 }
 
-HudsonMessage echomail(std::string text) {
+HudsonMessage echomail(std::string text, std::uint8_t netAttr = 0) {
   HudsonMessage message;
   message.board = kEchomailBoard;
+  message.netAttr = netAttr;
   message.text = std::move(text);
   return message;
 }
@@ -47,6 +49,11 @@ HudsonMessage echomail(std::string text) {
 HudsonMessage zoneless(HudsonMessage message) {
   message.origZone = 0;
   message.destZone = 0;
+  return message;
+}
+
+HudsonMessage withSubject(HudsonMessage message, std::string subject) {
+  message.subject = std::move(subject);
   return message;
 }
 
@@ -195,6 +202,29 @@ std::vector<Row> rows() {
                hudson_msg_attr::kLocal | hudson_msg_attr::kUnmovedNetmail),
        head("2:301/712", "2:301/1") + Fields{field(kFlags, "SNT")}, "Body\r",
        kNet | jam_attr::kLocal | jam_attr::kDirect},
+      {"a file attach names each file of its subject in a subfield",
+       withSubject(netmail("Body\r", 0, hudson_net_attr::kFileAttach),
+                   "C:\\OUT\\NODEDIFF.A12  C:\\OUT\\README.TXT"),
+       head("2:301/712", "2:301/1", "C:\\OUT\\NODEDIFF.A12  C:\\OUT\\README.TXT") +
+           Fields{field(kEnclosedFile, "C:\\OUT\\NODEDIFF.A12"),
+                  field(kEnclosedFile, "C:\\OUT\\README.TXT")},
+       "Body\r", kNet | jam_attr::kFileAttach},
+      {"a file request by NetAttr bit 7 names each file with its password",
+       withSubject(netmail("Body\r", 0, hudson_net_attr::kFileRequest),
+                   "NODELIST.ZIP !secret FILES"),
+       head("2:301/712", "2:301/1", "NODELIST.ZIP !secret FILES") +
+           Fields{field(kEnclosedFileRequest, "NODELIST.ZIP !secret"),
+                  field(kEnclosedFileRequest, "FILES")},
+       "Body\r", kNet | jam_attr::kFileRequest},
+      {"NetAttr bit 7 on echomail requests nothing",
+       withSubject(echomail("Body\r", hudson_net_attr::kFileRequest), "FILES"),
+       head("2:301/712", "", "FILES"), "Body\r", kEcho},
+      {"a file request by FLAGS FRQ",
+       withSubject(netmail("\x01"
+                           "FLAGS FRQ\rBody\r"),
+                   "FILES"),
+       head("2:301/712", "2:301/1", "FILES") + Fields{field(kEnclosedFileRequest, "FILES")},
+       "Body\r", kNet | jam_attr::kFileRequest},
   };
 }
 
