@@ -362,6 +362,9 @@ std::uint32_t jamAttributesOf(const HudsonHeader& header, AreaKind kind) {
   // A message still waiting to be exported must stay waiting; a local one
   // that was exported is sent, or a JAM scanner would export it again.
   if (!isWaiting(header) && ((header.netAttr & kSent) != 0 || local)) attribute |= jam_attr::kSent;
+  // Netmail waiting to be sent that was not written here passes through this
+  // system: a JAM scanner forwards it only when it is marked in transit.
+  if (isWaiting(header) && !local && isNetmail(header, kind)) attribute |= jam_attr::kInTransit;
   switch (kind) {
     case AreaKind::netmail:
       attribute |= jam_attr::kTypeNet;

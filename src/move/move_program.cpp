@@ -269,6 +269,8 @@ void MoveProgram::printReport(const MoveLine& line, const LineReport& report) {
   const std::string leftOutText = std::to_string(leftOut) + " left out (" +
                                   std::to_string(report.deleted) + " deleted, " +
                                   std::to_string(report.damaged()) + " damaged)";
+  const std::string inTransitText =
+      report.inTransit == 0 ? "" : " (" + std::to_string(report.inTransit) + " in transit)";
   switch (report.outcome) {
     case LineOutcome::doneBefore:
       out << "done before (" << plural(report.moved, "message", "messages") << "), skipped\n";
@@ -278,13 +280,13 @@ void MoveProgram::printReport(const MoveLine& line, const LineReport& report) {
           << " moved by a run that ended early; the line is now complete\n";
       return;
     case LineOutcome::wouldMove:
-      out << report.moved << " would be moved, " << leftOutText
+      out << report.moved << " would be moved" << inTransitText << ", " << leftOutText
           << (report.newBase ? "; the base would be created\n"
                              : "; the base holds " +
                                    plural(report.earlierMessages, "message", "messages") + "\n");
       return;
     case LineOutcome::moved:
-      out << report.moved << " moved, " << leftOutText
+      out << report.moved << " moved" << inTransitText << ", " << leftOutText
           << (report.newBase ? "; new base\n"
                              : "; after " + plural(report.earlierMessages, "message", "messages") +
                                    " of the base\n");

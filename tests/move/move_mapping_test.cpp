@@ -4,6 +4,8 @@
 // subfield, the attributes, the CRCs and the text it must have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/jam/jam_crc.h"
 #include "move/move_world.h"
 
@@ -225,6 +227,12 @@ std::vector<Row> rows() {
                    "FILES"),
        head("2:301/712", "2:301/1", "FILES") + Fields{field(kEnclosedFileRequest, "FILES")},
        "Body\r", kNet | jam_attr::kFileRequest},
+      {"netmail waiting to be sent that was not written here is in transit, and unsent",
+       netmail("Body\r", hudson_msg_attr::kUnmovedNetmail, hudson_net_attr::kSent),
+       head("2:301/712", "2:301/1"), "Body\r", kNet | jam_attr::kInTransit},
+      {"netmail written here and waiting to be sent is not in transit",
+       netmail("Body\r", hudson_msg_attr::kUnmovedNetmail | hudson_msg_attr::kLocal),
+       head("2:301/712", "2:301/1"), "Body\r", kNet | jam_attr::kLocal},
   };
 }
 
@@ -237,6 +245,12 @@ TEST(MoveMapping, EachHudsonMessageBecomesTheJamMessageToolsExpect) {
   world.writeBatch({"ZELCONV 1 C:\\JAM\\NETMAIL", "ZELCONV 2 C:\\JAM\\ECHOMAIL"});
   const MoveResult result = world.run();
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  const auto netmailRows = std::count_if(table.begin(), table.end(), [](const Row& row) {
+    return row.message.board == kNetmailBoard;
+  });
+  EXPECT_TRUE(contains(result.out, "Board 1 -> C:\\JAM\\NETMAIL: " + std::to_string(netmailRows) +
+                                       " moved (1 in transit), 0 left out"))
+      << result.out;
 
   std::string error;
   const std::optional<JamBaseImage> netmailBase = world.jam("C:\\JAM\\NETMAIL", &error);
