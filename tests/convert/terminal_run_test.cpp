@@ -93,6 +93,58 @@ TEST(TerminalRun, InTheCLocaleTheBannerShowsItsAsciiStandIns) {
             "Copyright (C) 2026 the tolvex authors. All rights reserved.\r\n");
 }
 
+TEST(TerminalRun, KeysTypedBeforeTheSelectionScreenShowsAreNotUsed) {
+  TerminalRun run(3);
+  PtyHarness terminal(run.options());
+  // Typed while the run starts and reads AREAFILE.GE: Space would tag
+  // ALPHA01 and Enter convert it, unseen.
+  terminal.sendKey(key::kSpace);
+  terminal.sendKey(key::kEnter);
+  ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
+  // Keys typed once the screen shows are used.
+  // End puts the bar (black on light grey) on the third area's row.
+  ASSERT_TRUE(terminal.sendKeyUntil(key::kEnd, [&] {
+    return terminal.background(7, 8) == 7 && terminal.foreground(7, 8) == 0;
+  })) << terminal.screenText();
+  EXPECT_EQ(tagMarks(terminal), 0) << terminal.screenText();
+  terminal.sendKey(key::kEsc);
+  const auto end = terminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << terminal.screenText();
+  EXPECT_EQ(end->exitCode, 0);
+  EXPECT_EQ(run.conversion.areaFile(), run.conversion.original);
+  EXPECT_FALSE(run.conversion.exists(kBatchFile));
+}
+
+// How the run finds its terminal when standard input is redirected, and
+// when there is no controlling terminal at all.
+TEST(TerminalRun, TheScreenNeedsTheControllingTerminalNotStandardInput) {
+  TerminalRun run(3);
+  PtyOptions redirected = run.options();
+  redirected.standardInputRedirected = true;
+  redirected.standardOutputToTerminal = true;
+  PtyHarness terminal(redirected);
+  ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
+  terminal.sendKey(key::kEsc);
+  auto end = terminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << terminal.screenText();
+  EXPECT_EQ(end->exitCode, 0);
+
+  // Without one (`setsid tolvex`), before any GEcho file is read: none is there.
+  ASSERT_EQ(std::remove(run.conversion.world.root.at("GECHO/SETUP.GE").c_str()), 0);
+  PtyOptions detached = run.options();
+  detached.controllingTerminal = false;
+  PtyHarness noTerminal(detached);
+  end = noTerminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << noTerminal.screenText();
+  EXPECT_EQ(end->exitCode, 254);
+  EXPECT_EQ(noTerminal.standardError().rfind("\r\ntolvex needs a terminal for its full screen: "
+                                             "/dev/tty: ",
+                                             0),
+            0u)
+      << noTerminal.standardError();
+  EXPECT_EQ(noTerminal.terminalOutput(), "") << "nothing drawn";
+}
+
 // A terminal type and how a run meets it.
 struct TypeCase {
   const char* name;

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,13 +64,18 @@ struct Demo {
     EXPECT_FALSE(terminal.alternateScreen());
     EXPECT_TRUE(terminal.cursorVisible());
     EXPECT_NE(terminal.cursorShape(), kUnderlineShape) << "cursor still underline";
-    // Keypad transmit mode (xterm's application cursor keys) is off again.
+    // Keypad transmit mode (xterm's application cursor keys) and the marks
+    // around pasted text are off again.
     const std::string& out = terminal.terminalOutput();
-    const std::size_t keypadOn = out.rfind("\x1b[?1h");
-    if (keypadOn != std::string::npos) {
-      const std::size_t keypadOff = out.rfind("\x1b[?1l");
-      EXPECT_TRUE(keypadOff != std::string::npos && keypadOff > keypadOn);
+    for (const auto& [on, off] :
+         {std::pair{"\x1b[?1h", "\x1b[?1l"}, std::pair{"\x1b[?2004h", "\x1b[?2004l"}}) {
+      const std::size_t lastOn = out.rfind(on);
+      if (lastOn == std::string::npos) continue;
+      const std::size_t lastOff = out.rfind(off);
+      EXPECT_TRUE(lastOff != std::string::npos && lastOff > lastOn) << "still on: " << on + 1;
     }
+    // Line editing and echo as the shell had them.
+    EXPECT_TRUE(terminal.modesGivenBack());
   }
   // Waits for the end and checks the exit code.
   void expectExit(int exitCode) {
@@ -463,6 +469,44 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"CtrlC", 0, "\x03", 130}, EndCase{"CtrlBackslash", 0, "\x1c", 131}),
     [](const auto& instance) { return std::string(instance.param.name); });
 
+// Whether this test process may let its children leave core files.
+bool coreDumpsAllowed() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_CORE, &limit) == 0 && limit.rlim_max != 0;
+}
+
+class FaultTest : public testing::TestWithParam<int> {};
+
+TEST_P(FaultTest, GivesTheTerminalBackAndLetsTheSignalEndTheProcessWithItsCoreDump) {
+  // The signals of a fault of the program's own: no safe point comes after
+  // them, so the terminal is given back from the handler.
+  const int signal = GetParam();
+  TempDir scratch;
+  PtyOptions options = demoOptions();
+  options.workingDirectory = scratch.path();
+  options.coreDumps = true;
+  Demo demo(options);
+  PtyHarness& t = demo.terminal;
+  ASSERT_TRUE(demo.ready());
+  // The underline cursor, which the end must give back as the entry's reset.
+  t.sendKey(key::kF8);
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorShape() == kUnderlineShape; }));
+  t.sendSignal(signal);
+  const std::optional<ProgramEnd> end = t.waitExit();
+  ASSERT_TRUE(end.has_value()) << t.screenText();
+  EXPECT_FALSE(end->exited) << "exit code " << end->exitCode;
+  EXPECT_EQ(end->signal, signal);
+  if (coreDumpsAllowed()) {
+    EXPECT_TRUE(end->coreDumped);
+  }
+  demo.expectTerminalGivenBack();
+  EXPECT_EQ(t.cursorShape(), kBlockShape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FaultTest,
+                         testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP),
+                         [](const auto& instance) { return sigabbrev_np(instance.param); });
+
 TEST(TerminalTest, AFailureGivesTheTerminalBackBeforeItsMessage) {
   Demo demo;
   ASSERT_TRUE(demo.ready());
@@ -494,7 +538,7 @@ TEST(TerminalTest, ATerminalThatGoesAwayEndsTheRunAsAHangup) {
   }
 }
 
-TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
+TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsForAnUnusableTerminal) {
   // A session of its own with no terminal at all, as from cron.
   TempDir scratch;
   const std::string errorFile = scratch.at("stderr");
@@ -521,7 +565,7 @@ TEST(TerminalTest, WithoutAControllingTerminalTheRunEndsAsAHangup) {
   close(exited);
   ASSERT_TRUE(ended);
   ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 129);
+  EXPECT_EQ(WEXITSTATUS(status), 254);
   EXPECT_EQ(scratch.readFile("stderr").rfind("\r\ntolvex needs a terminal for its full screen", 0),
             0u)
       << scratch.readFile("stderr");
