@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 #include "support/jam_news_server.h"
 #include "support/nntp_client.h"
 #include "support/pty_harness.h"
+#include "support/sample_migration.h"
 #include "support/temp_dir.h"
 #include "support/tree_snapshot.h"
 #include "text/code_page.h"
@@ -137,6 +139,25 @@ std::string addressOf(const HudsonMessage& message, bool origin) {
   return text;
 }
 
+/// The origin echomail names itself: the address in parentheses at the end
+/// of its last origin line, else the address its MSGID begins with.
+std::optional<std::string> echomailOrigin(const std::string& text) {
+  static const std::regex kAddress(R"(\d+:\d+/\d+(\.\d+)?(@[A-Za-z0-9._-]+)?)");
+  std::string origin;
+  for (const TextLine& line : textLines(text)) {
+    if (line.content.starts_with(" * Origin:")) origin = line.content;
+  }
+  const std::size_t open = origin.rfind('(');
+  if (open != std::string::npos && origin.ends_with(")")) {
+    const std::string inside = origin.substr(open + 1, origin.size() - open - 2);
+    if (std::regex_match(inside, kAddress)) return inside;
+  }
+  const std::string msgid = kludgeValue(text, "MSGID: ").value_or("");
+  const std::string first = msgid.substr(0, msgid.find(' '));
+  if (std::regex_match(first, kAddress)) return first;
+  return std::nullopt;
+}
+
 /// The date of a Hudson PostDate ("MM-DD-YY") and PostTime ("HH:MM") as the
 /// reader shows it, without the day of the week and the zone:
 /// "31 Dec 1999 23:59:00" (two-digit years 80-99 in the 1900s).
@@ -182,7 +203,10 @@ void checkArticle(NntpClient& reader, const MovedBoard& board, const std::vector
   EXPECT_EQ(article.header("Subject"), message.subject);
   EXPECT_EQ(withoutWeekdayAndZone(article.header("Date")),
             shownDate(message.postDate, message.postTime));
-  EXPECT_EQ(article.header("X-JAM-From"), message.from + " <" + addressOf(message, true) + ">");
+  const std::string origin = netmail
+                                 ? addressOf(message, true)
+                                 : echomailOrigin(message.text).value_or(addressOf(message, true));
+  EXPECT_EQ(article.header("X-JAM-From"), message.from + " <" + origin + ">");
   if (netmail) {
     EXPECT_EQ(article.header("X-JAM-To"), message.to + " <" + addressOf(message, false) + ">");
   }
@@ -259,8 +283,6 @@ TEST(IndependentReader, ReadsEveryMessageMovedFromTheStandardBase) {
                   {{{1}, "NETMAIL", "NETMAIL"}, {{10}, "FIDO.SYSOP", "FIDOSYS"}});
 }
 
-constexpr auto kProgramTimeout = std::chrono::seconds(30);
-
 /// The converter lines of a batch file: each board with its JAM base path.
 std::vector<std::pair<unsigned, std::string>> converterLines(const std::string& batch) {
   std::vector<std::pair<unsigned, std::string>> lines;
@@ -279,29 +301,6 @@ std::string hostPathOf(const TempDir& drive, std::string dosPath) {
   EXPECT_EQ(dosPath.rfind("C:\\", 0), 0u) << dosPath;
   std::replace(dosPath.begin(), dosPath.end(), '\\', '/');
   return drive.at(dosPath.substr(3));
-}
-
-ProgramEnd runOnTerminal(PtyHarness& terminal) {
-  const std::optional<ProgramEnd> end = terminal.waitExit(kProgramTimeout);
-  EXPECT_TRUE(end && end->exited) << terminal.screenText() << terminal.standardError();
-  return end.value_or(ProgramEnd{});
-}
-
-/// The sample's areas, every one tagged and converted by tolvex on a
-/// terminal; the batch file it writes.
-std::string convertEverySampleArea(const TempDir& drive) {
-  PtyOptions options;
-  options.program = builtProgram("tolvex");
-  options.arguments = {"C:\\FIDO\\JAM"};
-  options.workingDirectory = drive.at("GECHO");
-  options.environment = {"TOLVEX_DRIVE_C=" + drive.path()};
-  PtyHarness terminal(options);
-  EXPECT_TRUE(terminal.waitForText(22, "HMB area's found", kProgramTimeout))
-      << terminal.screenText();
-  terminal.sendKey(key::kF2);  // tags every area
-  terminal.sendKey(key::kEnter);
-  EXPECT_EQ(runOnTerminal(terminal).exitCode, 0) << terminal.standardError();
-  return drive.readFile("GECHO/RIDARUZU.BAT");
 }
 
 void moveSampleBatch(const TempDir& drive) {
@@ -337,11 +336,7 @@ std::vector<std::pair<HudsonHeader, std::string>> movableMessages(HudsonBase& ba
 TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   TempDir drive;
-  PtyOptions sample;
-  sample.program = builtProgram("gecho-sample");
-  sample.arguments = {drive.path()};
-  PtyHarness writer(sample);
-  ASSERT_EQ(runOnTerminal(writer).exitCode, 0);
+  writeSampleSetup(drive);
   const TreeSnapshot hudsonBefore = snapshotTree(drive.at("FIDO/HUDSON"));
 
   const auto lines = converterLines(convertEverySampleArea(drive));
