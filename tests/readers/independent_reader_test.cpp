@@ -106,11 +106,14 @@ std::string jamTextOf(std::string_view hudsonText) {
   return text;
 }
 
-/// The value of a kludge of the text ("MSGID: " ...), if it has one.
+/// The value of a kludge of the text ("MSGID: " ...), if it has one, without
+/// the blanks and tabs that end it.
 std::optional<std::string> kludgeValue(std::string_view text, std::string_view tag) {
   for (const TextLine& line : textLines(text)) {
     if (isKludge(line.content) && line.content.substr(1).starts_with(tag)) {
-      return std::string(line.content.substr(1 + tag.size()));
+      std::string value(line.content.substr(1 + tag.size()));
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+      return value;
     }
   }
   return std::nullopt;
@@ -211,6 +214,7 @@ void checkArticle(NntpClient& reader, const MovedBoard& board, const std::vector
     EXPECT_EQ(article.header("X-JAM-To"), message.to + " <" + addressOf(message, false) + ">");
   }
   EXPECT_EQ(article.header("X-JAM-MSGID"), kludgeValue(message.text, "MSGID: ").value_or(""));
+  EXPECT_EQ(article.header("X-JAM-REPLYID"), kludgeValue(message.text, "REPLY: ").value_or(""));
   const long original = articleOf(moved, message.prevReply);
   EXPECT_EQ(article.header("References"),
             original == 0 ? "" : "<" + std::to_string(original) + "$" + board.group + "@JamNNTPd>");
@@ -281,6 +285,30 @@ TEST(IndependentReader, ReadsEveryMessageMovedFromTheStandardBase) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   moveAndReadBack(standardHudsonBase(),
                   {{{1}, "NETMAIL", "NETMAIL"}, {{10}, "FIDO.SYSOP", "FIDOSYS"}});
+}
+
+// A reply whose MSGID, like its original's, ended in blanks: the reader
+// threads it under the original and shows each MSGID without the blanks,
+// the reply's REPLYID byte for byte as the original's MSGID (which is also
+// what jamnntpd itself copies into the REPLYID of a reply posted to it).
+TEST(IndependentReader, ThreadsAReplyWhoseMsgidEndedInBlanks) {
+  if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
+  HudsonBaseBuilder builder;
+  EchomailParts originalText;
+  originalText.msgid = "2:5020/300 00000003 \t ";
+  HudsonMessage original;
+  original.board = 3;
+  original.subject = "Blanks";
+  original.text = echomailText(originalText);
+  const std::uint16_t first = builder.add(original);
+  EchomailParts replyText;
+  replyText.msgid = "2:301/712 00000004  ";
+  replyText.reply = "2:5020/300 00000003";
+  HudsonMessage reply = original;
+  reply.subject = "Re: Blanks";
+  reply.text = echomailText(replyText);
+  builder.linkReply(first, builder.add(reply));
+  moveAndReadBack(builder, {{{3}, "BLANKS", "BLANKS"}});
 }
 
 /// The converter lines of a batch file: each board with its JAM base path.
