@@ -140,12 +140,7 @@ bool LineWriter::flushPending() {
 bool LineWriter::appendMessages(const std::vector<HudsonMessageEntry>& messages,
                                 LineReport& report) {
   const std::uint32_t first = start_.fixed.baseMsgNum + start_.indexCount();
-  std::vector<HudsonLinks> links;
-  links.reserve(messages.size());
-  for (const HudsonMessageEntry& message : messages) {
-    links.push_back({message.number, message.header.prevReply, message.header.nextReply});
-  }
-  const std::vector<JamReplyLinks> replyLinks = jamReplyLinks(links, first);
+  const std::vector<JamReplyLinks> replyLinks = jamReplyLinks(hudsonLinksOf(messages), first);
   const AreaKind kind = context_.areaKinds.kindOf(context_.files, line_.jamPath);
   const auto total = static_cast<std::uint32_t>(messages.size());
   index_.reserve(messages.size() * kIndexRecordSize);

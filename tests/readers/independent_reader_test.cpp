@@ -331,14 +331,17 @@ std::string hostPathOf(const TempDir& drive, std::string dosPath) {
   return drive.at(dosPath.substr(3));
 }
 
-void moveSampleBatch(const TempDir& drive) {
+/// tolvex-move run on the sample's batch file; its standard output.
+std::string moveSampleBatch(const TempDir& drive, std::vector<std::string> arguments = {}) {
   PtyOptions options;
   options.program = builtProgram("tolvex-move");
+  options.arguments = std::move(arguments);
   options.workingDirectory = drive.at("GECHO");
   options.environment = {"TOLVEX_DRIVE_C=" + drive.path()};
   PtyHarness terminal(options);
   EXPECT_EQ(runOnTerminal(terminal).exitCode, 0)
       << terminal.standardOutput() << terminal.standardError();
+  return terminal.standardOutput();
 }
 
 /// The messages of a board a move takes, in Hudson number order, with
@@ -359,8 +362,8 @@ std::vector<std::pair<HudsonHeader, std::string>> movableMessages(HudsonBase& ba
 }
 
 // The whole migration of the sample: every tagged area's messages end up in
-// its JAM base, readable by the independent reader, and the Hudson base is
-// byte for byte as it was.
+// its JAM base, readable by the independent reader, --verify finds every
+// line verified, and the Hudson base is byte for byte as it was.
 TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   TempDir drive;
@@ -371,6 +374,14 @@ TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
   ASSERT_GE(lines.size(), 15u);
   moveSampleBatch(drive);
   EXPECT_TRUE(snapshotTree(drive.at("FIDO/HUDSON")) == hudsonBefore);
+  // Every line verifies, and the check writes nothing.
+  const TreeSnapshot moved = snapshotTree(drive.path());
+  const std::string verified = moveSampleBatch(drive, {"--verify"});
+  EXPECT_NE(verified.find("Verified: " + std::to_string(lines.size()) + " of " +
+                          std::to_string(lines.size()) + " lines"),
+            std::string::npos)
+      << verified;
+  EXPECT_TRUE(snapshotTree(drive.path()) == moved);
 
   PosixFileSystem host;
   std::string error;
