@@ -1,15 +1,15 @@
 #include "move/line_verify.h"
 
 #include <optional>
+#include <span>
 #include <unordered_map>
 
 #include "dos/dos_name.h"
 #include "formats/hudson/hudson_reader.h"
-#include "formats/jam/jam_crc.h"
 #include "formats/jam/jam_reader.h"
 #include "move/area_kinds.h"
+#include "move/line_image.h"
 #include "move/message_mapping.h"
-#include "move/reply_links.h"
 
 namespace tolvex {
 
@@ -169,23 +169,29 @@ std::vector<NumberRange> otherLinesInto(const DoneRecord& record, const MoveLine
   return ranges;
 }
 
-/// The expected messages of a line, their numbers and links set.
+// The messages of a line as the move wrote them: made again by the line's
+// image from what it began from (the kind of area of the record, or the one
+// AREAFILE.GE gives now when the record is of an earlier version).
 bool expectedMessages(VerifyContext& context, const MoveLine& line,
-                      const std::vector<HudsonMessageEntry>& movable, std::uint32_t first,
+                      const std::vector<HudsonMessageEntry>& movable, BegunLine begun,
                       std::vector<ExpectedMessage>& expected, std::string& error) {
-  const AreaKind kind = context.areaKinds.kindOf(context.files, line.jamPath);
-  const std::vector<JamReplyLinks> links = jamReplyLinks(hudsonLinksOf(movable), first);
-  std::string text;
-  for (std::size_t i = 0; i < movable.size(); ++i) {
-    const HudsonHeader& header = movable[i].header;
-    if (!context.hudson.readText(header, text, error)) return false;
-    ExpectedMessage message{movable[i].number, mapHudsonMessage(header, text, kind, 0),
-                            jamCrc(header.whoTo)};
-    JamMessageHeader& jam = message.mapped.header;
-    jam.messageNumber = first + static_cast<std::uint32_t>(i);
-    jam.replyTo = links[i].replyTo;
-    jam.reply1st = links[i].reply1st;
-    jam.replyNext = links[i].replyNext;
+  if (!begun.kind) begun.kind = context.areaKinds.kindOf(context.files, line.jamPath);
+  if (!begun.processedDate) begun.processedDate = 0;
+  LineImage image(context.hudson, movable, begun);
+  LineMessage made;
+  for (std::size_t i = 0; !image.atEnd(); ++i) {
+    if (!image.next(made, error)) return false;
+    const auto header =
+        std::span(reinterpret_cast<const unsigned char*>(made.header.data()), made.header.size());
+    const auto index = std::span(reinterpret_cast<const unsigned char*>(made.indexRecord.data()),
+                                 made.indexRecord.size());
+    ExpectedMessage message;
+    message.hudsonNumber = movable[i].number;
+    message.mapped.header = decodeMessageHeader(header.first<jam_layout::kMessageHeaderSize>());
+    message.mapped.subfields = decodeSubfields(header.subspan(jam_layout::kMessageHeaderSize))
+                                   .value_or(std::vector<JamSubfield>{});
+    message.mapped.text = std::move(made.text);
+    message.userCrc = decodeIndexRecord(index.first<jam_layout::kIndexRecordSize>()).userCrc;
     expected.push_back(std::move(message));
   }
   return true;
@@ -226,7 +232,7 @@ LineCheck verifyLine(VerifyContext& context, const MoveLine& line,
     if (movable.size() > own->count) movable.resize(own->count);
   }
   std::vector<ExpectedMessage> expected;
-  if (!expectedMessages(context, line, movable, own->first, expected, error)) {
+  if (!expectedMessages(context, line, movable, state.begun, expected, error)) {
     return unreadable("the Hudson board cannot be read: " + error);
   }
 

@@ -1,10 +1,11 @@
 // The check of one converter line the record shows done: does its JAM base
 // hold what the move gives each message of the Hudson board, once?
 //
-// The base must pass the strict reader. The board's messages are mapped
-// again as the move maps them, and the record's BEGUN entry tells the number
-// the line gave the first of them, so the n-th message must be the base's
-// message of that number plus n - 1, field by field: the index record's
+// The base must pass the strict reader. The board's messages are made again
+// as the move wrote them, from what the record's BEGUN entry says the line
+// began from (the number of its first message, the kind of area), so the
+// n-th message must be the base's message of that number plus n - 1, field
+// by field: the index record's
 // receiver CRC, the header's number, date written, attributes, CRCs, cost,
 // password and reply links, every subfield and the text. What programs may
 // change afterwards is allowed: a reader's TimesRead and DateReceived, a
