@@ -196,6 +196,25 @@ TEST(MoveRefusals, WhatTheMoveRefusesAndWhatItFindsDoneElsewhere) {
        move_exit::kJamBaseFailed,
        "the index record of message 2 (offset 1028) holds no message header"},
 
+      // A Hudson string longer than its field is damage.
+      {"a sender's name whose length byte exceeds its field",
+       [](MoveWorld& world) {
+         HudsonBaseBuilder hudson = standardHudsonBase();
+         HudsonMessage overlong;
+         overlong.board = 10;
+         overlong.damage = HeaderDamage::senderOverlong;
+         hudson.add(overlong);
+         world.writeHudson(hudson);
+         world.writeBatch(kBatch);
+       },
+       move_exit::kDamageLeftOut,
+       "board 10, Hudson message 14 left out: its sender's name claims more bytes than its "
+       "field holds",
+       false, false,
+       [](MoveWorld& world, const MoveResult&) {
+         EXPECT_EQ(numbersIn(world, "C:\\JAM\\FIDOSYS").size(), 7u);
+       }},
+
       // Numbers stay numbers.
       {"an empty base numbered from 0",
        [](MoveWorld& world) { emptyFidosysNumberedFrom(world, 0); }, move_exit::kDone,
