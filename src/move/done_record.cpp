@@ -182,16 +182,65 @@ LineState DoneRecord::stateOf(std::uint16_t board, const ShortString& path) cons
   return it == states_.end() ? LineState{} : it->second;
 }
 
-std::vector<ShortString> DoneRecord::doneElsewhere(std::uint16_t board,
-                                                   const ShortString& path) const {
+std::optional<NumberRange> LineState::doneNumbers() const {
+  if (stage != Stage::done) return std::nullopt;
+  if (moved == 0) return NumberRange{};
+  if (begun.count != moved) return std::nullopt;
+  return NumberRange{begun.firstNumber, moved};
+}
+
+std::vector<NumberRange> DoneRecord::numbersDoneInto(const ShortString& path, std::uint16_t board,
+                                                     DosFiles& files) const {
+  std::vector<NumberRange> ranges;
+  for (const auto& [key, state] : states_) {
+    const std::size_t blank = key.find(' ');
+    const std::optional<NumberRange> numbers = state.doneNumbers();
+    if (!numbers || key.substr(0, blank) == std::to_string(board) ||
+        !sameJamBase(files, path, ShortString(key.substr(blank + 1)))) {
+      continue;
+    }
+    ranges.push_back(*numbers);
+  }
+  return ranges;
+}
+
+bool sameJamBase(DosFiles& files, const ShortString& one, const ShortString& other) {
+  if (foldDosText(one.view()) == foldDosText(other.view())) return true;
+  const std::optional<std::string> reached = files.hostIdentity(one);
+  return reached && reached == files.hostIdentity(other);
+}
+
+std::vector<std::pair<ShortString, LineState>> DoneRecord::otherPaths(
+    std::uint16_t board, const ShortString& path) const {
   const std::string prefix = std::to_string(board) + " ";
   const std::string own = keyOf(board, path);
-  std::vector<ShortString> paths;
+  std::vector<std::pair<ShortString, LineState>> others;
   for (auto it = states_.lower_bound(prefix); it != states_.end() && it->first.starts_with(prefix);
        ++it) {
-    if (it->first != own && it->second.stage == LineState::Stage::done) {
-      paths.emplace_back(it->first.substr(prefix.size()));
-    }
+    if (it->first != own)
+      others.emplace_back(ShortString(it->first.substr(prefix.size())), it->second);
+  }
+  return others;
+}
+
+LineState DoneRecord::stateOf(std::uint16_t board, const ShortString& path, DosFiles& files) const {
+  const LineState own = stateOf(board, path);
+  if (own.stage == LineState::Stage::done) return own;
+  std::optional<LineState> begunElsewhere;
+  for (const auto& [other, state] : otherPaths(board, path)) {
+    if (state.stage == LineState::Stage::none || !sameJamBase(files, path, other)) continue;
+    if (state.stage == LineState::Stage::done) return state;
+    begunElsewhere = state;
+  }
+  return own.stage == LineState::Stage::none && begunElsewhere ? *begunElsewhere : own;
+}
+
+std::vector<ShortString> DoneRecord::doneElsewhere(std::uint16_t board, const ShortString& path,
+                                                   DosFiles* files) const {
+  std::vector<ShortString> paths;
+  for (const auto& [other, state] : otherPaths(board, path)) {
+    if (state.stage != LineState::Stage::done) continue;
+    if (files == nullptr || !sameJamBase(*files, path, other)) paths.push_back(other);
   }
   return paths;
 }

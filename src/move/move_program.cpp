@@ -217,7 +217,7 @@ int MoveProgram::verify(const Work& work, HudsonBase& hudson, const DoneRecord& 
   totals.lines = static_cast<std::uint32_t>(work.lines.size());
   for (const MoveLine& line : work.lines) {
     if (stopAsked()) return endOnSignal("Nothing was written.");
-    const LineCheck check = verifyLine(context, line, work.lines);
+    const LineCheck check = verifyLine(context, line);
     output_.lineCheck(line, check);
     switch (check.outcome) {
       case LineCheck::Outcome::verified:
@@ -249,8 +249,8 @@ void MoveProgram::warnOfDoubtfulHandLine(const MoveLine& line, const AreaKinds& 
                  shown(areaFile) + ": GEcho goes on tossing its mail into the Hudson base");
   }
   // A line done before is skipped: it puts nothing anywhere.
-  if (record.stateOf(line.board, line.jamPath).stage == LineState::Stage::done) return;
-  for (const ShortString& other : record.doneElsewhere(line.board, line.jamPath)) {
+  if (record.stateOf(line.board, line.jamPath, files_).stage == LineState::Stage::done) return;
+  for (const ShortString& other : record.doneElsewhere(line.board, line.jamPath, &files_)) {
     output_.tell("warning: " + std::string(DoneRecord::kFileName) + " shows " + board +
                  " done into " + shown(other) + "; moving it into " + shown(line.jamPath) +
                  " too puts its messages into both bases");
