@@ -315,8 +315,9 @@ TEST(MoveHostileFiles, AFileSizeLimitDuringAMoveLeavesTheLineForTheNextRun) {
   ASSERT_TRUE(run.end.exited) << "ended by signal " << run.end.signal;
   EXPECT_EQ(run.end.exitCode, move_exit::kJamBaseFailed) << run.err;
   EXPECT_TRUE(contains(run.err, "Board 10 is as it was before")) << run.err;
-  EXPECT_FALSE(world.exists("JAM/FIDOSYS.JHR"));
-  EXPECT_FALSE(world.exists("JAM/FIDOSYS.JDT"));
+  // The base it made stays, put back empty.
+  EXPECT_EQ(messagesIn(world, "C:\\JAM\\FIDOSYS"), 0u);
+  EXPECT_EQ(world.readFile("JAM/FIDOSYS.JDT"), "");
 
   const RealEnd again = runToEnd(realMove(world));
   EXPECT_EQ(again.end.exitCode, 0) << again.err;
@@ -371,7 +372,8 @@ TEST(MoveHostileFiles, ASignalWhileABoardIsMovedOnATerminalLeavesTheLineForTheNe
     const std::string record = world.readFile("WORK/TOLVMOVE.LOG");
     EXPECT_TRUE(contains(record, "BEGUN 5 ")) << c.what << ": " << record;
     EXPECT_FALSE(contains(record, "DONE 5 ")) << c.what << ": " << record;
-    EXPECT_TRUE(world.filesIn("JAM").empty()) << c.what;
+    EXPECT_EQ(messagesIn(world, "C:\\JAM\\BIG"), 0u) << c.what;
+    EXPECT_EQ(world.readFile("JAM/BIG.JDT"), "") << c.what;
 
     const MoveResult again = world.run();
     EXPECT_EQ(again.exitCode, 0) << c.what << ": " << again.err;
