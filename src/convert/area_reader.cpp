@@ -92,8 +92,9 @@ Result<AreasRead> readHudsonAreas(Services& services, Console& console, GechoFil
     HudsonArea listed;
     listed.recordOffset = area.recordOffset;
     listed.board = area.board;
-    listed.tag = leftPart(area.tag, kTagForNames);
-    const std::optional<ShortString> path = names.makeUnique(setup.jamBaseDirectory, listed.tag);
+    listed.tag = area.tag;
+    const std::optional<ShortString> path =
+        names.makeUnique(setup.jamBaseDirectory, leftPart(area.tag, kTagForNames));
     if (!path) {
       return RunEnd{services.text.concatenate("Unable to create unique filename in dir ",
                                               setup.jamBaseDirectory),

@@ -37,7 +37,8 @@ struct HudsonArea {
   /// Where its record lies in AREAFILE.GE.
   std::uint32_t recordOffset = 0;
   std::uint16_t board = 0;
-  /// Its tag, at most its first 51 characters.
+  /// Its tag as the record holds it: up to its NUL, which a damaged record
+  /// may hold only past the tag's field.
   ShortString tag;
   /// The JAM base it becomes: a full DOS path without extension, or the
   /// directory the operator gave for it, with its "\".
