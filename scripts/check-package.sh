@@ -26,7 +26,8 @@ for program in "$unpacked"/usr/bin/*; do
     exit 1
   fi
   # Fortified: it calls libc's checking copies (lintian's list leaves some out).
-  if ! readelf --dyn-syms -W "$program" | grep -v __stack_chk_fail | grep -q '__[a-z_]*_chk'; then
+  symbols=$(readelf --dyn-syms -W "$program")
+  if ! grep -q '__[a-z_]*_chk' <<<"${symbols//__stack_chk_fail/}"; then
     echo "$(basename "$program") in the package calls no fortified libc function" >&2
     exit 1
   fi
