@@ -11,7 +11,7 @@
 #include "dos/folded_directory_cache.h"
 #include "dos/host_file_system.h"
 #include "dos/regular_file.h"
-#include "move/batch_lines.h"
+#include "formats/batch/converter_line.h"
 
 namespace tolvex {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "move/batch_lines.h"
+#include "formats/batch/converter_line.h"
 #include "move/line_move.h"
 #include "move/progress_bar.h"
 #include "move/terminal_lines.h"

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/colours.h"
 #include "screen/key_code.h"
 #include "screen/screen_buffer.h"
 #include "text/short_string.h"
@@ -41,8 +42,8 @@ class Console {
   Console(Failures& failures, Terminal& terminal, TextOutput& standardOutput);
 
   // Program-wide console state; callers may assign the colours directly.
-  unsigned char currentColour = 0x07;
-  unsigned char enhancedColour = 0x70;
+  unsigned char currentColour = colourOf(ColourRole::plain);
+  unsigned char enhancedColour = colourOf(ColourRole::highlight);
   KeyCode lastKey = 0;
 
   // Output mode.
@@ -93,6 +94,9 @@ class Console {
   /// Shows the screen, then waits for a key; stores it in lastKey. Pasted
   /// text is passed over.
   KeyCode waitKey();
+  /// Drops the keys the operator typed before the screen next shows: what
+  /// waits in the terminal's input when a key is next awaited.
+  void dropKeysTypedBeforeNextShow() { dropTypedKeys_ = true; }
   /// Queues the text's characters (those beyond the free room are dropped).
   void stuffText(const ShortString& text);
   /// Queues one key (3 bytes); a key that does not fit is dropped.
@@ -138,6 +142,7 @@ class Console {
   ScreenBuffer screen_;
   bool directScreen_ = true;
   bool insertState_ = false;
+  bool dropTypedKeys_ = false;
   std::vector<SavedRegion> saveStack_;
   std::vector<unsigned char> typeAhead_;
 };
