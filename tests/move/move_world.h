@@ -154,9 +154,16 @@ class MoveWorld {
     std::ostringstream err;
     std::vector<std::string> entries = {"TOLVEX_DRIVE_C=" + rootPath()};
     entries.insert(entries.end(), environment.begin(), environment.end());
-    MoveRun moveRun{*host,    Environment(entries),  HostEncoding(true),    out,
-                    err,      columnsOf(outColumns), columnsOf(errColumns), kMoveDate,
-                    lockWait, endingSignal};
+    MoveRun moveRun{*host,
+                    Environment(entries),
+                    HostEncoding(true),
+                    out,
+                    err,
+                    fakeTerminal(outColumns),
+                    fakeTerminal(errColumns),
+                    kMoveDate,
+                    lockWait,
+                    endingSignal};
     MoveResult result;
     result.exitCode = runMove(arguments, moveRun);
     result.out = out.str();
@@ -189,7 +196,7 @@ class MoveWorld {
   std::function<int()> endingSignal;
 
  private:
-  static TerminalColumns columnsOf(unsigned columns) {
+  static TerminalColumns fakeTerminal(unsigned columns) {
     if (columns == 0) return {};
     return [columns] { return columns; };
   }
