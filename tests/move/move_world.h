@@ -165,7 +165,8 @@ class MoveWorld {
                     fakeTerminal(errColumns),
                     kMoveDate,
                     lockWait,
-                    endingSignal};
+                    endingSignal,
+                    clock};
     MoveResult result;
     result.exitCode = runMove(arguments, moveRun);
     result.out = out.str();
@@ -196,6 +197,8 @@ class MoveWorld {
   unsigned errColumns = 0;
   /// Tells the run a signal asked it to end (0: none has).
   std::function<int()> endingSignal;
+  /// The local time each entry of the record is written at.
+  std::function<std::uint32_t()> clock = [] { return kMoveDate; };
 
  private:
   static TerminalColumns fakeTerminal(unsigned columns) {
