@@ -196,8 +196,8 @@ bool DoneRecord::load(bool forMoving, std::string& error) {
       error = hostPath() + " line " + std::to_string(lineNumber) + " is no entry of this record";
       return false;
     }
-    // WRITTEN carries nothing of its own: the counts come from BEGUN.
-    if (state.stage == LineState::Stage::written) state.begun = states_[key].begun;
+    // WRITTEN and DONE keep what BEGUN said: where the line's messages begin.
+    if (state.stage != LineState::Stage::begun) state.begun = states_[key].begun;
     states_[key] = state;
   }
   wholeLength_ = static_cast<std::int64_t>(start);
