@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <vector>
 
 #include "dos/dos_name.h"
@@ -12,6 +13,7 @@
 #include "dos/host_file_system.h"
 #include "dos/regular_file.h"
 #include "formats/batch/converter_line.h"
+#include "formats/jam/jam_date.h"
 
 namespace tolvex {
 
@@ -69,10 +71,34 @@ std::optional<AreaKind> kindNamed(std::string_view word) {
   return std::nullopt;
 }
 
+// Whether a text has a pattern's form, each 'd' of the pattern a digit.
+bool hasForm(std::string_view text, std::string_view pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (pattern[i] == 'd' ? !digit : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+// The local date and time an entry is written at, as it begins the entry.
+std::string stampOf(std::uint32_t jamDate) {
+  const WallClock time = wallClockOf(jamDate);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02u %02u:%02u:%02u", time.year, time.month,
+                time.day, time.hour, time.minute, time.second);
+  return stamp;
+}
+
 // One entry: the state it gives its board and path; false when the line is
 // no entry.
 bool readEntry(std::string_view line, std::string& key, LineState& state) {
-  const std::vector<std::string_view> words = wordsOf(line);
+  std::vector<std::string_view> words = wordsOf(line);
+  // The date and time it was written at, when it carries them, tell
+  // nothing of the line's state.
+  if (words.size() >= 2 && hasForm(words[0], "dddd-dd-dd") && hasForm(words[1], "dd:dd:dd")) {
+    words.erase(words.begin(), words.begin() + 2);
+  }
   if (words.size() < 3) return false;
   std::uint16_t board = 0;
   if (!readBoard(words[1], board)) return false;
@@ -111,10 +137,11 @@ bool readEntry(std::string_view line, std::string& key, LineState& state) {
 }  // namespace
 
 DoneRecord::DoneRecord(HostFileSystem& host, const HostEncoding& encoding,
-                       std::string hostDirectory)
+                       std::string hostDirectory, Clock clock)
     : host_(host),
       encoding_(encoding),
       directory_(std::move(hostDirectory)),
+      clock_(std::move(clock)),
       hostName_(kFileName) {}
 
 DoneRecord::~DoneRecord() {
@@ -339,7 +366,8 @@ bool DoneRecord::append(const std::string& entry, std::uint16_t board, const Sho
     return false;
   }
   const bool first = wholeLength_ == 0;
-  const std::string bytes = (first ? std::string(kFirstLine) : std::string()) + entry + kLineEnd;
+  const std::string bytes = (first ? std::string(kFirstLine) : std::string()) + stampOf(clock_()) +
+                            " " + entry + kLineEnd;
   auto failed = [&](int negatedErrno) {
     error = "cannot write " + hostPath() + ": " + hostErrorText(negatedErrno);
     return false;

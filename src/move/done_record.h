@@ -1,7 +1,10 @@
 // The record of what is done: TOLVMOVE.LOG beside the batch file.
 //
 // A text file in code page 437, one entry a line, each line written whole
-// in one call and flushed before the move goes on:
+// in one call and flushed before the move goes on. Each entry begins with
+// the local date and time it was written at, "YYYY-MM-DD HH:MM:SS", so that
+// the record reads as a log too; an entry written without them, by an
+// earlier version, is read as well:
 //
 //   BEGUN <board> <path> <count> <.JHR> <.JDT> <.JDX> <ModCounter> <first>
 //         <date> <kind>
@@ -39,6 +42,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -101,8 +105,13 @@ class DoneRecord {
  public:
   static constexpr char kFileName[] = "TOLVMOVE.LOG";
 
-  /// The record in a host directory; nothing is read or written yet.
-  DoneRecord(HostFileSystem& host, const HostEncoding& encoding, std::string hostDirectory);
+  /// The local time now, as a JAM date (seconds of the wall clock).
+  using Clock = std::function<std::uint32_t()>;
+
+  /// The record in a host directory, whose entries are dated by a clock;
+  /// nothing is read or written yet.
+  DoneRecord(HostFileSystem& host, const HostEncoding& encoding, std::string hostDirectory,
+             Clock clock);
   ~DoneRecord();
   DoneRecord(const DoneRecord&) = delete;
   DoneRecord& operator=(const DoneRecord&) = delete;
@@ -160,6 +169,7 @@ class DoneRecord {
   HostFileSystem& host_;
   const HostEncoding& encoding_;
   std::string directory_;
+  Clock clock_;
   std::string hostName_;
   std::map<std::string, LineState> states_;
   /// The length of the record up to its last whole line.

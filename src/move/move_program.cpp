@@ -343,7 +343,7 @@ int MoveProgram::run() {
                 "cannot read " + shown(ShortString(gecho->str() + area_layout::kAreaFileName)) +
                     ": " + error + "\nNothing was moved.");
   }
-  DoneRecord record(run_.host, run_.encoding, work.recordDirectory);
+  DoneRecord record(run_.host, run_.encoding, work.recordDirectory, run_.clock);
   if (!record.load(!command_.dryRun && !command_.verify, error)) {
     return fail(move_exit::kRecordFailed, error + "\nNothing was moved.");
   }
@@ -473,7 +473,8 @@ int runMoveFromHost(int argc, char** argv) {
                 if (arrived.suspend) SignalWatch::stopProcess();
                 if (ending == 0) ending = arrived.ending;
                 return ending;
-              }};
+              },
+              jamDateNow};
   const int code = runMove(std::vector<std::string>(argv + 1, argv + argc), run);
   signals.uninstall();
   // Ended by the signal, as the shell that sent it expects.
