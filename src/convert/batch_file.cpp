@@ -17,6 +17,7 @@
 #include "convert/texts.h"
 #include "dos/text_file.h"
 #include "screen/console.h"
+#include "version.h"
 
 namespace tolvex {
 

@@ -142,31 +142,29 @@ std::string addressOf(const HudsonMessage& message, bool origin) {
   return text;
 }
 
-/// Whether a text is "zone:net/node", then ".point" and "@domain" where
-/// given.
-bool isFtnAddress(std::string_view text) {
+/// Whether text is a whole FTN address: zone:net/node, an optional .point and
+/// an optional @domain. Written out by hand, as GCC 12's <regex> does not
+/// build warning-free under the sanitizers.
+bool isFtnAddress(const std::string& text) {
   std::size_t at = 0;
-  auto digits = [&] {
+  const auto digits = [&] {
     const std::size_t start = at;
     while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0) ++at;
     return at > start;
   };
-  auto next = [&](char expected) {
-    if (at == text.size() || text[at] != expected) return false;
+  const auto next = [&](char wanted) {
+    if (at >= text.size() || text[at] != wanted) return false;
     ++at;
     return true;
   };
-  if (!digits() || !next(':') || !digits() || !next('/') || !digits()) return false;
+  if (!(digits() && next(':') && digits() && next('/') && digits())) return false;
   if (next('.') && !digits()) return false;
   if (next('@')) {
-    if (at == text.size()) return false;
-    for (; at < text.size(); ++at) {
-      const char byte = text[at];
-      if (std::isalnum(static_cast<unsigned char>(byte)) == 0 && byte != '.' && byte != '-' &&
-          byte != '_') {
-        return false;
-      }
-    }
+    const std::size_t start = at;
+    while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) != 0 ||
+                                text[at] == '.' || text[at] == '_' || text[at] == '-'))
+      ++at;
+    if (at == start) return false;
   }
   return at == text.size();
 }
