@@ -2,9 +2,7 @@
 // main sequence, which alone ends the run; and its exit codes by name.
 #pragma once
 
-#include <utility>
-#include <variant>
-
+#include "outcome.h"
 #include "text/short_string.h"
 
 namespace tolvex {
@@ -45,17 +43,6 @@ struct RunEnd {
 
 /// What a phase found, or the end of the run it decided on instead.
 template <typename Value>
-class Result {
- public:
-  Result(Value value) : outcome_(std::move(value)) {}  // NOLINT: a phase returns its value
-  Result(RunEnd end) : outcome_(std::move(end)) {}     // NOLINT: or the end it decided on
-
-  bool ended() const { return std::holds_alternative<RunEnd>(outcome_); }
-  const RunEnd& end() const { return std::get<RunEnd>(outcome_); }
-  Value& value() { return std::get<Value>(outcome_); }
-
- private:
-  std::variant<Value, RunEnd> outcome_;
-};
+using Result = Outcome<Value, RunEnd>;
 
 }  // namespace tolvex

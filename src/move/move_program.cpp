@@ -31,6 +31,7 @@
 #include "move/line_move.h"
 #include "move/line_verify.h"
 #include "move/move_output.h"
+#include "outcome.h"
 #include "screen/signals.h"
 #include "text/failure.h"
 #include "version.h"
@@ -138,6 +139,12 @@ struct Work {
   std::string recordDirectory;
 };
 
+/// The end of a run a step decided on: its exit code and what it tells.
+struct MoveEnd {
+  int exitCode = move_exit::kDone;
+  std::string message;
+};
+
 class MoveProgram {
  public:
   MoveProgram(MoveRun& run, const Command& command)
@@ -149,12 +156,13 @@ class MoveProgram {
   int run();
 
  private:
+  int fail(const MoveEnd& end) { return fail(end.exitCode, end.message); }
   int fail(int exitCode, const std::string& message) {
     output_.tell(message);
     return exitCode;
   }
-  bool readWork(Work& work, int& exitCode);
-  bool readBatchFile(Work& work, int& exitCode);
+  Outcome<Work, MoveEnd> readWork();
+  Outcome<Work, MoveEnd> readBatchFile();
   std::string shown(const ShortString& dosText) const { return output_.shown(dosText); }
   bool stopAsked() {
     if (endedBy_ == 0 && run_.endingSignal) endedBy_ = run_.endingSignal();
@@ -258,7 +266,7 @@ void MoveProgram::warnOfDoubtfulHandLine(const MoveLine& line, const AreaKinds& 
   }
 }
 
-bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
+Outcome<Work, MoveEnd> MoveProgram::readBatchFile() {
   HostFileSystem& host = run_.host;
   const std::string current = host.currentDirectory();
   std::string path;
@@ -274,52 +282,50 @@ bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
   const std::string shownBatch = command_.operands.empty() ? kDefaultBatch : command_.operands[0];
   const RegularFileOpen batch = openRegularFile(host, path, O_RDONLY);
   if (!batch.opened()) {
-    exitCode =
-        fail(move_exit::kBatchUnreadable, "cannot read " + shownBatch + ": " + batch.failureText());
-    return false;
+    return MoveEnd{move_exit::kBatchUnreadable,
+                   "cannot read " + shownBatch + ": " + batch.failureText()};
   }
+  Work work;
   std::string content;
   const int readError = readToEnd(host, batch.fd, content);
   host.close(batch.fd);
   work.batch = NamedFile{shownBatch, {batch.info.device, batch.info.inode}};
   if (readError < 0) {
-    exitCode = fail(move_exit::kBatchUnreadable,
-                    "cannot read " + shownBatch + ": " + hostErrorText(readError));
-    return false;
+    return MoveEnd{move_exit::kBatchUnreadable,
+                   "cannot read " + shownBatch + ": " + hostErrorText(readError)};
   }
   BatchLineError lineError;
   if (!readBatchLines(content, work.lines, lineError)) {
-    exitCode = fail(move_exit::kBatchUnreadable,
-                    shownBatch + " line " + std::to_string(lineError.lineNumber) +
-                        " cannot be carried out, " + lineError.reason + ": " +
-                        run_.encoding.glyphsToHost(lineError.text) + "\nNothing was moved.");
-    return false;
+    return MoveEnd{move_exit::kBatchUnreadable,
+                   shownBatch + " line " + std::to_string(lineError.lineNumber) +
+                       " cannot be carried out, " + lineError.reason + ": " +
+                       run_.encoding.glyphsToHost(lineError.text) + "\nNothing was moved."};
   }
   const std::size_t slash = path.rfind('/');
   work.recordDirectory = slash == 0 ? "/" : path.substr(0, slash);
-  return true;
+  return work;
 }
 
-bool MoveProgram::readWork(Work& work, int& exitCode) {
-  if (command_.operands.size() < 2) return readBatchFile(work, exitCode);
+Outcome<Work, MoveEnd> MoveProgram::readWork() {
+  if (command_.operands.size() < 2) return readBatchFile();
   const std::optional<std::string> path = run_.encoding.toDos(command_.operands[1]);
   MoveLine line;
   std::string reason;
   if (!path || path->size() > ShortString::kMaxLength ||
       !readHandLine(files_, command_.operands[0], ShortString(*path), line, reason)) {
-    exitCode = fail(move_exit::kUsage,
-                    path ? reason : "the JAM base path has a character DOS cannot name");
-    return false;
+    return MoveEnd{move_exit::kUsage,
+                   path ? reason : "the JAM base path has a character DOS cannot name"};
   }
+  Work work;
   work.lines.push_back(line);
   work.recordDirectory = run_.host.currentDirectory();
-  return true;
+  return work;
 }
 
 int MoveProgram::run() {
-  Work work;
-  int exitCode = 0;
-  if (!readWork(work, exitCode)) return exitCode;
+  Outcome<Work, MoveEnd> read = readWork();
+  if (read.ended()) return fail(read.end());
+  const Work& work = read.value();
 
   const std::optional<ShortString> gecho =
       findGechoDirectory(files_, run_.environment, run_.encoding);

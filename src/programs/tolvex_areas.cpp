@@ -20,6 +20,7 @@
 
 #include "formats/gecho/area_layout.h"
 #include "formats/hudson/hudson_layout.h"
+#include "outcome.h"
 #include "text/code_page.h"
 #include "version.h"
 
@@ -27,8 +28,23 @@ namespace {
 
 using namespace tolvex;
 
+// The exit codes.
+constexpr int kExitDone = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+/// The end of a run a step decided on: its exit code and what it tells.
+struct AreasEnd {
+  int exitCode = kExitDone;
+  std::string message;
+};
+
+/// Ends the run: the message on standard error, after the program's name;
+/// the exit code.
+int endRun(const AreasEnd& end) {
+  std::cerr << "tolvex-areas: " << end.message << '\n';
+  return end.exitCode;
+}
 
 constexpr char kUsage[] =
     "Usage: tolvex-areas AREAFILE.GE\n"
@@ -108,13 +124,29 @@ std::string damageReason(const DecodedAreaFile& file, std::size_t length) {
   return "its last area block is incomplete";
 }
 
+// The bytes of the area file at a host path.
+Outcome<std::string, AreasEnd> readAreaFile(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    return AreasEnd{kExitFailure, path + " is a directory, not an area file"};
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    const int openError = errno;
+    return AreasEnd{kExitFailure, "cannot read " + path + ": " + std::strerror(openError)};
+  }
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return AreasEnd{kExitFailure, "cannot read " + path};
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::cout << kUsage;
-    return 0;
+    return kExitDone;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::cout << "tolvex-areas " << HostEncoding::fromLocale().toHostReadable(kVersionText) << '\n';
@@ -125,21 +157,9 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const std::string path = argv[1];
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    std::cerr << "tolvex-areas: " << path << " is a directory, not an area file\n";
-    return kExitFailure;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "tolvex-areas: cannot read " << path << ": " << std::strerror(errno) << '\n';
-    return kExitFailure;
-  }
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    std::cerr << "tolvex-areas: cannot read " << path << '\n';
-    return kExitFailure;
-  }
+  Outcome<std::string, AreasEnd> read = readAreaFile(path);
+  if (read.ended()) return endRun(read.end());
+  const std::string& bytes = read.value();
 
   const DecodedAreaFile file = decodeAreaFile(bytes);
   const bool headerUsable = bytes.size() >= area_layout::kHeaderSize &&
@@ -147,9 +167,7 @@ int main(int argc, char** argv) {
   if (headerUsable) printTable(file, HostEncoding::fromLocale());
   if (file.damaged) {
     std::cout.flush();
-    std::cerr << "tolvex-areas: " << path << " is damaged: " << damageReason(file, bytes.size())
-              << '\n';
-    return kExitFailure;
+    return endRun({kExitFailure, path + " is damaged: " + damageReason(file, bytes.size())});
   }
-  return 0;
+  return kExitDone;
 }
