@@ -19,7 +19,6 @@
 #include "convert/program.h"
 #include "convert/safe_replace.h"
 #include "convert/tagged_area.h"
-#include "formats/batch/converter_line.h"
 #include "text/failure.h"
 
 namespace tolvex {
@@ -235,13 +234,7 @@ void Program::updateAreaFile() {
   endUnlessAreaFileAsRead(*this);
 
   prepareProgressDisplay(console);
-  for (unsigned i = 1; i <= selectionCount(*this); ++i) {
-    if (const auto area = taggedAreaAt(*this, i)) {
-      services.lists.listAppend(vars.batchLineList,
-                                converterLine(area->hudsonBoard, area->jamBasePath));
-    }
-  }
-  const unsigned converted = services.lists.listCount(vars.batchLineList);
+  const unsigned converted = taggedCount(conversion);
   // Without a tagged area nothing follows: the file is left as it was.
   if (converted == 0) closeAreaFile(*this);
   // Board numbers are 16 bits: past 65535 they would wrap onto boards in use.

@@ -65,7 +65,7 @@ void giveTheFilesTheirNames(Program& program) {
 }  // namespace
 
 void Program::commitConversion() {
-  if (services.lists.listCount(vars.batchLineList) == 0) return;
+  if (taggedCount(conversion) == 0) return;
   stageAreaFileBackup(*this);
   // GEcho's setup may have saved or cut AREAFILE.GE since the check after
   // Enter; checked again as the last step before any name changes, so that

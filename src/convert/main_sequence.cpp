@@ -77,7 +77,6 @@ int Program::mainSequence(const std::vector<std::string>& arguments) {
     commitConversion();
   }
 
-  releaseLists();
   console.currentColour = colourOf(ColourRole::plain);
   console.restoreRegion(savedScreen);
   // Leaving full-screen output gives the operator's terminal back as it was
@@ -102,7 +101,6 @@ std::optional<RunEnd> Program::readConversion(const ShortString& jamBasePath) {
   Result<GechoSetup> setup = checkGechoSetup(services, console, gechoFiles, jamBasePath);
   if (setup.ended()) return setup.end();
   conversion.setup = setup.value();
-  vars.batchLineList = services.lists.listCreate();
   Result<AreasRead> read = readHudsonAreas(services, console, gechoFiles, conversion.setup, names);
   if (read.ended()) return read.end();
   conversion.areaFile = read.value().areaFile;
@@ -128,11 +126,6 @@ void Program::showHelpOrVersion(const ShortString& tail) {
     console.writeText(ShortString(usage.substr(0, end)));
     usage.remove_prefix(end);
   }
-}
-
-void Program::releaseLists() {
-  if (vars.batchLineList != 0) services.lists.listRelease(vars.batchLineList);
-  vars.batchLineList = 0;
 }
 
 void Program::commonExit() {

@@ -22,7 +22,6 @@
 #include "dos/services.h"
 #include "screen/console.h"
 #include "text/short_string.h"
-#include "text/string_list.h"
 
 namespace tolvex {
 
@@ -30,7 +29,6 @@ class TextOutput;
 
 /// What the update, the batch file writer and the commit keep between them.
 struct ProgramVariables {
-  ListHandle batchLineList = 0;
   /// The files a conversion makes under temporary names: the new batch
   /// file, the copy of an earlier batch file and the backup of AREAFILE.GE.
   Replacement newBatchFile;
@@ -91,7 +89,6 @@ class Program {
   /// as a service failure with the given text; the exit code.
   int endAfterUnexpected(const ShortString& message);
   void commonExit();
-  void releaseLists();
   /// Closes the GEcho files and removes the temporary files of a conversion
   /// that did not commit.
   void closeRunFiles();
