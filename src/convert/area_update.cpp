@@ -169,7 +169,8 @@ void lockAreaFile(Program& program) {
   DosFiles& files = program.services.files;
   if (files.fileLock(program.gechoFiles.areaFile)) return;
   if (files.lastError() == dos_error::kLockViolation) {
-    program.fatalExit("Another run is converting AREAFILE.GE, nothing converted", 8);
+    program.fatalExit("Another run is converting AREAFILE.GE, nothing converted",
+                      convert_exit::kNothingConverted);
   }
   program.services.failures.raise(files.lastError());
 }
@@ -183,7 +184,8 @@ void closeAreaFile(Program& program) {
 
 void endUnlessAreaFileAsRead(Program& program) {
   if (!stillTheFileThatWasRead(program)) {
-    program.fatalExit("AREAFILE.GE has changed since it was read, nothing converted", 8);
+    program.fatalExit("AREAFILE.GE has changed since it was read, nothing converted",
+                      convert_exit::kNothingConverted);
   }
 }
 
@@ -202,7 +204,7 @@ void endIfAnotherRunWrites(Program& program, Replacement& replacement) {
   program.fatalExit(
       text.concatenate(text.concatenate("Another run is writing ", replacement.temporaryName()),
                        ", nothing converted"),
-      8);
+      convert_exit::kNothingConverted);
 }
 
 std::array<unsigned char, kMessageBasePathSize> messageBasePathField(
@@ -226,7 +228,7 @@ void Program::updateAreaFile() {
   const ShortString path = areaFilePath(*this);
   FileHandle handle = 0;
   if (!services.files.fileOpen(path, readWrite, handle)) {
-    fatalExit(services.text.concatenate("Unable to open ", path), 8);
+    fatalExit(services.text.concatenate("Unable to open ", path), convert_exit::kNothingConverted);
   }
   gechoFiles.areaFile = handle;
   gechoFiles.areaFileOpen = true;
@@ -243,7 +245,7 @@ void Program::updateAreaFile() {
                   services.text.concatenate("Too few free board numbers above ",
                                             numberToText(conversion.areaFile.highestBoard)),
                   ", nothing converted"),
-              8);
+              convert_exit::kNothingConverted);
   }
 }
 

@@ -34,7 +34,7 @@ constexpr char kEndComment[] = "REM eof - ZUDAZORO.BAT";
 // through a link, and the handle must be of the file made).
 void stageBatchFile(Program& program) {
   Services& services = program.services;
-  Replacement& batch = program.vars.newBatchFile;
+  Replacement& batch = program.staged.newBatchFile;
   batch = Replacement(kTemporaryBatchFileName, kBatchFileName);
   FileHandle made = 0;
   if (!mayTakeName(program, batch) || !batch.clearTemporaryName(services.files) ||
@@ -61,7 +61,7 @@ void stageBatchFile(Program& program) {
 // RIDARUZU.BAT itself is replaced in one step.
 void stageKeptBatchFile(Program& program) {
   DosFiles& files = program.services.files;
-  Replacement& kept = program.vars.keptBatchFile;
+  Replacement& kept = program.staged.keptBatchFile;
   kept = Replacement(kTemporaryKeptBatchFileName, kKeptBatchFileName);
   if (files.entryAt(kBatchFileName).kind == EntryKind::none) return;
   FileHandle earlier = 0;
@@ -77,7 +77,7 @@ void stageKeptBatchFile(Program& program) {
 }  // namespace
 
 void endUnableToCreateBatchFile(Program& program) {
-  program.fatalExit("Unable to create ZUDAZORO.BAT", 9);
+  program.fatalExit("Unable to create ZUDAZORO.BAT", convert_exit::kBatchFileUnwritable);
 }
 
 std::vector<ShortString> converterLines(const Conversion& conversion) {
@@ -104,8 +104,6 @@ bool writeBatchContent(TextFiles& textFiles, TextServices& text,
 
 void Program::writeBatchFile() {
   if (taggedCount(conversion) == 0) return;
-  vars.batchWritten = 1;
-
   console.holdSignals();
   stageBatchFile(*this);
   stageKeptBatchFile(*this);

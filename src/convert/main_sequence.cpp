@@ -71,7 +71,8 @@ int Program::mainSequence(const std::vector<std::string>& arguments) {
   if (const std::optional<RunEnd> end = readConversion(jamBasePathFromTail(tail))) {
     return endRun(*end);
   }
-  if (selectAreas()) {
+  const bool convert = selectAreas();
+  if (convert) {
     updateAreaFile();
     writeBatchFile();
     commitConversion();
@@ -85,7 +86,8 @@ int Program::mainSequence(const std::vector<std::string>& arguments) {
   console.showCursor();
   console.useStandardOutput();
   console.moveCursor(startRow, 0);
-  if (vars.batchWritten != 0) {
+  // The batch file was written when the conversion had an area to convert.
+  if (convert && taggedCount(conversion) > 0) {
     console.newLine();
     console.writeText("Copy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory");
     console.newLine();

@@ -27,14 +27,14 @@ namespace tolvex {
 
 class TextOutput;
 
-/// What the update, the batch file writer and the commit keep between them.
-struct ProgramVariables {
-  /// The files a conversion makes under temporary names: the new batch
-  /// file, the copy of an earlier batch file and the backup of AREAFILE.GE.
+/// The files a conversion makes under temporary names until its commit
+/// gives them their names: the new batch file, the copy of an earlier batch
+/// file and the backup of AREAFILE.GE. An end of the run before the commit
+/// removes them.
+struct StagedFiles {
   Replacement newBatchFile;
   Replacement keptBatchFile;
   Replacement areaFileBackup;
-  std::uint16_t batchWritten = 0;
 };
 
 class Program {
@@ -79,7 +79,7 @@ class Program {
   GechoFiles gechoFiles;
   /// The JAM base paths handed out in the run.
   JamBaseNames names;
-  ProgramVariables vars;
+  StagedFiles staged;
 
  private:
   /// The run from its arguments to its last message; the exit code.
