@@ -225,7 +225,7 @@ int MoveProgram::verify(const Work& work, HudsonBase& hudson, const DoneRecord& 
   totals.lines = static_cast<std::uint32_t>(work.lines.size());
   for (const MoveLine& line : work.lines) {
     if (stopAsked()) return endOnSignal("Nothing was written.");
-    const LineCheck check = verifyLine(context, line, work.lines);
+    const LineCheck check = verifyLine(context, line);
     output_.lineCheck(line, check);
     switch (check.outcome) {
       case LineCheck::Outcome::verified:
@@ -257,8 +257,8 @@ void MoveProgram::warnOfDoubtfulHandLine(const MoveLine& line, const AreaKinds& 
                  shown(areaFile) + ": GEcho goes on tossing its mail into the Hudson base");
   }
   // A line done before is skipped: it puts nothing anywhere.
-  if (record.stateOf(line.board, line.jamPath).stage == LineState::Stage::done) return;
-  for (const ShortString& other : record.doneElsewhere(line.board, line.jamPath)) {
+  if (record.stateOf(line.board, line.jamPath, files_).stage == LineState::Stage::done) return;
+  for (const ShortString& other : record.doneElsewhere(line.board, line.jamPath, &files_)) {
     output_.tell("warning: " + std::string(DoneRecord::kFileName) + " shows " + board +
                  " done into " + shown(other) + "; moving it into " + shown(line.jamPath) +
                  " too puts its messages into both bases");
@@ -349,7 +349,7 @@ int MoveProgram::run() {
                 "cannot read " + shown(ShortString(gecho->str() + area_layout::kAreaFileName)) +
                     ": " + error + "\nNothing was moved.");
   }
-  DoneRecord record(run_.host, run_.encoding, work.recordDirectory);
+  DoneRecord record(run_.host, run_.encoding, work.recordDirectory, run_.clock);
   if (!record.load(!command_.dryRun && !command_.verify, error)) {
     return fail(move_exit::kRecordFailed, error + "\nNothing was moved.");
   }
@@ -479,7 +479,8 @@ int runMoveFromHost(int argc, char** argv) {
                 if (arrived.suspend) SignalWatch::stopProcess();
                 if (ending == 0) ending = arrived.ending;
                 return ending;
-              }};
+              },
+              jamDateNow};
   const int code = runMove(std::vector<std::string>(argv + 1, argv + argc), run);
   signals.uninstall();
   // Ended by the signal, as the shell that sent it expects.

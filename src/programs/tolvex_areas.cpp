@@ -79,16 +79,8 @@ std::string disagreement(const DecodedArea& area) {
   return "";
 }
 
-// Columns are as wide as their longest entry, counted in characters.
-std::size_t displayWidth(const std::string& text, const HostEncoding& encoding) {
-  if (!encoding.utf8()) return text.size();
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
 std::string padded(const std::string& text, std::size_t width, const HostEncoding& encoding) {
-  const std::size_t shown = displayWidth(text, encoding);
+  const std::size_t shown = columnsOf(text, encoding.utf8());
   return shown >= width ? text : text + std::string(width - shown, ' ');
 }
 
@@ -96,6 +88,7 @@ struct Row {
   std::string tag, board, format, path, removed, check;
 };
 
+// Columns are as wide as their longest entry, counted in characters.
 void printTable(const DecodedAreaFile& file, const HostEncoding& encoding) {
   // The path comes last: a conversion changes paths, and a listing before
   // and after it must line up for the other columns.
@@ -107,10 +100,10 @@ void printTable(const DecodedAreaFile& file, const HostEncoding& encoding) {
   }
   std::size_t tagWidth = 0, formatWidth = 0, removedWidth = 0, checkWidth = 0;
   for (const Row& row : rows) {
-    tagWidth = std::max(tagWidth, displayWidth(row.tag, encoding));
-    formatWidth = std::max(formatWidth, displayWidth(row.format, encoding));
-    removedWidth = std::max(removedWidth, displayWidth(row.removed, encoding));
-    checkWidth = std::max(checkWidth, displayWidth(row.check, encoding));
+    tagWidth = std::max(tagWidth, columnsOf(row.tag, encoding.utf8()));
+    formatWidth = std::max(formatWidth, columnsOf(row.format, encoding.utf8()));
+    removedWidth = std::max(removedWidth, columnsOf(row.removed, encoding.utf8()));
+    checkWidth = std::max(checkWidth, columnsOf(row.check, encoding.utf8()));
   }
   for (const Row& row : rows) {
     std::string line = padded(row.tag, tagWidth, encoding) + "  " +
