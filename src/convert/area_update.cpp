@@ -19,7 +19,6 @@
 #include "convert/program.h"
 #include "convert/safe_replace.h"
 #include "convert/tagged_area.h"
-#include "formats/batch/converter_line.h"
 #include "text/failure.h"
 
 namespace tolvex {
@@ -170,7 +169,8 @@ void lockAreaFile(Program& program) {
   DosFiles& files = program.services.files;
   if (files.fileLock(program.gechoFiles.areaFile)) return;
   if (files.lastError() == dos_error::kLockViolation) {
-    program.fatalExit("Another run is converting AREAFILE.GE, nothing converted", 8);
+    program.fatalExit("Another run is converting AREAFILE.GE, nothing converted",
+                      convert_exit::kNothingConverted);
   }
   program.services.failures.raise(files.lastError());
 }
@@ -184,7 +184,8 @@ void closeAreaFile(Program& program) {
 
 void endUnlessAreaFileAsRead(Program& program) {
   if (!stillTheFileThatWasRead(program)) {
-    program.fatalExit("AREAFILE.GE has changed since it was read, nothing converted", 8);
+    program.fatalExit("AREAFILE.GE has changed since it was read, nothing converted",
+                      convert_exit::kNothingConverted);
   }
 }
 
@@ -203,7 +204,7 @@ void endIfAnotherRunWrites(Program& program, Replacement& replacement) {
   program.fatalExit(
       text.concatenate(text.concatenate("Another run is writing ", replacement.temporaryName()),
                        ", nothing converted"),
-      8);
+      convert_exit::kNothingConverted);
 }
 
 std::array<unsigned char, kMessageBasePathSize> messageBasePathField(
@@ -227,7 +228,7 @@ void Program::updateAreaFile() {
   const ShortString path = areaFilePath(*this);
   FileHandle handle = 0;
   if (!services.files.fileOpen(path, readWrite, handle)) {
-    fatalExit(services.text.concatenate("Unable to open ", path), 8);
+    fatalExit(services.text.concatenate("Unable to open ", path), convert_exit::kNothingConverted);
   }
   gechoFiles.areaFile = handle;
   gechoFiles.areaFileOpen = true;
@@ -235,13 +236,7 @@ void Program::updateAreaFile() {
   endUnlessAreaFileAsRead(*this);
 
   prepareProgressDisplay(console);
-  for (unsigned i = 1; i <= selectionCount(*this); ++i) {
-    if (const auto area = taggedAreaAt(*this, i)) {
-      services.lists.listAppend(vars.batchLineList,
-                                converterLine(area->hudsonBoard, area->jamBasePath));
-    }
-  }
-  const unsigned converted = services.lists.listCount(vars.batchLineList);
+  const unsigned converted = taggedCount(conversion);
   // Without a tagged area nothing follows: the file is left as it was.
   if (converted == 0) closeAreaFile(*this);
   // Board numbers are 16 bits: past 65535 they would wrap onto boards in use.
@@ -250,7 +245,7 @@ void Program::updateAreaFile() {
                   services.text.concatenate("Too few free board numbers above ",
                                             numberToText(conversion.areaFile.highestBoard)),
                   ", nothing converted"),
-              8);
+              convert_exit::kNothingConverted);
   }
 }
 

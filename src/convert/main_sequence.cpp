@@ -71,13 +71,13 @@ int Program::mainSequence(const std::vector<std::string>& arguments) {
   if (const std::optional<RunEnd> end = readConversion(jamBasePathFromTail(tail))) {
     return endRun(*end);
   }
-  if (selectAreas()) {
+  const bool convert = selectAreas();
+  if (convert) {
     updateAreaFile();
     writeBatchFile();
     commitConversion();
   }
 
-  releaseLists();
   console.currentColour = colourOf(ColourRole::plain);
   console.restoreRegion(savedScreen);
   // Leaving full-screen output gives the operator's terminal back as it was
@@ -86,7 +86,8 @@ int Program::mainSequence(const std::vector<std::string>& arguments) {
   console.showCursor();
   console.useStandardOutput();
   console.moveCursor(startRow, 0);
-  if (vars.batchWritten != 0) {
+  // The batch file was written when the conversion had an area to convert.
+  if (convert && taggedCount(conversion) > 0) {
     console.newLine();
     console.writeText("Copy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory");
     console.newLine();
@@ -102,7 +103,6 @@ std::optional<RunEnd> Program::readConversion(const ShortString& jamBasePath) {
   Result<GechoSetup> setup = checkGechoSetup(services, console, gechoFiles, jamBasePath);
   if (setup.ended()) return setup.end();
   conversion.setup = setup.value();
-  vars.batchLineList = services.lists.listCreate();
   Result<AreasRead> read = readHudsonAreas(services, console, gechoFiles, conversion.setup, names);
   if (read.ended()) return read.end();
   conversion.areaFile = read.value().areaFile;
@@ -128,11 +128,6 @@ void Program::showHelpOrVersion(const ShortString& tail) {
     console.writeText(ShortString(usage.substr(0, end)));
     usage.remove_prefix(end);
   }
-}
-
-void Program::releaseLists() {
-  if (vars.batchLineList != 0) services.lists.listRelease(vars.batchLineList);
-  vars.batchLineList = 0;
 }
 
 void Program::commonExit() {
