@@ -95,13 +95,7 @@ bool recordsUnchanged(Program& program) {
 // saves by rename leaves the open file unlinked), and the file's length,
 // header and records are as the reader saw them.
 bool stillTheFileThatWasRead(Program& program) {
-  DosFiles& files = program.services.files;
-  const FileHandle handle = program.vars.areaFileHandle;
-  if (!files.namesFile(areaFilePath(program), handle) ||
-      files.fileLength(handle) != program.vars.areaFileLength) {
-    return false;
-  }
-  return headerUnchanged(program) && recordsUnchanged(program);
+  return areaFileStillNamedAsRead(program) && headerUnchanged(program) && recordsUnchanged(program);
 }
 
 void prepareProgressDisplay(Console& console) {
@@ -139,14 +133,49 @@ void showProgressLine(Console& console, const TaggedArea& area, int& progressRow
 constexpr std::uint32_t kChangedSpanStart = kMessageBasePathOffset;
 constexpr std::uint32_t kChangedSpanSize = kMessageBaseTypeOffset + 1 - kChangedSpanStart;
 
+constexpr int kFailedRewrite = 254;
+
+// Before the first record is written nothing is converted: the new batch
+// file, whose lines no area answers, is taken back (the lines of the
+// earlier batch files are in RIDARUZU.BAK).
+[[noreturn]] void endChangedBeforeTheRewrite(Program& program) {
+  program.vars.newBatchFile.withdraw(program.services.files);
+  program.fatalExit(
+      "AREAFILE.GE was replaced, moved or cut by another program before its records were "
+      "rewritten: no area converted, RIDARUZU.BAT taken back. Run tolvex again.",
+      kFailedRewrite);
+}
+
+// After it, the records went into the open file, which the name may no
+// longer lead to; the batch file stays, the record of their boards.
+[[noreturn]] void endChangedDuringTheRewrite(Program& program) {
+  program.fatalExit(
+      "AREAFILE.GE was replaced, moved or cut by another program while its records were "
+      "rewritten: they went into a file that may no longer be AREAFILE.GE. See RECOVERY in "
+      "tolvex(1) before you run GEcho or RIDARUZU.BAT.",
+      kFailedRewrite);
+}
+
+[[noreturn]] void endChanged(Program& program, unsigned recordsWritten) {
+  if (recordsWritten == 0) endChangedBeforeTheRewrite(program);
+  endChangedDuringTheRewrite(program);
+}
+
 // A record becomes a JAM area in one positioned write of its changed span,
 // so that a failing write leaves it either as it was or converted whole (a
 // write that stores only part of the span writes the path first, and the
-// type last).
-void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBoard) {
+// type last). The span's own bytes are read first: a read that comes short
+// is a file cut meanwhile, when the name or the length tells so.
+void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBoard,
+                   unsigned recordsWritten) {
   std::array<unsigned char, kChangedSpanSize> span{};
   const std::uint32_t start = area.recordOffset + kChangedSpanStart;
-  readAt(program, start, span.data(), span.size());
+  seekTo(program, start);
+  if (program.services.files.fileRead(program.vars.areaFileHandle, span.data(), span.size()) !=
+      span.size()) {
+    if (!areaFileStillNamedAsRead(program)) endChanged(program, recordsWritten);
+    program.services.failures.raise(dos_error::kReadFault);
+  }
   const auto path = messageBasePathField(area.jamBasePath);
   std::copy(path.begin(), path.end(), span.begin());
   span[kBoardNumberOffset - kChangedSpanStart] = static_cast<unsigned char>(newBoard & 0xFF);
@@ -187,6 +216,13 @@ void closeAreaFile(Program& program) {
 }
 
 }  // namespace
+
+bool areaFileStillNamedAsRead(Program& program) {
+  DosFiles& files = program.services.files;
+  const FileHandle handle = program.vars.areaFileHandle;
+  return files.namesFile(areaFilePath(program), handle) &&
+         files.fileLength(handle) == program.vars.areaFileLength;
+}
 
 void endUnlessAreaFileAsRead(Program& program) {
   if (!stillTheFileThatWasRead(program)) {
@@ -260,16 +296,24 @@ void Program::updateAreaFile() {
 }
 
 void rewriteTaggedRecords(Program& program) {
+  // Another program may have saved AREAFILE.GE by rename, moved it away or
+  // cut it in the moments since the last check, while the names changed.
+  if (!areaFileStillNamedAsRead(program)) endChangedBeforeTheRewrite(program);
   auto nextBoard = static_cast<std::uint16_t>(firstNewBoard(program.vars.highestBoard));
   int progressRow = kProgressStartRow;
+  unsigned written = 0;
   for (unsigned i = 1; i <= selectionCount(program); ++i) {
     const auto area = taggedAreaAt(program, i);
     if (!area) continue;
     showProgressLine(program.console, *area, progressRow);
-    rewriteRecord(program, *area, nextBoard);
+    rewriteRecord(program, *area, nextBoard, written);
+    ++written;
     ++nextBoard;
   }
   flushAreaFile(program);
+  // And while the records were written: they are then in a file that may
+  // no longer be AREAFILE.GE.
+  if (!areaFileStillNamedAsRead(program)) endChangedDuringTheRewrite(program);
   closeAreaFile(program);
 }
 

@@ -11,6 +11,12 @@
 // flushes both directories, and only then rewrites the records.
 // A refusal from here on is a failure of the file service. The signals held
 // since the batch file writer began wait until the last record is on disk.
+//
+// Nothing keeps another program from saving AREAFILE.GE by rename, moving
+// it away or cutting it while the names change and the records are written,
+// so the record rewrite checks the name and the length once more before the
+// first record is written and after the last one is on disk; a change found
+// then ends the run as a failed rewrite, never with the closing hints.
 #include "console/screen/console.h"
 #include "console/text/failure.h"
 #include "convert/area_update.h"

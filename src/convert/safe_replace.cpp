@@ -111,6 +111,7 @@ bool Replacement::stageCopyOf(DosFiles& files, FileHandle source) {
 bool Replacement::commit(DosFiles& files) {
   if (!made_) return true;
   if (!files.renameFile(temporaryName_, name_)) return false;
+  given_ = made_;
   made_.reset();
   releaseLock(files);
   return true;
@@ -121,6 +122,11 @@ void Replacement::abandon(DosFiles& files) {
   files.deleteIfSameFile(temporaryName_, *made_);
   made_.reset();
   releaseLock(files);
+}
+
+void Replacement::withdraw(DosFiles& files) {
+  if (given_) files.deleteIfSameFile(name_, *given_);
+  given_.reset();
 }
 
 void Replacement::releaseLock(DosFiles& files) {

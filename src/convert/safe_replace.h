@@ -54,6 +54,8 @@ class Replacement {
   /// Removes the temporary file while the name still holds the one this run
   /// made; anything else of that name is left alone.
   void abandon(DosFiles& files);
+  /// Takes back a committed file: removes it while its name still holds it.
+  void withdraw(DosFiles& files);
 
   const ShortString& name() const { return name_; }
   const ShortString& temporaryName() const { return temporaryName_; }
@@ -71,6 +73,8 @@ class Replacement {
   ShortString name_;
   /// The file this run made under the temporary name, until its commit.
   std::optional<FileIdentity> made_;
+  /// The file the commit gave the name.
+  std::optional<FileIdentity> given_;
   /// The handle the file was made with, which holds its lock, until the
   /// commit or the abandon.
   std::optional<FileHandle> lock_;

@@ -226,6 +226,100 @@ TEST(Faults, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {
   }
 }
 
+/// The calls of a conversion from its first rename (the first name a staged
+/// file takes, after the last check of AREAFILE.GE before the commit) to the
+/// flush of the rewritten AREAFILE.GE.
+std::pair<int, int> callsFromTheCommitToTheLastFlush() {
+  ConversionWorld dryRun;
+  dryRun.writeSetup(numberedHudsonAreas(kAreaCount));
+  FaultyFileSystem& counter = dryRun.useFaultyHost();
+  EXPECT_EQ(dryRun.run({kF2, kEnter}), 0) << dryRun.world.standardError.text();
+  int firstRename = 0;
+  int lastFlush = 0;
+  for (const DiskChange& change : counter.diskChanges()) {
+    if (change.kind == CallKind::rename && firstRename == 0) firstRename = change.call;
+    if (change.kind == CallKind::sync && change.path.ends_with(kAreaFile)) lastFlush = change.call;
+  }
+  EXPECT_GT(firstRename, 0);
+  EXPECT_GT(lastFlush, firstRename);
+  return {firstRename, lastFlush};
+}
+
+// Another program saving AREAFILE.GE by rename, moving it away or cutting it
+// at any step after the last check: the run never ends with success. Before
+// the first record is written nothing is converted and the new batch file is
+// taken back; after it, RIDARUZU.BAT holds the line of every record that went
+// into the file that was AREAFILE.GE, and AREAFILE.BAK the file as it was.
+TEST(Faults, AnotherProgramChangingTheAreaFileAfterTheLastCheckNeverEndsInSuccess) {
+  const auto [firstCall, lastCall] = callsFromTheCommitToTheLastFlush();
+  struct Variant {
+    const char* name;
+    /// Where the records went when the rewrite wrote them: the file that the
+    /// open handle reaches, or "" when no name leads to it any more.
+    const char* recordsIn;
+    void (*change)(const TempDir& root);
+  };
+  const Variant variants[] = {
+      {"saved by rename", "",
+       [](const TempDir& root) {
+         root.writeFile("GECHO/AREAFILE.NEW", root.readFile(kAreaFile));
+         ASSERT_EQ(::rename(root.at("GECHO/AREAFILE.NEW").c_str(), root.at(kAreaFile).c_str()), 0);
+       }},
+      {"moved away", "GECHO/AREAFILE.OLD",
+       [](const TempDir& root) {
+         ASSERT_EQ(::rename(root.at(kAreaFile).c_str(), root.at("GECHO/AREAFILE.OLD").c_str()), 0);
+       }},
+      {"cut to nothing", kAreaFile.c_str(),
+       [](const TempDir& root) { ASSERT_EQ(::truncate(root.at(kAreaFile).c_str(), 0), 0); }},
+  };
+  for (const Variant& variant : variants) {
+    int endedBefore = 0;
+    int endedDuring = 0;
+    for (int k = firstCall; k <= lastCall; ++k) {
+      const std::string what = std::string(variant.name) + " at call " + std::to_string(k);
+      ConversionWorld conversion;
+      conversion.writeSetup(numberedHudsonAreas(kAreaCount));
+      const TempDir& root = conversion.world.root;
+      conversion.useFaultyHost().atCall(k, [&] { variant.change(root); });
+      EXPECT_EQ(conversion.run({kF2, kEnter}), 254) << what;
+      EXPECT_EQ(conversion.world.standardOutput.text().find("Copy ZELCONV.EXE"), std::string::npos)
+          << what;
+      EXPECT_EQ(root.readFile(kBackup), conversion.original) << what;
+      const std::string message = conversion.world.standardError.text();
+      const std::string recordsIn = variant.recordsIn;
+      if (message.starts_with("\r\nAREAFILE.GE was replaced, moved or cut by another program "
+                              "before its records were rewritten")) {
+        ++endedBefore;
+        EXPECT_FALSE(conversion.exists(kBatchFile)) << what;
+        if (recordsIn == "GECHO/AREAFILE.OLD") {
+          EXPECT_EQ(root.readFile(recordsIn), conversion.original) << what;
+        }
+      } else {
+        ++endedDuring;
+        EXPECT_TRUE(
+            message.starts_with("\r\nAREAFILE.GE was replaced, moved or cut by another "
+                                "program while its records were rewritten"))
+            << what << ": " << message;
+        ASSERT_TRUE(conversion.exists(kBatchFile)) << what;
+        if (recordsIn == "GECHO/AREAFILE.OLD") {
+          EXPECT_EQ(expectConverterLines(what, conversion.original, root.readFile(recordsIn),
+                                         conversion.batchFile(), {.everyLineConverted = true}),
+                    kAreaCount);
+        } else if (recordsIn.empty()) {
+          // The copy that became AREAFILE.GE holds the records written before
+          // it was made, each with its line.
+          expectConverterLines(what, conversion.original, conversion.areaFile(),
+                               conversion.batchFile());
+        } else {
+          EXPECT_NE(conversion.areaFile().size(), conversion.original.size()) << what;
+        }
+      }
+    }
+    EXPECT_GT(endedBefore, 0) << variant.name;
+    EXPECT_GT(endedDuring, 0) << variant.name;
+  }
+}
+
 // --- For real.
 
 /// A full disk for real: writes beyond a file size limit fail with EFBIG
