@@ -201,11 +201,16 @@ void flushAreaFile(Program& program) {
 // changed, so two runs never share the temporary files or give one area
 // file two batch files. Holding the lock also makes any temporary file found
 // in the GEcho directory a leftover of a run that ended without cleaning up.
+// Where the file system keeps no locks, nothing could keep a second run out:
+// the run ends before it writes anything.
 void lockAreaFile(Program& program) {
   DosFiles& files = program.services.files;
   if (files.fileLock(program.vars.areaFileHandle)) return;
   if (files.lastError() == dos_error::kLockViolation) {
     program.fatalExit("Another run is converting AREAFILE.GE, nothing converted", 8);
+  }
+  if (files.lastError() == dos_error::kInvalidFunction) {
+    endWithoutLocks(program, kAreaFileName);
   }
   program.services.failures.raise(files.lastError());
 }
@@ -239,8 +244,23 @@ bool mayTakeName(Program& program, const Replacement& replacement) {
          files.fileIdentity(program.vars.areaFileHandle) != taken.identity;
 }
 
-void endIfAnotherRunWrites(Program& program, Replacement& replacement) {
-  if (!replacement.metAnotherRun() && !replacement.temporaryInUse(program.services.files)) return;
+void endWithoutLocks(Program& program, const ShortString& name) {
+  TextServices& text = program.services.text;
+  program.fatalExit(
+      text.concatenate(text.concatenate("Unable to lock ", name),
+                       ", nothing converted: its file system keeps no locks. On NFS start its "
+                       "lock service (rpc.statd), or convert on a disk of this machine."),
+      8);
+}
+
+void endIfLockRefused(Program& program, Replacement& replacement) {
+  if (replacement.refusal() == Replacement::Refusal::noLocks) {
+    endWithoutLocks(program, replacement.temporaryName());
+  }
+  if (replacement.refusal() != Replacement::Refusal::anotherRun &&
+      !replacement.temporaryInUse(program.services.files)) {
+    return;
+  }
   TextServices& text = program.services.text;
   program.fatalExit(
       text.concatenate(text.concatenate("Another run is writing ", replacement.temporaryName()),

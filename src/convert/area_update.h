@@ -42,11 +42,16 @@ bool areaFileStillNamedAsRead(Program& program);
 /// names).
 bool mayTakeName(Program& program, const Replacement& replacement);
 
+/// Ends the run with "Unable to lock <name>, nothing converted: its file
+/// system keeps no locks. ..." (exit 8).
+[[noreturn]] void endWithoutLocks(Program& program, const ShortString& name);
+
 /// For a temporary file that could not be made: ends the run with "Another
 /// run is writing <temporary name>, nothing converted" (exit 8) when a step
-/// found, or the name now holds, a file whose lock another run holds;
-/// otherwise returns, for the step's own end.
-void endIfAnotherRunWrites(Program& program, Replacement& replacement);
+/// found, or the name now holds, a file whose lock another run holds, and
+/// through `endWithoutLocks` when the file system keeps no locks; otherwise
+/// returns, for the step's own end.
+void endIfLockRefused(Program& program, Replacement& replacement);
 
 /// Rewrites the three fields of every tagged record in list order, each
 /// record by one write, with one progress line each, flushes AREAFILE.GE to

@@ -35,13 +35,12 @@ void stageBatchFile(Program& program) {
   Replacement& batch = program.vars.newBatchFile;
   batch = Replacement(kTemporaryBatchFileName, kBatchFileName);
   FileHandle made = 0;
-  if (!mayTakeName(program, batch) || !batch.clearTemporaryName(services.files) ||
-      !batch.create(services.files, made)) {
-    endIfAnotherRunWrites(program, batch);
+  if (!mayTakeName(program, batch) || !batch.create(services.files, made)) {
+    endIfLockRefused(program, batch);
     endUnableToCreateBatchFile(program);
   }
   TextFile file;
-  if (!services.textFiles.textFileOpen(file, kTemporaryBatchFileName, TextFileMode::create,
+  if (!services.textFiles.textFileOpen(file, batch.stagingName(), TextFileMode::create,
                                        text_file_option::kLineBreakBefore |
                                            text_file_option::kReportWriteFailures |
                                            text_file_option::kFlushAtClose) ||
@@ -67,7 +66,7 @@ void stageKeptBatchFile(Program& program) {
   const bool copied = mayTakeName(program, kept) && kept.stageCopyOf(files, earlier);
   files.fileClose(earlier);
   if (!copied) {
-    endIfAnotherRunWrites(program, kept);
+    endIfLockRefused(program, kept);
     endUnableToCreateBatchFile(program);
   }
 }

@@ -41,7 +41,7 @@ void stageAreaFileBackup(Program& program) {
                        services.text.concatenate(gechoPath, kAreaBackupName));
   if (!mayTakeName(program, backup) ||
       !backup.stageCopyOf(services.files, program.vars.areaFileHandle)) {
-    endIfAnotherRunWrites(program, backup);
+    endIfLockRefused(program, backup);
     program.fatalExit("Unable to back up AREAFILE.GE, nothing converted", 8);
   }
 }

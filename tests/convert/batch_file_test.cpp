@@ -17,6 +17,7 @@
 #include "convert/conversion_fixture.h"
 #include "convert/unprivileged_run.h"
 #include "driver/texts.h"
+#include "support/tree_snapshot.h"
 
 namespace tolvex::test {
 namespace {
@@ -469,6 +470,119 @@ TEST(NothingLost, ATemporaryFileAnotherRunIsWritingIsLeftAlone) {
                   3)
             << what;
       }
+    }
+  }
+}
+
+/// A file of the user's own under each temporary name, as a run that ended
+/// without cleaning up leaves one (or as the user may make one).
+const std::pair<const char*, const char*> kLeftovers[] = {
+    {"GECHO/RIDARUZU.$$$", "mine"},
+    {"GECHO/RIDARUZU.BK$", "mine too"},
+    {"GECHO/AREAFILE.BK$", "and mine"},
+    {"GECHO/RIDARUZU.$1$", "a run's that ended while it kept the first"},
+};
+
+// A leftover stays byte for byte until a run is sure to convert: whatever
+// ends the run with "nothing converted" leaves the whole tree as it was. A
+// run that converts removes the leftovers, those under the second temporary
+// names among them, and leaves no file under a second name.
+TEST(NothingLost, LeftoverTemporariesStayUntilARunConverts) {
+  struct Case {
+    const char* what;
+    std::function<void(ConversionWorld&)> arrange;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"AREAFILE.BAK a directory",
+       [](ConversionWorld& c) { c.world.root.makeDirectory("GECHO/AREAFILE.BAK"); }, 8,
+       "Unable to back up AREAFILE.GE, nothing converted"},
+      {"AREAFILE.GE changed while the backup is staged",
+       [](ConversionWorld& c) {
+         // The third flush is the backup's, after the two batch files'.
+         c.useFaultyHost().atCall(CallKind::sync, 3, [&c] {
+           std::string changed = c.original;
+           changed[c.offsets[0] + 224] = 99;
+           c.world.root.writeFile(kAreaFile, changed);
+         });
+       },
+       8, "AREAFILE.GE has changed since it was read, nothing converted"},
+      {"a full disk",
+       [](ConversionWorld& c) {
+         c.useFaultyHost().addFault({CallKind::write, 1, true, ENOSPC, {}, {}});
+       },
+       9, "Unable to create ZUDAZORO.BAT"},
+      {"a disk that fills at the backup",
+       [](ConversionWorld& c) {
+         c.useFaultyHost().addFault({CallKind::write, 3, true, ENOSPC, {}, {}});
+       },
+       8, "Unable to back up AREAFILE.GE, nothing converted"},
+      {"nothing in the way", [](ConversionWorld&) {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    ConversionWorld conversion;
+    conversion.writeSetup(kFaultAreas);
+    conversion.world.root.writeFile(kBatchFile, "@ECHO OFF\r\nZELCONV 2 C:\\JAM\\EARLIER");
+    for (const auto& [path, bytes] : kLeftovers) conversion.world.root.writeFile(path, bytes);
+    c.arrange(conversion);
+    const auto before = snapshotTree(conversion.world.root.path());
+    EXPECT_EQ(conversion.run({kF2, kEnter}), c.exitCode) << c.what;
+    if (c.exitCode != 0) {
+      EXPECT_EQ(conversion.world.standardError.text(), std::string("\r\n") + c.message) << c.what;
+      const auto after = snapshotTree(conversion.world.root.path());
+      for (const std::string& changed : changedEntries(before, after)) {
+        // Only the other program's change to AREAFILE.GE is there.
+        if (changed == kAreaFile && conversion.areaFile() != conversion.original) continue;
+        ADD_FAILURE() << c.what << ": " << changed << " changed";
+      }
+      continue;
+    }
+    EXPECT_EQ(expectConverterLines(c.what, conversion.original, conversion.areaFile(),
+                                   conversion.batchFile(), {.everyLineConverted = true}),
+              3);
+    for (const char* name : {"RIDARUZU.$$$", "RIDARUZU.$1$", "RIDARUZU.$2$", "RIDARUZU.BK$",
+                             "RIDARUZU.B1$", "AREAFILE.BK$", "AREAFILE.B1$"}) {
+      EXPECT_FALSE(conversion.exists(std::string("GECHO/") + name)) << c.what << ": " << name;
+    }
+  }
+}
+
+// A file system that keeps no locks (NFS without its lock service answers
+// ENOLCK, others EOPNOTSUPP or ENOSYS), at each lock a run takes: that of
+// AREAFILE.GE, of a leftover it keeps and of each file it makes. Without
+// the lock no other run could tell the file from a leftover, so nothing is
+// written unlocked: the run ends with exit 8, saying why, and the tree is as
+// it was.
+TEST(NothingLost, AFileSystemWithoutLocksEndsTheRunWithNothingChanged) {
+  const auto arrange = [](ConversionWorld& c) {
+    c.writeSetup(kFaultAreas);
+    c.world.root.writeFile(kBatchFile, "@ECHO OFF\r\nZELCONV 2 C:\\JAM\\EARLIER");
+    c.world.root.writeFile(kLeftovers[0].first, kLeftovers[0].second);
+  };
+  ConversionWorld dryRun;
+  arrange(dryRun);
+  FaultyFileSystem& counter = dryRun.useFaultyHost();
+  ASSERT_EQ(dryRun.run({kF2, kEnter}), 0) << dryRun.world.standardError.text();
+  const int locks = counter.callCount(CallKind::lock);
+  // AREAFILE.GE's, the leftover's and the three files made.
+  ASSERT_GE(locks, 5);
+  for (int k = 1; k <= locks; ++k) {
+    for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
+      const std::string what =
+          "lock " + std::to_string(k) + " refused with " + std::to_string(error);
+      ConversionWorld conversion;
+      arrange(conversion);
+      conversion.useFaultyHost().failCall(CallKind::lock, k, error);
+      const auto before = snapshotTree(conversion.world.root.path());
+      EXPECT_EQ(conversion.run({kF2, kEnter}), 8) << what;
+      const std::string message = conversion.world.standardError.text();
+      EXPECT_TRUE(message.starts_with("\r\nUnable to lock ")) << what << ": " << message;
+      EXPECT_NE(message.find(", nothing converted: its file system keeps no locks."),
+                std::string::npos)
+          << what << ": " << message;
+      EXPECT_TRUE(changedEntries(before, snapshotTree(conversion.world.root.path())).empty())
+          << what;
     }
   }
 }

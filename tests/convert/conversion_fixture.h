@@ -26,6 +26,10 @@ inline const std::string kBatchFile = "GECHO/RIDARUZU.BAT";
 /// The temporary names of the files a run stages.
 inline const char* const kTemporaries[] = {"GECHO/RIDARUZU.$$$", "GECHO/RIDARUZU.BK$",
                                            "GECHO/AREAFILE.BK$"};
+/// The second temporary names, under which a run makes its file while the
+/// temporary name holds a leftover.
+inline const char* const kSecondTemporaries[] = {"GECHO/RIDARUZU.$1$", "GECHO/RIDARUZU.B1$",
+                                                 "GECHO/AREAFILE.B1$"};
 /// The end of the line the selection screen shows on row 22 once the areas
 /// are counted: a run waits for it before its keys.
 inline constexpr char kCountLine[] = "HMB area's found";

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,20 @@ struct Leftovers {
   bool partWrittenRecord = false;
 };
 
+/// The files of the user's own under two of the temporary names, which a
+/// run that converts nothing leaves as they are.
+const std::pair<const char*, const char*> kLeftovers[] = {
+    {"GECHO/RIDARUZU.$$$", "a leftover"},
+    {"GECHO/AREAFILE.BK$", "another leftover"},
+};
+
+std::string leftoverIn(const std::string& temporary) {
+  for (const auto& [path, bytes] : kLeftovers) {
+    if (path == temporary) return bytes;
+  }
+  return "";
+}
+
 /// What every fault must leave: AREAFILE.GE as it was, or AREAFILE.BAK the
 /// file as it was and RIDARUZU.BAT the line of every converted record. The
 /// number of converted records.
@@ -63,6 +78,11 @@ int expectNothingLost(const std::string& what, const ConversionWorld& conversion
   const std::string& before = conversion.original;
   const std::string after = conversion.areaFile();
   for (const char* temporary : kTemporaries) {
+    EXPECT_TRUE(leftovers.temporaries || !conversion.exists(temporary) ||
+                conversion.world.root.readFile(temporary) == leftoverIn(temporary))
+        << what << ": " << temporary;
+  }
+  for (const char* temporary : kSecondTemporaries) {
     EXPECT_TRUE(leftovers.temporaries || !conversion.exists(temporary))
         << what << ": " << temporary;
   }
@@ -86,16 +106,20 @@ const std::pair<const char*, const char*> kEarlierFiles[] = {
 
 void writeEarlierFiles(ConversionWorld& conversion) {
   for (const auto& [path, bytes] : kEarlierFiles) conversion.world.root.writeFile(path, bytes);
+  for (const auto& [path, bytes] : kLeftovers) conversion.world.root.writeFile(path, bytes);
 }
 
 /// A run that ends with exit 8 or 9 converted nothing and leaves every
-/// earlier file as it was.
+/// earlier file, leftovers included, as it was.
 void expectEarlierFilesKept(const std::string& what, const ConversionWorld& conversion,
                             int exitCode) {
   if (exitCode != 8 && exitCode != 9) return;
   EXPECT_EQ(conversion.areaFile(), conversion.original) << what;
-  for (const auto& [path, bytes] : kEarlierFiles) {
-    EXPECT_EQ(conversion.world.root.readFile(path), bytes) << what << ": " << path;
+  for (const auto& files : {std::span<const std::pair<const char*, const char*>>(kEarlierFiles),
+                            std::span<const std::pair<const char*, const char*>>(kLeftovers)}) {
+    for (const auto& [path, bytes] : files) {
+      EXPECT_EQ(conversion.world.root.readFile(path), bytes) << what << ": " << path;
+    }
   }
 }
 

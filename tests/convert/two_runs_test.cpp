@@ -6,6 +6,8 @@
 // converter lines are lost to the other's batch file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -124,6 +126,124 @@ TEST(TwoRuns, TwoSetupsConvertedFromOneDirectoryKeepEveryConverterLine) {
   // The runs did convert (both end only when one meets the other's file in
   // the moment between its creation and its lock).
   EXPECT_GT(converting, kRounds / 2);
+}
+
+/// A run in the test process on a tree the test already holds, with its
+/// phases called one by one, so that two runs' steps can be interleaved;
+/// its file services go through a FaultyFileSystem.
+class PhasedRun {
+ public:
+  PhasedRun(const TempDir& root, const std::string& currentDirectory,
+            const std::string& gechoDirectory)
+      : real_(root.at(currentDirectory)),
+        faulty(real_),
+        services_(faulty, Environment({"TOLVEX_DRIVE_C=" + root.path(), "GE=" + gechoDirectory}),
+                  HostEncoding(true)),
+        console_(services_.failures, terminal_, standardOutput_),
+        program_(services_, console_, standardError) {
+    services_.failures.install(
+        [this](const Failure& failure) { program_.failureHandler(failure); });
+  }
+
+  /// Up to the batch file writer: every file staged, nothing committed.
+  void stage(const std::string& jamDirectory, std::initializer_list<KeyCode> keys) {
+    terminal_.pushKeys(keys);
+    step([&] {
+      program_.vars.jamBasePath = ShortString(jamDirectory);
+      program_.checkGechoSetup();
+      program_.readHudsonAreas();
+      program_.runSelectionScreen();
+      program_.updateAreaFile();
+      program_.writeBatchFile();
+    });
+  }
+  void commit() {
+    step([&] { program_.commitConversion(); });
+  }
+  /// The exit code: 0 when no step ended the run.
+  int exitCode() const { return exitCode_.value_or(0); }
+
+ private:
+  void step(const std::function<void()>& phases) {
+    if (exitCode_) return;
+    try {
+      phases();
+    } catch (const ProgramExit& exit) {
+      exitCode_ = exit.exitCode;
+    }
+  }
+
+  PosixFileSystem real_;
+
+ public:
+  FaultyFileSystem faulty;
+  CapturedOutput standardError;
+
+ private:
+  ScriptedTerminal terminal_;
+  CapturedOutput standardOutput_;
+  Services services_;
+  Console console_;
+  Program program_;
+  std::optional<int> exitCode_;
+};
+
+// Two GEcho setups converted from one current directory, their steps
+// interleaved as two runs at once may take them: both stage their batch
+// files, then both commit. With locks, the second run finds the first's
+// RIDARUZU.$$$ held and changes nothing; where the file system keeps no
+// locks on the temporary files, no run writes one: both end with nothing
+// changed. Never does a run end converted while its lines are in neither
+// RIDARUZU.BAT nor RIDARUZU.BAK.
+TEST(TwoRuns, TwoSetupsInOneDirectoryNeverLoseALineWhereTheTemporariesCannotBeLocked) {
+  for (const bool locks : {true, false}) {
+    const std::string what = locks ? "with locks" : "without locks on the temporary files";
+    ConversionWorld conversion({}, "WORK");
+    conversion.writeSetup(numberedHudsonAreas(3));
+    const TempDir& root = conversion.world.root;
+    root.writeFile("GECHO2/SETUP.GE", setupFileImage(2));
+    AreaFileBuilder second;
+    second.recordSize(244).connectionCount(3);
+    for (int i = 1; i <= 3; ++i) {
+      second.add(hudsonArea("BETA" + std::to_string(i), static_cast<std::uint16_t>(100 + i)));
+    }
+    root.writeFile("GECHO2/AREAFILE.GE", second.bytes());
+    root.makeDirectory("FIDO/JAM2");
+    const std::string originals[] = {conversion.original, second.bytes()};
+    const std::string areaFiles[] = {"GECHO/AREAFILE.GE", "GECHO2/AREAFILE.GE"};
+
+    PhasedRun runs[] = {PhasedRun(root, "WORK", "C:\\GECHO"),
+                        PhasedRun(root, "WORK", "C:\\GECHO2")};
+    for (PhasedRun& run : runs) {
+      // Each run's first lock is that of its AREAFILE.GE, on the GEcho
+      // directory's own file system; the temporary files' are refused.
+      if (!locks) run.faulty.addFault({CallKind::lock, 2, true, ENOLCK, {}, {}});
+    }
+    runs[0].stage("C:\\FIDO\\JAM", {key::kF2, key::kEnter});
+    runs[1].stage("C:\\FIDO\\JAM2", {key::kF2, key::kEnter});
+    for (PhasedRun& run : runs) run.commit();
+
+    for (int i = 0; i < 2; ++i) {
+      const std::string which = what + ", " + areaFiles[i];
+      const std::string after = root.readFile(areaFiles[i]);
+      const int exitCode = runs[i].exitCode();
+      if (exitCode == 8 || exitCode == 9) {
+        EXPECT_EQ(after, originals[i]) << which << ": " << runs[i].standardError.text();
+        continue;
+      }
+      EXPECT_EQ(exitCode, 0) << which << ": " << runs[i].standardError.text();
+      const std::string batches =
+          root.readFile("WORK/RIDARUZU.BAT") + "\r\n" + root.readFile("WORK/RIDARUZU.BAK");
+      EXPECT_EQ(expectConverterLines(which, originals[i], after, batches), 3);
+    }
+    EXPECT_EQ(runs[0].exitCode(), locks ? 0 : 8) << what << ": " << runs[0].standardError.text();
+    EXPECT_EQ(runs[1].exitCode(), 8) << what << ": " << runs[1].standardError.text();
+    if (!locks) {
+      EXPECT_EQ(runs[0].standardError.text().substr(0, 38),
+                "\r\nUnable to lock RIDARUZU.$$$, nothing")
+          << what;
+    }
+  }
 }
 
 }  // namespace

@@ -476,8 +476,9 @@ bool DosFiles::fileLock(FileHandle handle) {
   const int result = impl_->host.lock(fd);
   if (result == -EWOULDBLOCK) {
     lastError_ = dos_error::kLockViolation;
-  } else if (result == -ENOLCK) {
-    // The file system keeps no locks: not a lock that another file holds.
+  } else if (result == -ENOLCK || result == -EOPNOTSUPP || result == -ENOSYS) {
+    // The file system keeps no locks (NFS without its lock service): not a
+    // lock that another file holds, but what DOS answers without SHARE.
     lastError_ = dos_error::kInvalidFunction;
   } else if (result < 0) {
     lastError_ = dosErrorForErrno(-result, false);

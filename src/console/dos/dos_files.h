@@ -122,7 +122,9 @@ class DosFiles {
   bool fileFlush(FileHandle handle);
   /// Takes the exclusive lock of an open file without waiting; closing the
   /// handle gives it back. False with 33 "Lock violation." while another open
-  /// file holds it, with another code when the system refuses locks there.
+  /// file holds it, with 1 "Invalid DOS function." where the file system
+  /// keeps no locks (as DOS answers without SHARE), with another code when
+  /// the system refuses otherwise.
   bool fileLock(FileHandle handle);
   /// Cuts or extends a file open for writing to a length, as DOS does with a
   /// write of no bytes at that position; false on a refusal.
