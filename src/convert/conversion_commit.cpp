@@ -17,12 +17,12 @@
 // so the record rewrite checks the name and the length once more before the
 // first record is written and after the last one is on disk; a change found
 // then ends the run as a failed rewrite, never with the closing hints.
-#include "console/screen/console.h"
-#include "console/text/failure.h"
 #include "convert/area_update.h"
 #include "convert/batch_file.h"
+#include "convert/program.h"
 #include "convert/safe_replace.h"
-#include "driver/program.h"
+#include "screen/console.h"
+#include "text/failure.h"
 
 namespace tolvex {
 

@@ -28,8 +28,8 @@
 #include <utility>
 #include <vector>
 
-#include "console/dos/dos_files.h"
-#include "console/text/short_string.h"
+#include "dos/dos_files.h"
+#include "text/short_string.h"
 
 namespace tolvex {
 

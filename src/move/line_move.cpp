@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "console/text/code_page.h"
-#include "hudson/hudson_reader.h"
-#include "jam/jam_crc.h"
+#include "formats/hudson/hudson_reader.h"
+#include "formats/jam/jam_crc.h"
 #include "move/area_kinds.h"
 #include "move/done_record.h"
 #include "move/message_mapping.h"
 #include "move/reply_links.h"
+#include "text/code_page.h"
 
 namespace tolvex {
 

@@ -25,8 +25,8 @@
 #include <string>
 #include <vector>
 
-#include "jam/jam_base_files.h"
-#include "move/batch_lines.h"
+#include "formats/batch/converter_line.h"
+#include "formats/jam/jam_base_files.h"
 
 namespace tolvex {
 

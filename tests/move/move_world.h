@@ -17,16 +17,36 @@
 #include <string>
 #include <vector>
 
-#include "console/dos/dos_files.h"
-#include "console/dos/host_file_system.h"
-#include "console/text/failure.h"
+#include "dos/dos_files.h"
+#include "dos/host_file_system.h"
 #include "fixtures/area_file_builder.h"
 #include "fixtures/hudson_base_builder.h"
-#include "gecho/setup_layout.h"
-#include "jam/jam_reader.h"
+#include "formats/gecho/setup_layout.h"
+#include "formats/jam/jam_reader.h"
 #include "move/move_program.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
+#include "text/failure.h"
+
+namespace tolvex {
+
+/// A subfield as a failing test shows it: its id and its data, bytes outside
+/// printable ASCII as hex escapes.
+inline void PrintTo(const JamSubfield& subfield, std::ostream* out) {
+  *out << "{" << subfield.loId << ", \"";
+  for (const char byte : subfield.data) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value >= 0x20 && value < 0x7F && byte != '"' && byte != '\\') {
+      *out << byte;
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      *out << "\\x" << kHex[value >> 4] << kHex[value & 0xF];
+    }
+  }
+  *out << "\"}";
+}
+
+}  // namespace tolvex
 
 namespace tolvex::test {
 
@@ -134,9 +154,9 @@ class MoveWorld {
     std::ostringstream err;
     std::vector<std::string> entries = {"TOLVEX_DRIVE_C=" + rootPath()};
     entries.insert(entries.end(), environment.begin(), environment.end());
-    MoveRun moveRun{*host,       Environment(entries), HostEncoding(true), out,
-                    err,         progressBar,          kMoveDate,          lockWait,
-                    endingSignal};
+    MoveRun moveRun{*host,    Environment(entries),  HostEncoding(true),    out,
+                    err,      columnsOf(outColumns), columnsOf(errColumns), kMoveDate,
+                    lockWait, endingSignal};
     MoveResult result;
     result.exitCode = runMove(arguments, moveRun);
     result.out = out.str();
@@ -160,13 +180,20 @@ class MoveWorld {
   TempDir root;
   HostFileSystem* host;
   std::vector<std::string> environment;
-  LockWait lockWait{std::chrono::milliseconds(300), std::chrono::milliseconds(20), {}, {}};
-  /// Standard error is taken for a terminal.
-  bool progressBar = false;
+  LockWait lockWait{std::chrono::milliseconds(300), std::chrono::milliseconds(20), {}, {}, {}};
+  /// The width of the terminal standard output, or standard error, is
+  /// taken to go to; 0 for none.
+  unsigned outColumns = 0;
+  unsigned errColumns = 0;
   /// Tells the run a signal asked it to end (0: none has).
   std::function<int()> endingSignal;
 
  private:
+  static TerminalColumns columnsOf(unsigned columns) {
+    if (columns == 0) return {};
+    return [columns] { return columns; };
+  }
+
   std::unique_ptr<MemoryFileSystem> memory_;
   PosixFileSystem posix_;
 };
@@ -305,10 +332,12 @@ inline std::string setupNaming(const std::string& hudsonPath) {
 }
 
 /// Another program holding the JAM lock of a base (an fcntl write lock on
-/// the first byte of its .JHR) from a process of its own, until released.
+/// the first byte of its .JHR, or a lockf lock there) from a process of its
+/// own, until released.
 class LockHolder {
  public:
-  explicit LockHolder(const std::string& path) {
+  enum class Kind { fcntl, lockf };
+  explicit LockHolder(const std::string& path, Kind kind = Kind::fcntl) {
     // Not inherited by programs a test starts meanwhile, which would keep
     // the release pipe open and the lock held.
     EXPECT_EQ(::pipe2(locked_, O_CLOEXEC), 0);
@@ -322,7 +351,10 @@ class LockHolder {
       range.l_type = F_WRLCK;
       range.l_whence = SEEK_SET;
       range.l_len = 1;
-      const char answer = fd >= 0 && ::fcntl(fd, F_SETLK, &range) == 0 ? 'L' : 'F';
+      const int locked = fd < 0                ? -1
+                         : kind == Kind::lockf ? ::lockf(fd, F_TLOCK, 1)
+                                               : ::fcntl(fd, F_SETLK, &range);
+      const char answer = locked == 0 ? 'L' : 'F';
       (void)!::write(locked_[1], &answer, 1);
       char ignored;
       (void)!::read(release_[0], &ignored, 1);  // until told, or the parent is gone

@@ -14,18 +14,19 @@
 #include <string_view>
 #include <vector>
 
-#include "console/dos/host_file_system.h"
-#include "console/text/code_page.h"
+#include "dos/host_file_system.h"
 #include "fixtures/hudson_base_builder.h"
 #include "fixtures/varied_hudson_base.h"
-#include "hudson/hudson_reader.h"
+#include "formats/hudson/hudson_reader.h"
 #include "move/move_world.h"
 #include "support/built_programs.h"
 #include "support/jam_news_server.h"
 #include "support/nntp_client.h"
 #include "support/pty_harness.h"
+#include "support/sample_migration.h"
 #include "support/temp_dir.h"
 #include "support/tree_snapshot.h"
+#include "text/code_page.h"
 
 namespace tolvex::test {
 namespace {
@@ -57,18 +58,21 @@ std::vector<Expected> movedMessages(HudsonBaseBuilder& builder, std::uint8_t boa
 }
 
 struct TextLine {
+  std::string_view leadingLf;  // the LF bytes that begin it
   std::string_view content;
-  std::string_view whole;  // with its CR and the LF bytes after it
+  std::string_view whole;  // with them, its CR and an LF right after the CR
 };
 
 std::vector<TextLine> textLines(std::string_view text) {
   std::vector<TextLine> lines;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\r', at);
-    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
     if (end == std::string_view::npos) end = text.size();
-    while (next < text.size() && text[next] == '\n') ++next;
-    lines.push_back({text.substr(at, end - at), text.substr(at, next - at)});
+    std::size_t next = end == text.size() ? end : end + 1;
+    if (next < text.size() && text[next] == '\n') ++next;
+    const std::size_t content = std::min(text.find_first_not_of('\n', at), end);
+    lines.push_back({text.substr(at, content - at), text.substr(content, end - content),
+                     text.substr(at, next - at)});
     at = next;
   }
   return lines;
@@ -82,7 +86,8 @@ bool isSeenBy(std::string_view line) {
 }
 
 /// The text a JAM base holds for a Hudson text: without its kludge lines,
-/// and without the SEEN-BY lines of the control lines that end it.
+/// and without the SEEN-BY lines of the control lines that end it, each
+/// with its CR or CR LF (the LF bytes before it stay).
 std::string jamTextOf(std::string_view hudsonText) {
   const std::vector<TextLine> lines = textLines(hudsonText);
   std::size_t trailing = lines.size();
@@ -95,7 +100,7 @@ std::string jamTextOf(std::string_view hudsonText) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool control =
         isKludge(lines[i].content) || (i >= trailing && isSeenBy(lines[i].content));
-    if (!control) text += lines[i].whole;
+    text += control ? lines[i].leadingLf : lines[i].whole;
   }
   return text;
 }
@@ -255,8 +260,6 @@ TEST(IndependentReader, ReadsEveryMessageMovedFromTheStandardBase) {
                   {{{1}, "NETMAIL", "NETMAIL"}, {{10}, "FIDO.SYSOP", "FIDOSYS"}});
 }
 
-constexpr auto kProgramTimeout = std::chrono::seconds(30);
-
 /// The converter lines of a batch file: each board with its JAM base path.
 std::vector<std::pair<unsigned, std::string>> converterLines(const std::string& batch) {
   std::vector<std::pair<unsigned, std::string>> lines;
@@ -275,29 +278,6 @@ std::string hostPathOf(const TempDir& drive, std::string dosPath) {
   EXPECT_EQ(dosPath.rfind("C:\\", 0), 0u) << dosPath;
   std::replace(dosPath.begin(), dosPath.end(), '\\', '/');
   return drive.at(dosPath.substr(3));
-}
-
-ProgramEnd runOnTerminal(PtyHarness& terminal) {
-  const std::optional<ProgramEnd> end = terminal.waitExit(kProgramTimeout);
-  EXPECT_TRUE(end && end->exited) << terminal.screenText() << terminal.standardError();
-  return end.value_or(ProgramEnd{});
-}
-
-/// The sample's areas, every one tagged and converted by tolvex on a
-/// terminal; the batch file it writes.
-std::string convertEverySampleArea(const TempDir& drive) {
-  PtyOptions options;
-  options.program = builtProgram("tolvex");
-  options.arguments = {"C:\\FIDO\\JAM"};
-  options.workingDirectory = drive.at("GECHO");
-  options.environment = {"TOLVEX_DRIVE_C=" + drive.path()};
-  PtyHarness terminal(options);
-  EXPECT_TRUE(terminal.waitForText(22, "HMB area's found", kProgramTimeout))
-      << terminal.screenText();
-  terminal.sendKey(key::kF2);  // tags every area
-  terminal.sendKey(key::kEnter);
-  EXPECT_EQ(runOnTerminal(terminal).exitCode, 0) << terminal.standardError();
-  return drive.readFile("GECHO/RIDARUZU.BAT");
 }
 
 void moveSampleBatch(const TempDir& drive) {
@@ -333,11 +313,7 @@ std::vector<std::pair<HudsonHeader, std::string>> movableMessages(HudsonBase& ba
 TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   TempDir drive;
-  PtyOptions sample;
-  sample.program = builtProgram("gecho-sample");
-  sample.arguments = {drive.path()};
-  PtyHarness writer(sample);
-  ASSERT_EQ(runOnTerminal(writer).exitCode, 0);
+  writeSampleSetup(drive);
   const TreeSnapshot hudsonBefore = snapshotTree(drive.at("FIDO/HUDSON"));
 
   const auto lines = converterLines(convertEverySampleArea(drive));
