@@ -1,8 +1,9 @@
 // RIDARUZU.BAT: its names and its content.
 #pragma once
 
+#include <vector>
+
 #include "text/short_string.h"
-#include "text/string_list.h"
 
 namespace tolvex {
 
@@ -12,7 +13,8 @@ struct TextFile;
 class TextServices;
 
 /// The batch file in the current directory, the temporary name it is
-/// written under and the name an earlier batch file is kept under.
+/// written under, and the batch file of the earlier batches' lines that are
+/// still to be carried out, with its temporary name.
 inline constexpr char kBatchFileName[] = "RIDARUZU.BAT";
 inline constexpr char kTemporaryBatchFileName[] = "RIDARUZU.$$$";
 inline constexpr char kKeptBatchFileName[] = "RIDARUZU.BAK";
@@ -22,12 +24,12 @@ inline constexpr char kTemporaryKeptBatchFileName[] = "RIDARUZU.BK$";
 /// fatal exit removes the run's temporary files).
 [[noreturn]] void endUnableToCreateBatchFile(Program& program);
 
-/// Writes the whole batch file for the converter lines of `batchLines` into
-/// an open text file and closes it: "@ECHO OFF", the version and copyright
-/// comments, an empty line, the lines, an empty line and the eof comment,
-/// CR LF between lines and none after the last. False when a write-out (or,
-/// with `kFlushAtClose`, the flush) is refused or short.
-bool writeBatchContent(TextFiles& textFiles, TextServices& text, StringLists& lists,
-                       ListHandle batchLines, TextFile& file);
+/// Writes the whole batch file for converter lines into an open text file
+/// and closes it: "@ECHO OFF", the version and copyright comments, an empty
+/// line, the lines, an empty line and the eof comment, CR LF between lines
+/// and none after the last. False when a write-out (or, with
+/// `kFlushAtClose`, the flush) is refused or short.
+bool writeBatchContent(TextFiles& textFiles, TextServices& text,
+                       const std::vector<ShortString>& lines, TextFile& file);
 
 }  // namespace tolvex

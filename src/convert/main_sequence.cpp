@@ -86,10 +86,29 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
     console.writeText("Copy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory");
     console.newLine();
     console.writeText("and run RIDARUZU.BAT");
+    if (vars.pendingEarlierLines != 0) sayEarlierLinesPending();
     // The last message: on a terminal the shell's prompt starts on a line of
     // its own after it, as on DOS.
     if (console.standardOutputIsTerminal()) console.newLine();
   }
+}
+
+// Earlier batches' lines that are not carried out yet are kept in
+// RIDARUZU.BAK; only tolvex-move's record tells a line done, so a line the
+// DOS converter carried out is among them.
+void Program::sayEarlierLinesPending() {
+  const unsigned count = vars.pendingEarlierLines;
+  const bool one = count == 1;
+  console.newLine();
+  console.writeText(ShortString("RIDARUZU.BAK holds " + std::to_string(count) +
+                                (one ? " line" : " lines") +
+                                " of earlier batches that TOLVMOVE.LOG does not"));
+  console.newLine();
+  console.writeText(ShortString(std::string("show carried out: carry ") + (one ? "it" : "them") +
+                                " out as well (tolvex-move RIDARUZU.BAK), unless"));
+  console.newLine();
+  console.writeText(
+      ShortString(std::string("ZELCONV has carried ") + (one ? "it" : "them") + " out already."));
 }
 
 void Program::showHelpOrVersion(const ShortString& tail) {

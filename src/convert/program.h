@@ -67,6 +67,9 @@ struct ProgramVariables {
   std::int16_t currentAreaIndex = 0;
   std::int16_t pickListTop = 1;
   std::uint16_t batchWritten = 0;
+  /// The converter lines of earlier batch files that RIDARUZU.BAK holds,
+  /// still to be carried out.
+  unsigned pendingEarlierLines = 0;
 };
 
 class Program {
@@ -128,6 +131,8 @@ class Program {
  private:
   void mainSequence(const std::vector<std::string>& arguments);
   void showHelpOrVersion(const ShortString& tail);
+  /// The closing hint's lines on the earlier batches' lines in RIDARUZU.BAK.
+  void sayEarlierLinesPending();
   /// Ends the run after an exception no service reported (memory exhausted)
   /// as a service failure with the given text; the exit code.
   int endAfterUnexpected(const ShortString& message);

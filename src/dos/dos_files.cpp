@@ -775,4 +775,24 @@ std::optional<std::string> DosFiles::hostIdentity(const ShortString& name) {
   return known->second + "\\" + foldDosText(resolved->dosName);
 }
 
+bool readWholeFile(DosFiles& files, const ShortString& name, std::string& bytes) {
+  FileHandle handle = 0;
+  if (!files.fileOpen(name, readOnly, handle)) return false;
+  const std::int64_t length = files.fileLength(handle);
+  bool complete = length >= 0;
+  if (complete) {
+    bytes.assign(static_cast<std::size_t>(length), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const unsigned count =
+          files.fileRead(handle, bytes.data() + got, static_cast<unsigned>(bytes.size() - got));
+      if (count == 0) break;
+      got += count;
+    }
+    complete = got == bytes.size();
+  }
+  files.fileClose(handle);
+  return complete;
+}
+
 }  // namespace tolvex

@@ -218,4 +218,7 @@ class DosFiles {
   int lastError_ = 0;
 };
 
+/// Reads a whole regular file; false when it cannot be opened or read whole.
+bool readWholeFile(DosFiles& files, const ShortString& name, std::string& bytes);
+
 }  // namespace tolvex

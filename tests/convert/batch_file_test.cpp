@@ -26,10 +26,6 @@ using key::kEnter;
 using key::kF2;
 using key::kSpace;
 
-const std::string kHead = "@ECHO OFF\r\nREM Batch created by TOLVEX version 1.11 \xE1\r\nREM " +
-                          bannerLine2().str() + "\r\n\r\n";
-const std::string kTail = "\r\n\r\nREM eof - ZUDAZORO.BAT";
-
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
   std::size_t start = 0;
@@ -44,7 +40,7 @@ TEST(BatchFile, OneConvertedAreaGivesSevenLinesByteForByte) {
   ConversionWorld conversion;
   conversion.writeSetup({hudsonArea("FIDO.SYSOP", 7)});
   ASSERT_EQ(conversion.run({kSpace, kEnter}), 0);
-  EXPECT_EQ(conversion.batchFile(), kHead + "ZELCONV 7 C:\\FIDO\\JAM\\FIDOSYS" + kTail);
+  EXPECT_EQ(conversion.batchFile(), batchFileWith({"ZELCONV 7 C:\\FIDO\\JAM\\FIDOSYS"}));
   EXPECT_EQ(linesOf(conversion.batchFile()).size(), 7u);
   EXPECT_FALSE(conversion.exists("GECHO/RIDARUZU.$$$"));
   // The closing hints follow on standard output.
@@ -70,14 +66,17 @@ TEST(BatchFile, ThirtyConvertedAreasGiveThirtySixLinesInListOrder) {
   EXPECT_EQ(batch.find('\x1A'), std::string::npos);
 }
 
-TEST(BatchFile, AnEarlierBatchFileIsReplacedAndKeptAsBak) {
+// RIDARUZU.BAT holds this run's line alone; the earlier one's line, not
+// carried out yet, goes to RIDARUZU.BAK, a batch file of the same form.
+TEST(BatchFile, AnEarlierBatchFileIsReplacedAndItsLinesKeptInBak) {
   ConversionWorld conversion;
   conversion.writeSetup({hudsonArea("ALPHA", 3)});
   const std::string earlier = "@ECHO OFF\r\nZELCONV 2 C:\\JAM\\EARLIER";
   conversion.world.root.writeFile(kBatchFile, earlier);
   ASSERT_EQ(conversion.run({kSpace, kEnter}), 0);
-  EXPECT_EQ(conversion.batchFile(), kHead + "ZELCONV 3 C:\\FIDO\\JAM\\ALPHA" + kTail);
-  EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"), earlier);
+  EXPECT_EQ(conversion.batchFile(), batchFileWith({"ZELCONV 3 C:\\FIDO\\JAM\\ALPHA"}));
+  EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"),
+            batchFileWith({"ZELCONV 2 C:\\JAM\\EARLIER"}));
 }
 
 TEST(BatchFile, TheAreaFileIsBackedUpAsItWasBeforeTheConversion) {
@@ -588,7 +587,8 @@ TEST(NothingLost, AFileSystemWithoutLocksEndsTheRunWithNothingChanged) {
 }
 
 // A RIDARUZU.BAT written while the operator sat at the screen (a second run,
-// a copy put back) is an earlier run's record too: it is kept as RIDARUZU.BAK.
+// a copy put back) is an earlier run's record too: its line is kept in
+// RIDARUZU.BAK.
 TEST(NothingLost, ABatchFileWrittenDuringTheScreenIsKeptAsBak) {
   ConversionWorld conversion;
   conversion.writeSetup({hudsonArea("ALPHA", 3)});
@@ -597,8 +597,9 @@ TEST(NothingLost, ABatchFileWrittenDuringTheScreenIsKeptAsBak) {
                                  [&] { conversion.world.root.writeFile(kBatchFile, earlier); }),
             0)
       << conversion.world.standardError.text();
-  EXPECT_EQ(conversion.batchFile(), kHead + "ZELCONV 3 C:\\FIDO\\JAM\\ALPHA" + kTail);
-  EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"), earlier);
+  EXPECT_EQ(conversion.batchFile(), batchFileWith({"ZELCONV 3 C:\\FIDO\\JAM\\ALPHA"}));
+  EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"),
+            batchFileWith({"ZELCONV 2 C:\\JAM\\EARLIER"}));
 }
 
 // Started in a directory of its own, with GE naming the GEcho directory: the

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/texts.h"
 #include "fixtures/area_file_builder.h"
 #include "support/faulty_file_system.h"
 #include "support/test_world.h"
@@ -162,6 +163,14 @@ inline std::vector<std::string> converterLinesOf(const std::string& batch) {
     if (end == std::string::npos) return lines;
     start = end + 2;
   }
+}
+
+/// A batch file as tolvex writes it, with these converter lines.
+inline std::string batchFileWith(const std::vector<std::string>& lines) {
+  std::string text = "@ECHO OFF\r\nREM Batch created by TOLVEX version 1.11 \xE1\r\nREM " +
+                     bannerLine2().str() + "\r\n";
+  for (const std::string& line : lines) text += "\r\n" + line;
+  return text + "\r\n\r\nREM eof - ZUDAZORO.BAT";
 }
 
 /// How AREAFILE.GE and RIDARUZU.BAT must agree after a run.

@@ -385,7 +385,8 @@ TEST(Faults, AFullDiskForRealChangesNothing) {
       EXPECT_EQ(conversion.batchFile(), earlierBatch) << what;
     } else {
       EXPECT_EQ(converted, kAreaCount) << what;
-      EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"), earlierBatch);
+      EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"),
+                batchFileWith(converterLinesOf(earlierBatch)));
     }
   }
 }
@@ -496,7 +497,10 @@ TEST(Faults, AFullDiskForRealKeepsTheEarlierRunsFiles) {
       expectEarlierFilesKept(what, conversion, end->exitCode);
     } else {
       EXPECT_EQ(converted, kAreaCount) << what;
-      EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"), kEarlierFiles[0].second);
+      // The earlier batch files' lines, RIDARUZU.BAK's first.
+      EXPECT_EQ(
+          conversion.world.root.readFile("GECHO/RIDARUZU.BAK"),
+          batchFileWith({"ZELCONV 2 C:\\OLD\\JAM\\EARLIEST", "ZELCONV 3 C:\\OLD\\JAM\\EARLIER"}));
     }
   }
 }

@@ -91,10 +91,11 @@ bool readConverterLine(const std::vector<std::string_view>& words, MoveLine& lin
   return true;
 }
 
-}  // namespace
-
-bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, BatchLineError& error) {
-  lines.clear();
+// Calls `each` with the number, the text and the words of every line that
+// is not skipped, up to an end-of-file byte, until it returns false; false
+// then.
+template <typename Each>
+bool forEachCommand(std::string_view content, Each each) {
   content = content.substr(0, content.find(kEndOfFile));
   unsigned lineNumber = 0;
   std::size_t start = 0;
@@ -106,7 +107,17 @@ bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, Batc
     start = end + 1;
     ++lineNumber;
     const std::vector<std::string_view> words = wordsOf(text);
-    if (isSkipped(words)) continue;
+    if (!isSkipped(words) && !each(lineNumber, text, words)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, BatchLineError& error) {
+  lines.clear();
+  return forEachCommand(content, [&](unsigned lineNumber, std::string_view text,
+                                     const std::vector<std::string_view>& words) {
     MoveLine line;
     line.lineNumber = lineNumber;
     if (!readConverterLine(words, line, error.reason)) {
@@ -115,8 +126,23 @@ bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, Batc
       return false;
     }
     lines.push_back(line);
-  }
-  return true;
+    return true;
+  });
+}
+
+std::vector<ConverterCall> converterCallsOf(std::string_view content) {
+  std::vector<ConverterCall> calls;
+  forEachCommand(content, [&](unsigned lineNumber, std::string_view text,
+                              const std::vector<std::string_view>& words) {
+    if (!equalsFolded(words[0], kConverter)) return true;
+    ConverterCall call{std::string(text), MoveLine{}};
+    std::string reason;
+    call.line->lineNumber = lineNumber;
+    if (!readConverterLine(words, *call.line, reason)) call.line.reset();
+    calls.push_back(std::move(call));
+    return true;
+  });
+  return calls;
 }
 
 }  // namespace tolvex
