@@ -25,8 +25,8 @@ void setFailure(LineReport& report, LineFailure failure, std::string error) {
   report.error = std::move(error);
 }
 
-// The board's messages that are to be moved; the deleted ones are counted
-// and the damaged ones listed in `report`.
+// The board's messages that are to be moved; the deleted ones and those in
+// transit are counted and the damaged ones listed in `report`.
 bool sortOut(MoveContext& context, const MoveLine& line, std::vector<HudsonMessageEntry>& movable,
              LineReport& report) {
   std::vector<HudsonMessageEntry> messages;
@@ -35,12 +35,14 @@ bool sortOut(MoveContext& context, const MoveLine& line, std::vector<HudsonMessa
     setFailure(report, LineFailure::hudsonBase, std::move(error));
     return false;
   }
+  const AreaKind kind = context.areaKinds.kindOf(context.files, line.jamPath);
   for (HudsonMessageEntry& message : messages) {
     if (message.deleted) {
       ++report.deleted;
     } else if (message.damage != HudsonDamage::none) {
       report.leftOut.push_back({message.number, hudsonDamageText(message.damage)});
     } else {
+      if ((jamAttributesOf(message.header, kind) & jam_attr::kInTransit) != 0) ++report.inTransit;
       movable.push_back(std::move(message));
     }
   }

@@ -79,6 +79,8 @@ struct LeftOutMessage {
 struct LineReport {
   LineOutcome outcome = LineOutcome::failed;
   std::uint32_t moved = 0;
+  /// Of those, netmail in transit through this system, still to be sent on.
+  std::uint32_t inTransit = 0;
   std::uint32_t deleted = 0;
   /// The index records the base held before the line.
   std::uint32_t earlierMessages = 0;

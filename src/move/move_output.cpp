@@ -21,16 +21,18 @@ std::vector<std::string> resultPieces(const LineReport& report) {
   const std::string leftOut = leftOutText(report.deleted, report.damaged()) + ";";
   const std::string messages = plural(report.moved, "message", "messages");
   const std::string earlier = plural(report.earlierMessages, "message", "messages");
+  const std::string inTransit =
+      report.inTransit == 0 ? "" : " (" + std::to_string(report.inTransit) + " in transit)";
   switch (report.outcome) {
     case LineOutcome::doneBefore:
       return {"done before (" + messages + "),", "skipped"};
     case LineOutcome::completed:
       return {messages + " moved by a run that ended early;", "the line is now complete"};
     case LineOutcome::wouldMove:
-      return {std::to_string(report.moved) + " would be moved,", leftOut,
+      return {std::to_string(report.moved) + " would be moved" + inTransit + ",", leftOut,
               report.newBase ? "the base would be created" : "the base holds " + earlier};
     case LineOutcome::moved:
-      return {std::to_string(report.moved) + " moved,", leftOut,
+      return {std::to_string(report.moved) + " moved" + inTransit + ",", leftOut,
               report.newBase ? "new base" : "after " + earlier + " of the base"};
     case LineOutcome::failed:
       return {"not moved"};

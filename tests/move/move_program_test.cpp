@@ -526,11 +526,11 @@ TEST(MoveProgram, AQuietRunSaysOnlyWarningsFailuresAndTheSummary) {
   builder.add(message);
   message.damage = HeaderDamage::none;
   builder.add(message);
-  MoveWorld world(true);
-  world.writeHudson(builder);
-  world.errColumns = 120;  // a terminal, where a run that is not quiet shows its bar
   for (const char* option : {"-q", "--quiet"}) {
-    const MoveResult moved = world.run({option, "10", std::string("C:\\JAM\\") + option[1]});
+    MoveWorld world(true);
+    world.writeHudson(builder);
+    world.errColumns = 120;  // a terminal, where a run that is not quiet shows its bar
+    const MoveResult moved = world.run({option, "10", "C:\\JAM\\FIDOSYS"});
     EXPECT_EQ(moved.exitCode, move_exit::kDamageLeftOut) << moved.err;
     EXPECT_EQ(moved.out,
               "Summary: 1 line, 2 messages moved, 1 left out (0 deleted, 1 damaged), 0 lines "
@@ -539,6 +539,8 @@ TEST(MoveProgram, AQuietRunSaysOnlyWarningsFailuresAndTheSummary) {
               "tolvex-move: board 10, Hudson message 2 left out: its date or time cannot be "
               "read\n");
   }
+  MoveWorld world(true);
+  world.writeHudson(builder);
   const MoveResult failed = world.run({"-q", "10", "C:\\JAM\\NOWHERE\\BASE"});
   EXPECT_EQ(failed.exitCode, move_exit::kJamBaseFailed) << failed.err;
   EXPECT_EQ(failed.out, "");

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -138,6 +139,25 @@ std::string addressOf(const HudsonMessage& message, bool origin) {
   return text;
 }
 
+/// The origin echomail names itself: the address in parentheses at the end
+/// of its last origin line, else the address its MSGID begins with.
+std::optional<std::string> echomailOrigin(const std::string& text) {
+  static const std::regex kAddress(R"(\d+:\d+/\d+(\.\d+)?(@[A-Za-z0-9._-]+)?)");
+  std::string origin;
+  for (const TextLine& line : textLines(text)) {
+    if (line.content.starts_with(" * Origin:")) origin = line.content;
+  }
+  const std::size_t open = origin.rfind('(');
+  if (open != std::string::npos && origin.ends_with(")")) {
+    const std::string inside = origin.substr(open + 1, origin.size() - open - 2);
+    if (std::regex_match(inside, kAddress)) return inside;
+  }
+  const std::string msgid = kludgeValue(text, "MSGID: ").value_or("");
+  const std::string first = msgid.substr(0, msgid.find(' '));
+  if (std::regex_match(first, kAddress)) return first;
+  return std::nullopt;
+}
+
 /// The date of a Hudson PostDate ("MM-DD-YY") and PostTime ("HH:MM") as the
 /// reader shows it, without the day of the week and the zone:
 /// "31 Dec 1999 23:59:00" (two-digit years 80-99 in the 1900s).
@@ -183,7 +203,10 @@ void checkArticle(NntpClient& reader, const MovedBoard& board, const std::vector
   EXPECT_EQ(article.header("Subject"), message.subject);
   EXPECT_EQ(withoutWeekdayAndZone(article.header("Date")),
             shownDate(message.postDate, message.postTime));
-  EXPECT_EQ(article.header("X-JAM-From"), message.from + " <" + addressOf(message, true) + ">");
+  const std::string origin = netmail
+                                 ? addressOf(message, true)
+                                 : echomailOrigin(message.text).value_or(addressOf(message, true));
+  EXPECT_EQ(article.header("X-JAM-From"), message.from + " <" + origin + ">");
   if (netmail) {
     EXPECT_EQ(article.header("X-JAM-To"), message.to + " <" + addressOf(message, false) + ">");
   }
