@@ -10,7 +10,8 @@
 // files their names by rename (the backup first, the batch file last),
 // flushes both directories, and only then rewrites the records.
 // A refusal from here on is a failure of the file service. The signals held
-// since the batch file writer began wait until the last record is on disk.
+// since the batch file writer began wait until the last record is on disk
+// and the closing hints are out (main_sequence.cpp).
 //
 // Nothing keeps another program from saving AREAFILE.GE by rename, moving
 // it away or cutting it while the names change and the records are written,
@@ -79,7 +80,6 @@ void Program::commitConversion() {
   endUnlessAreaFileAsRead(*this);
   giveTheFilesTheirNames(*this);
   rewriteTaggedRecords(*this);
-  console.releaseSignals();
 }
 
 }  // namespace tolvex

@@ -1,6 +1,8 @@
 // The main sequence: banner, argument, the phases in their fixed order, the
 // restored screen and the closing hints, and the common exit path every end
 // of the run goes through.
+#include <string.h>
+
 #include <new>
 #include <string>
 
@@ -90,7 +92,22 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
     // The last message: on a terminal the shell's prompt starts on a line of
     // its own after it, as on DOS.
     if (console.standardOutputIsTerminal()) console.newLine();
+    // The signals held since the batch file writer began: one that asked the
+    // run to end meanwhile ends it now that the conversion and its hints are
+    // complete, with a code of its own.
+    if (const int ending = console.releaseSignalsTakingEnding(); ending != 0) {
+      endAskedToEndWhileConverting(ending);
+    }
   }
+}
+
+void Program::endAskedToEndWhileConverting(int signal) {
+  const char* name = sigabbrev_np(signal);
+  const std::string signalName =
+      name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(signal);
+  fatalExit(ShortString("The run was asked to end (" + signalName +
+                        ") while it converted: the conversion is complete."),
+            kConvertedThenAskedToEnd);
 }
 
 // Earlier batches' lines that are not carried out yet are kept in

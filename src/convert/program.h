@@ -26,6 +26,12 @@ namespace tolvex {
 
 class TextOutput;
 
+/// The exit code of a run that converted completely, closing hints and all,
+/// while a signal (Ctrl-C, SIGTERM, a hang-up) asked it to end: neither 0,
+/// so that a script does not go on as if nothing had asked it to stop, nor
+/// 128 + the signal, which says that nothing was written.
+inline constexpr int kConvertedThenAskedToEnd = 10;
+
 /// The program-wide variables, all zero at start.
 struct ProgramVariables {
   ShortString jamBasePath;
@@ -133,6 +139,9 @@ class Program {
   void showHelpOrVersion(const ShortString& tail);
   /// The closing hint's lines on the earlier batches' lines in RIDARUZU.BAK.
   void sayEarlierLinesPending();
+  /// Ends a run whose conversion completed although a signal asked it to end
+  /// meanwhile: says so and exits with `kConvertedThenAskedToEnd`.
+  [[noreturn]] void endAskedToEndWhileConverting(int signal);
   /// Ends the run after an exception no service reported (memory exhausted)
   /// as a service failure with the given text; the exit code.
   int endAfterUnexpected(const ShortString& message);

@@ -631,7 +631,8 @@ TEST(NothingLost, NoBoardNumbersPastTheLastOne) {
 }
 
 // A signal that arrives while the records are rewritten waits until the
-// rewrite is complete; then the run ends as the signal asks.
+// rewrite is complete and the closing hints are out; then the run ends as
+// the signal asks, saying so, with the code of a conversion asked to end.
 TEST(NothingLost, ASignalDuringTheRewriteWaitsUntilItIsComplete) {
   const std::vector<DiskChange> changes = conversionDiskChanges();
   const int writes =
@@ -646,7 +647,14 @@ TEST(NothingLost, ASignalDuringTheRewriteWaitsUntilItIsComplete) {
       heldWhenDelivered = conversion.world.terminal.signalsHeld();
       conversion.world.terminal.deliverSignal(SIGTERM);
     });
-    EXPECT_EQ(conversion.run({kF2, kEnter}), 128 + SIGTERM) << "write " << k;
+    EXPECT_EQ(conversion.run({kF2, kEnter}), kConvertedThenAskedToEnd) << "write " << k;
+    EXPECT_NE(conversion.world.standardOutput.text().find("and run RIDARUZU.BAT"),
+              std::string::npos)
+        << "write " << k;
+    EXPECT_EQ(conversion.world.standardError.text(),
+              "\r\nThe run was asked to end (SIGTERM) while it converted: the conversion is "
+              "complete.")
+        << "write " << k;
     EXPECT_TRUE(heldWhenDelivered) << "write " << k;
     const std::string after = conversion.areaFile();
     for (std::uint32_t offset : conversion.offsets) {

@@ -202,21 +202,40 @@ TEST(Faults, AFailingCallOrDiskAtEveryCallLosesNothing) {
 }
 
 // A signal at any call: before the batch file is begun it ends the run with
-// nothing written; from then on it waits until every record is rewritten.
+// nothing written (128 + the signal); from then on it waits until every
+// record is rewritten and the closing hints are out, and the run says that
+// it was asked to end, with the code of a conversion asked to end.
 TEST(Faults, ASignalAtEveryCallEndsWithAllOrNothing) {
   const CallCounts calls = conversionCalls();
-  const int signals[] = {SIGTERM, SIGHUP, SIGINT};
+  const std::pair<int, const char*> signals[] = {
+      {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+  int told = 0;
   for (int k = 1; k <= calls.all; ++k) {
-    const int signal = signals[k % 3];
+    const auto& [signal, name] = signals[k % 3];
     ConversionWorld conversion;
     conversion.writeSetup(numberedHudsonAreas(kAreaCount));
     conversion.useFaultyHost().atCall(k, [&] { conversion.world.terminal.deliverSignal(signal); });
     const std::string what = "signal " + std::to_string(signal) + " at call " + std::to_string(k);
-    EXPECT_EQ(conversion.run({kF2, kEnter}), 128 + signal) << what;
+    const int exitCode = conversion.run({kF2, kEnter});
     const int count = expectNothingLost(what, conversion);
-    EXPECT_TRUE(count == 0 || count == kAreaCount) << what << ": " << count << " converted";
     EXPECT_GE(conversion.world.terminal.stops(), 1) << what;
+    const bool hints = conversion.world.standardOutput.text().find(
+                           "Copy ZELCONV.EXE and RIDARUZU.BAT") != std::string::npos;
+    if (count == 0) {
+      EXPECT_EQ(exitCode, 128 + signal) << what;
+      EXPECT_FALSE(hints) << what;
+      continue;
+    }
+    ++told;
+    EXPECT_EQ(count, kAreaCount) << what;
+    EXPECT_EQ(exitCode, kConvertedThenAskedToEnd) << what;
+    EXPECT_TRUE(hints) << what;
+    EXPECT_EQ(conversion.world.standardError.text(),
+              std::string("\r\nThe run was asked to end (") + name +
+                  ") while it converted: the conversion is complete.")
+        << what;
   }
+  EXPECT_GT(told, 0);
 }
 
 TEST(Faults, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {
