@@ -6,8 +6,9 @@
 #include "formats/jam/jam_crc.h"
 #include "move/area_kinds.h"
 #include "move/done_record.h"
+#include "move/leftovers.h"
+#include "move/line_image.h"
 #include "move/message_mapping.h"
-#include "move/reply_links.h"
 #include "text/code_page.h"
 
 namespace tolvex {
@@ -66,8 +67,8 @@ std::string countersBytes(std::uint32_t modCounter, std::uint32_t activeMsgs) {
 class LineWriter {
  public:
   LineWriter(MoveContext& context, const MoveLine& line, JamBaseFiles& base,
-             const JamBaseState& start)
-      : context_(context), line_(line), base_(base), start_(start) {}
+             const JamBaseState& start, const BegunLine& begun)
+      : context_(context), line_(line), base_(base), start_(start), begun_(begun) {}
 
   /// Writes the messages and makes them visible; on a failure the base is
   /// put back as it was and `report` says why.
@@ -83,6 +84,7 @@ class LineWriter {
   const MoveLine& line_;
   JamBaseFiles& base_;
   const JamBaseState& start_;
+  const BegunLine& begun_;
   std::string text_;
   std::string headers_;
   std::string index_;
@@ -98,9 +100,10 @@ bool LineWriter::fail(LineReport& report, LineFailure failure, const std::string
 }
 
 // Undoes whatever of the line reached the base: the counters, the index
-// records, the headers and the texts. What cannot be undone now is tidied by
-// the next run, which finds the line not done in the record.
-void putBaseBack(JamBaseFiles& base, const JamBaseState& start, bool countersWritten,
+// records, the headers and the texts; whether all of it was undone. What
+// cannot be undone now is tidied by the next run, which finds the line not
+// done in the record.
+bool putBaseBack(JamBaseFiles& base, const JamBaseState& start, bool countersWritten,
                  LineReport& report) {
   bool undone = true;
   if (countersWritten) {
@@ -115,10 +118,16 @@ void putBaseBack(JamBaseFiles& base, const JamBaseState& start, bool countersWri
     report.notes.push_back("what was written of the line could not be taken back (" + base.error() +
                            "); the next run tidies it");
   }
+  return undone;
 }
 
+// A base put back holds nothing of the line: the record says so, and the
+// next run moves the line afresh without looking for leftovers. Should the
+// entry not reach the disk, that run finds none by their content.
 void LineWriter::putBack(LineReport& report) {
-  putBaseBack(base_, start_, countersWritten_, report);
+  if (!putBaseBack(base_, start_, countersWritten_, report)) return;
+  std::string ignored;
+  context_.record.putBack(line_.board, line_.jamPath, ignored);
 }
 
 bool LineWriter::flushPending() {
@@ -139,47 +148,27 @@ bool LineWriter::flushPending() {
 
 bool LineWriter::appendMessages(const std::vector<HudsonMessageEntry>& messages,
                                 LineReport& report) {
-  const std::uint32_t first = start_.fixed.baseMsgNum + start_.indexCount();
-  std::vector<HudsonLinks> links;
-  links.reserve(messages.size());
-  for (const HudsonMessageEntry& message : messages) {
-    links.push_back({message.number, message.header.prevReply, message.header.nextReply});
-  }
-  const std::vector<JamReplyLinks> replyLinks = jamReplyLinks(links, first);
-  const AreaKind kind = context_.areaKinds.kindOf(context_.files, line_.jamPath);
+  LineImage image(context_.hudson, messages, begun_);
   const auto total = static_cast<std::uint32_t>(messages.size());
   index_.reserve(messages.size() * kIndexRecordSize);
-  std::string text;
-  for (std::uint32_t i = 0; i < total; ++i) {
+  LineMessage message;
+  for (std::uint32_t done = 0; !image.atEnd();) {
     if (context_.stopAsked && context_.stopAsked()) {
       return fail(report, LineFailure::stopped, "the run was asked to end");
     }
-    const HudsonHeader& hudson = messages[i].header;
     std::string error;
-    if (!context_.hudson.readText(hudson, text, error)) {
-      return fail(report, LineFailure::hudsonBase, error);
-    }
-    MappedMessage mapped = mapHudsonMessage(hudson, text, kind, context_.options.processedDate);
-    const std::int64_t textOffset =
-        start_.textLength + textWritten_ + static_cast<std::int64_t>(text_.size());
-    const std::int64_t headerOffset =
-        start_.headerLength + headersWritten_ + static_cast<std::int64_t>(headers_.size());
-    if (textOffset + static_cast<std::int64_t>(mapped.text.size()) > kLargestOffset ||
-        headerOffset > kLargestOffset) {
+    if (!image.next(message, error)) return fail(report, LineFailure::hudsonBase, error);
+    if (message.textOffset + static_cast<std::int64_t>(message.text.size()) > kLargestOffset ||
+        message.headerOffset > kLargestOffset) {
       return fail(report, LineFailure::jamBase, base_.shownPath() + " would grow past 2 GiB");
     }
-    mapped.header.messageNumber = first + i;
-    mapped.header.txtOffset = static_cast<std::uint32_t>(textOffset);
-    mapped.header.replyTo = replyLinks[i].replyTo;
-    mapped.header.reply1st = replyLinks[i].reply1st;
-    mapped.header.replyNext = replyLinks[i].replyNext;
-    text_ += mapped.text;
-    appendMessageHeader(headers_, mapped.header, mapped.subfields);
-    appendIndexRecord(index_, {jamCrc(hudson.whoTo), static_cast<std::uint32_t>(headerOffset)});
+    text_ += message.text;
+    headers_ += message.header;
+    index_ += message.indexRecord;
     if ((text_.size() >= kWriteSize || headers_.size() >= kWriteSize) && !flushPending()) {
       return fail(report, LineFailure::jamBase, base_.error());
     }
-    if (context_.progress) context_.progress(i + 1, total);
+    if (context_.progress) context_.progress(++done, total);
   }
   return true;
 }
@@ -229,120 +218,69 @@ bool countActive(JamBaseFiles& base, const JamBaseState& state, std::uint32_t& a
   return true;
 }
 
-/// Whether the index shows the messages of a line that was WRITTEN.
-bool lineIsVisible(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun) {
-  if (begun.count == 0 ||
-      state.indexLength <
-          begun.indexLength + std::int64_t{begun.count} * std::int64_t{kIndexRecordSize}) {
-    return false;
+// What an interrupted line left when no other program has written to the
+// base since: cut off, the index records of a cut-short index write first,
+// so that the base is as the line found it.
+bool cutLeftovers(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun,
+                  LineReport& report) {
+  const std::int64_t left = (state.indexLength - begun.indexLength) +
+                            (state.headerLength - begun.headerLength) +
+                            (state.textLength - begun.textLength);
+  if (left == 0) return true;
+  const std::pair<JamFile, std::int64_t> cuts[] = {{JamFile::index, begun.indexLength},
+                                                   {JamFile::header, begun.headerLength},
+                                                   {JamFile::text, begun.textLength}};
+  const std::int64_t lengths[] = {state.indexLength, state.headerLength, state.textLength};
+  for (std::size_t i = 0; i < std::size(cuts); ++i) {
+    if (lengths[i] > cuts[i].second && !cutBack(base, cuts[i].first, cuts[i].second)) return false;
   }
-  std::vector<JamIndexRecord> first;
-  JamMessageHeader header;
-  return base.readIndex(static_cast<std::uint32_t>(begun.indexLength / kIndexRecordSize), 1,
-                        first) &&
-         first.size() == 1 && first[0].headerOffset == begun.headerLength &&
-         base.readMessageHeader(first[0].headerOffset, header) &&
-         header.messageNumber == begun.firstNumber;
-}
-
-// The index records right after where a line began that name the line's own
-// headers, in order: what an index write that a run's end cut short left.
-// The line's headers follow one another from where it began, so the n-th
-// such record names the n-th of them; another writer's come after them.
-bool countOwnIndexRecords(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun,
-                          std::uint32_t& own) {
-  own = 0;
-  const auto first = static_cast<std::uint32_t>(begun.indexLength / kIndexRecordSize);
-  if (state.indexCount() <= first) return true;
-  std::vector<JamIndexRecord> records;
-  if (!base.readIndex(first, std::min(state.indexCount() - first, begun.count), records)) {
-    return false;
-  }
-  std::int64_t expected = begun.headerLength;
-  JamMessageHeader header;
-  for (const JamIndexRecord& record : records) {
-    if (record.empty() || record.headerOffset != expected ||
-        expected + std::int64_t{kMessageHeaderSize} > state.headerLength ||
-        !base.readMessageHeader(record.headerOffset, header) ||
-        header.messageNumber != begun.firstNumber + own) {
-      break;
-    }
-    ++own;
-    expected += std::int64_t{kMessageHeaderSize} + header.subfieldLen;
-  }
+  report.notes.push_back(std::to_string(left) + " bytes an interrupted run had left were removed");
   return true;
 }
 
-// Headers an interrupted run left between where its line began and the
-// first header that another program indexed since (after the line's own
-// index records, `own`): marked deleted, the indexed ones among them too.
-bool markLeftoverHeaders(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun,
-                         std::uint32_t own, LineReport& report) {
-  const std::uint32_t firstRecord = static_cast<std::uint32_t>(
-      std::min<std::int64_t>(begun.indexLength / kIndexRecordSize + own, state.indexCount()));
-  std::vector<JamIndexRecord> records;
-  if (!base.readIndex(firstRecord, state.indexCount() - firstRecord, records)) return false;
-  std::int64_t end = state.headerLength;
-  for (const JamIndexRecord& record : records) {
-    if (!record.empty() && record.headerOffset >= begun.headerLength) {
-      end = std::min<std::int64_t>(end, record.headerOffset);
+// What an interrupted line left before another program wrote to the base:
+// the line's own headers marked deleted, so that no reader shows them (one
+// that a cut-short index write left indexed neither); everything else is
+// kept as it is, and the active messages are counted afresh.
+bool markLeftovers(JamBaseFiles& base, const JamBaseState& state, const Leftovers& left,
+                   LineReport& report) {
+  JamMessageHeader header;
+  for (const std::uint32_t offset : left.headers) {
+    std::string attribute;
+    if (!base.readMessageHeader(offset, header)) return false;
+    appendLong(attribute, header.attribute | jam_attr::kDeleted);
+    if (!base.writeAt(JamFile::header, std::int64_t{offset} + kAttributeOffset, attribute)) {
+      return false;
     }
   }
-  std::int64_t offset = begun.headerLength;
-  unsigned marked = 0;
-  JamMessageHeader header;
-  while (offset + static_cast<std::int64_t>(kMessageHeaderSize) <= end &&
-         base.readMessageHeader(static_cast<std::uint32_t>(offset), header) &&
-         header.messageNumber >= begun.firstNumber &&
-         header.messageNumber - begun.firstNumber < begun.count) {
-    std::string attribute;
-    appendLong(attribute, header.attribute | jam_attr::kDeleted);
-    if (!base.writeAt(JamFile::header, offset + kAttributeOffset, attribute)) return false;
-    ++marked;
-    offset += static_cast<std::int64_t>(kMessageHeaderSize) + header.subfieldLen;
+  std::uint32_t active = 0;
+  if (!countActive(base, state, active)) return false;
+  const auto marked = static_cast<std::uint32_t>(left.headers.size());
+  const std::uint32_t modCounter = state.fixed.modCounter + (marked > 0 ? 1 : 0);
+  if ((active != state.fixed.activeMsgs || marked > 0) &&
+      !base.writeAt(JamFile::header, kModCounterOffset, countersBytes(modCounter, active))) {
+    return false;
   }
+  if (!base.flush(JamFile::header)) return false;
   if (marked > 0) {
-    if (!base.flush(JamFile::header)) return false;
     report.notes.push_back(std::to_string(marked) +
                            " headers an interrupted run had left were marked deleted, as another "
                            "program has written to the base since");
   }
-  if (offset < end) {
-    report.notes.push_back(std::to_string(end - offset) +
-                           " bytes an interrupted run had left stay in " + base.shownPath() +
-                           kHeaderExtension);
-  }
   return true;
 }
 
-// What a line that was begun but not done left: when nothing has changed the
-// base since, the bytes past where the line began are cut off, the index
-// records that a cut-short index write left first.
-bool tidyInterrupted(JamBaseFiles& base, JamBaseState& state, const BegunLine& begun,
-                     LineReport& report) {
-  std::uint32_t own = 0;
-  if (!countOwnIndexRecords(base, state, begun, own)) return false;
-  const std::int64_t ownIndexEnd = begun.indexLength + std::int64_t{own} * kIndexRecordSize;
-  const bool unchanged =
-      state.indexLength == ownIndexEnd && state.fixed.modCounter == begun.modCounter;
-  if (!unchanged) {
-    if (!markLeftoverHeaders(base, state, begun, own, report)) return false;
-  } else if (state.headerLength > begun.headerLength || state.textLength > begun.textLength) {
-    const std::int64_t left = std::max<std::int64_t>(state.headerLength - begun.headerLength, 0) +
-                              std::max<std::int64_t>(state.textLength - begun.textLength, 0) +
-                              (ownIndexEnd - begun.indexLength);
-    if (own > 0 && !cutBack(base, JamFile::index, begun.indexLength)) return false;
-    if (state.headerLength > begun.headerLength &&
-        !cutBack(base, JamFile::header, begun.headerLength)) {
-      return false;
-    }
-    if (state.textLength > begun.textLength && !cutBack(base, JamFile::text, begun.textLength)) {
-      return false;
-    }
-    report.notes.push_back(std::to_string(left) +
-                           " bytes an interrupted run had left were removed");
+// The date an entry of an earlier version did not keep: that of the header
+// where the line began, when there is one. Taken from another program's
+// header, it makes none of the line's bytes match that header's.
+std::uint32_t dateOfLeftovers(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun,
+                              std::uint32_t otherwise) {
+  JamMessageHeader header;
+  if (begun.headerLength + std::int64_t{kMessageHeaderSize} > state.headerLength ||
+      !base.readMessageHeader(static_cast<std::uint32_t>(begun.headerLength), header)) {
+    return otherwise;
   }
-  return base.readState(state);
+  return header.dateProcessed;
 }
 
 // The counters of a base whose line became visible before the run ended.
@@ -385,21 +323,40 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
   JamBaseState start;
   if (!base.readState(start)) return setFailure(report, LineFailure::jamBase, base.error());
   std::string error;
+  const AreaKind kind = context.areaKinds.kindOf(context.files, line.jamPath);
   if (state.stage != LineState::Stage::none) {
-    if (state.stage == LineState::Stage::written && lineIsVisible(base, start, state.begun)) {
-      if (!completeCounters(base, start, state.begun)) {
+    BegunLine begun = state.begun;
+    if (!begun.kind) begun.kind = kind;
+    if (!begun.processedDate) {
+      begun.processedDate = dateOfLeftovers(base, start, begun, context.options.processedDate);
+    }
+    LineImage image(context.hudson, movable, begun);
+    Leftovers left;
+    const LeftoverSearch search = findLeftovers(base, start, begun, image, left, error);
+    if (search != LeftoverSearch::done) {
+      const bool hudson = search == LeftoverSearch::hudsonUnreadable;
+      return setFailure(report, hudson ? LineFailure::hudsonBase : LineFailure::jamBase, error);
+    }
+    if (left.otherMessages > 0) {
+      report.notes.push_back(std::to_string(left.otherMessages) +
+                             " messages another program has written to the base since an "
+                             "interrupted run are kept");
+    }
+    if (left.complete) {
+      if (!completeCounters(base, start, begun)) {
         return setFailure(report, LineFailure::jamBase, base.error());
       }
-      if (!context.record.done(line.board, line.jamPath, state.begun.count, error)) {
+      if (!context.record.done(line.board, line.jamPath, begun.count, error)) {
         return setFailure(report, LineFailure::record, error);
       }
       report.outcome = LineOutcome::completed;
-      report.moved = state.begun.count;
-      report.earlierMessages =
-          static_cast<std::uint32_t>(state.begun.indexLength / kIndexRecordSize);
+      report.moved = begun.count;
+      report.earlierMessages = static_cast<std::uint32_t>(begun.indexLength / kIndexRecordSize);
       return;
     }
-    if (!tidyInterrupted(base, start, state.begun, report)) {
+    const bool tidied = left.onlyOwn ? cutLeftovers(base, start, begun, report)
+                                     : markLeftovers(base, start, left, report);
+    if (!tidied || !base.readState(start)) {
       return setFailure(report, LineFailure::jamBase, base.error());
     }
   }
@@ -417,11 +374,13 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
                         start.textLength,
                         start.indexLength,
                         start.fixed.modCounter,
-                        start.fixed.baseMsgNum + start.indexCount()};
+                        start.fixed.baseMsgNum + start.indexCount(),
+                        context.options.processedDate,
+                        kind};
   if (!context.record.begun(line.board, line.jamPath, begun, error)) {
     return setFailure(report, LineFailure::record, error);
   }
-  LineWriter writer(context, line, base, start);
+  LineWriter writer(context, line, base, start, begun);
   if (writer.write(movable, report)) report.outcome = LineOutcome::moved;
 }
 

@@ -9,15 +9,17 @@
 // record notes it (WRITTEN); then the index records go to .JDX in one write
 // and are flushed, which shows every message at once; then the fixed
 // header's ModCounter and ActiveMsgs, and the record's DONE. A failure
-// before DONE puts the base back as it was. A later run that finds a line
-// BEGUN or WRITTEN but not DONE looks at the base: when the index shows the
-// line's messages it only brings the counters up to date, otherwise it
-// removes what the interrupted run left past the base's end (or, when
-// another program has written to the base since, marks those headers
-// deleted) and moves the line afresh. A run killed inside the one index
-// write, which the system may cut where it crosses a 4 KiB page of .JDX,
-// can leave the first of the line's messages shown: the next run finds
-// their index records and takes them back with the rest.
+// before DONE puts the base back as it was, and the record says so. A later
+// run that finds a line begun but neither done nor put back tells what the
+// interrupted run left by its content (move/leftovers.h): when the index
+// shows all of the line's messages it only brings the counters up to date;
+// when no other program has written to the base since, it cuts off what the
+// run left; otherwise it marks the run's own headers deleted, keeps all
+// that another program wrote, counts the active messages afresh, and moves
+// the line afresh. A run killed inside the one index write, which the
+// system may cut where it crosses a 4 KiB page of .JDX, can leave the first
+// of the line's messages shown: the next run finds their index records and
+// takes them back with the rest.
 #pragma once
 
 #include <cstdint>
