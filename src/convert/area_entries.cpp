@@ -56,6 +56,7 @@ AreaInfo areaInfoOf(const ShortString& entry) {
   info.recordOffset = static_cast<std::uint32_t>(textToNumber(leftPart(entry, star - 1)));
   info.hudsonBoard =
       static_cast<std::uint16_t>(textToNumber(substring(entry, star + 1, bar - star - 1)));
+  info.tag = substring(entry, static_cast<int>(bar) + 1, ShortString::kMaxLength);
   return info;
 }
 

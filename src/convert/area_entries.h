@@ -49,6 +49,8 @@ ShortString progressTextOf(const ShortString& line);
 struct AreaInfo {
   std::uint32_t recordOffset = 0;
   std::uint16_t hudsonBoard = 0;
+  /// The whole tag.
+  ShortString tag;
 };
 
 /// The info entry of an area: both numbers in decimal, "*" and "|" after
@@ -56,8 +58,9 @@ struct AreaInfo {
 /// would pass their limit (only a tag of more than 237 characters can).
 ShortString areaInfoEntry(TextServices& text, std::uint32_t recordOffset, std::uint16_t hudsonBoard,
                           const ShortString& tag);
-/// The numbers of an info entry. They hold neither "*" nor "|", so the first
-/// "*" and the first "|" end them whatever the tag holds.
+/// The numbers and the tag of an info entry. The numbers hold neither "*"
+/// nor "|", so the first "*" and the first "|" end them whatever the tag
+/// holds.
 AreaInfo areaInfoOf(const ShortString& entry);
 
 }  // namespace tolvex

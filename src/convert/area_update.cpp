@@ -288,6 +288,7 @@ void Program::updateAreaFile() {
   vars.areaFileOpen = true;
   lockAreaFile(*this);
   endUnlessAreaFileAsRead(*this);
+  renameAreasWhoseBasesAppeared();
 
   prepareProgressDisplay(console);
   for (unsigned i = 1; i <= selectionCount(*this); ++i) {

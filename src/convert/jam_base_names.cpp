@@ -14,6 +14,7 @@
 #include <array>
 
 #include "convert/program.h"
+#include "convert/tagged_area.h"
 #include "formats/gecho/jam_path_rule.h"
 
 namespace tolvex {
@@ -86,6 +87,15 @@ void Program::recordTakenJamBase(const ShortString& path) {
   }
 }
 
+bool Program::jamBaseFilesExist(const ShortString& path) {
+  for (const char* extension : kJamBaseExtensions) {
+    if (services.files.findFirstFile(services.text.concatenate(path, extension), attribute::kAll)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 bool Program::claimJamBaseName(const ShortString& path) {
   DosFiles& files = services.files;
   if (vars.takenJamPaths.contains(takenPathKey(path)) || !isValidJamBasePath(path)) return false;
@@ -93,12 +103,7 @@ bool Program::claimJamBaseName(const ShortString& path) {
   // under another path.
   const auto identity = files.hostIdentity(path);
   if (identity && vars.takenJamBases.contains(*identity)) return false;
-  for (const char* extension : kJamBaseExtensions) {
-    if (files.findFirstFile(services.text.concatenate(path, extension), attribute::kAll)) {
-      return false;
-    }
-  }
-  if (!directoryAcceptsNewFile(path)) return false;
+  if (jamBaseFilesExist(path) || !directoryAcceptsNewFile(path)) return false;
   services.lists.listAppend(vars.uniqueNameList, path);
   vars.takenJamPaths.insert(takenPathKey(path));
   if (identity) vars.takenJamBases.insert(*identity);
@@ -118,6 +123,20 @@ ShortString Program::makeUniqueJamBaseName(const ShortString& directory, const S
     if (claimJamBaseName(chosen)) return chosen;
   }
   fatalExit(services.text.concatenate("Unable to create unique filename in dir ", directory), 6);
+}
+
+// Another GEcho setup sharing the JAM base directory, or GEcho itself, may
+// have made a base under a name this run handed out while the operator sat
+// at the screen. A converted area must not share it: it gets a fresh name in
+// its directory, as the reader would give it now, before anything is
+// written.
+void Program::renameAreasWhoseBasesAppeared() {
+  for (unsigned i = 1; i <= selectionCount(*this); ++i) {
+    const std::optional<TaggedArea> area = taggedAreaAt(*this, i);
+    if (!area || !jamBaseFilesExist(area->jamBasePath)) continue;
+    const ShortString directory = leftPart(area->jamBasePath, findLast("\\", area->jamBasePath));
+    setJamBasePathAt(*this, i, makeUniqueJamBaseName(directory, area->tag));
+  }
 }
 
 }  // namespace tolvex

@@ -114,6 +114,11 @@ class Program {
   ShortString makeUniqueJamBaseName(const ShortString& directory, const ShortString& tag);
   /// Whether a path may be handed out; when it may, it is recorded as handed out.
   bool claimJamBaseName(const ShortString& path);
+  /// Whether a file of the JAM base of a path (.JHR, .JDT, .JDX, .JLR) exists.
+  bool jamBaseFilesExist(const ShortString& path);
+  /// Gives every tagged area whose JAM base files exist now a fresh JAM base
+  /// name in its directory; ends the run when none can be made.
+  void renameAreasWhoseBasesAppeared();
   /// Records a JAM base path as taken, by its text and by what it reaches on
   /// the host, so that no later claim gets it under any spelling.
   void recordTakenJamBase(const ShortString& path);

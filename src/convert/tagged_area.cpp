@@ -18,9 +18,22 @@ std::optional<TaggedArea> taggedAreaAt(Program& program, unsigned index) {
   TaggedArea area;
   area.recordOffset = info.recordOffset;
   area.hudsonBoard = info.hudsonBoard;
+  area.tag = info.tag;
   area.jamBasePath = jamBasePathOf(line);
   area.progressText = progressTextOf(line);
   return area;
+}
+
+void setJamBasePathAt(Program& program, unsigned index, const ShortString& path) {
+  StringLists& lists = program.services.lists;
+  const ListHandle changed = lists.listCreate();
+  for (unsigned i = 1; i <= selectionCount(program); ++i) {
+    const ShortString line = lists.listGet(program.vars.areaDisplayList, i);
+    lists.listAppend(changed,
+                     i == index ? withJamBasePath(program.services.text, line, path) : line);
+  }
+  lists.listRelease(program.vars.areaDisplayList);
+  program.vars.areaDisplayList = changed;
 }
 
 }  // namespace tolvex

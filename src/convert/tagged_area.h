@@ -17,6 +17,8 @@ class Program;
 struct TaggedArea {
   std::uint32_t recordOffset = 0;
   std::uint16_t hudsonBoard = 0;
+  /// The whole tag.
+  ShortString tag;
   /// Directory and base name, no extension.
   ShortString jamBasePath;
   /// Columns 3 to 42 of the display line: the tag and the start of the path.
@@ -25,6 +27,9 @@ struct TaggedArea {
 
 /// The area of list entry `index` (1-based) when the operator tagged it.
 std::optional<TaggedArea> taggedAreaAt(Program& program, unsigned index);
+
+/// Gives the area of list entry `index` (1-based) another JAM base path.
+void setJamBasePathAt(Program& program, unsigned index, const ShortString& path);
 
 /// The number of entries in the selection (taken anew on every call).
 unsigned selectionCount(Program& program);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -600,6 +601,52 @@ TEST(NothingLost, ABatchFileWrittenDuringTheScreenIsKeptAsBak) {
   EXPECT_EQ(conversion.batchFile(), batchFileWith({"ZELCONV 3 C:\\FIDO\\JAM\\ALPHA"}));
   EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"),
             batchFileWith({"ZELCONV 2 C:\\JAM\\EARLIER"}));
+}
+
+// Another setup sharing the JAM base directory makes bases while the
+// operator sits at the screen, under a derived name and under one typed at
+// F3: at Enter each tagged area whose base files exist now gets a fresh name
+// of its own before anything is written; an untagged area is left alone.
+TEST(NothingLost, AJamBaseThatAppearedDuringTheScreenIsNotHandedOut) {
+  ConversionWorld conversion;
+  conversion.writeSetup(numberedHudsonAreas(3));
+  ScriptedTerminal& terminal = conversion.world.terminal;
+  terminal.pushKey(key::kF3);
+  terminal.pushText("C:\\FIDO\\JAM\\MYOWNBAS");
+  terminal.pushKeys({kEnter, kSpace, kSpace});
+  const std::vector<std::string> appeared = {"FIDO/JAM/MYOWNBAS.JDX", "FIDO/JAM/ALPHA02.JHR",
+                                             "FIDO/JAM/ALPHA03.JLR"};
+  ASSERT_EQ(conversion.runPhases({kEnter},
+                                 [&] {
+                                   for (const std::string& file : appeared) {
+                                     conversion.world.root.writeFile(file, "another setup's");
+                                   }
+                                 }),
+            0)
+      << conversion.world.standardError.text();
+  const std::vector<std::string> lines = converterLinesOf(conversion.batchFile());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(expectConverterLines("fresh names", conversion.original, conversion.areaFile(),
+                                 conversion.batchFile(), {.everyLineConverted = true}),
+            2);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("MYOWNBAS"), std::string::npos) << line;
+    EXPECT_EQ(line.find("ALPHA02"), std::string::npos) << line;
+    EXPECT_TRUE(line.starts_with("ZELCONV 1 C:\\FIDO\\JAM\\") ||
+                line.starts_with("ZELCONV 2 C:\\FIDO\\JAM\\"))
+        << line;
+  }
+  // Nothing new in the JAM base directory: the fresh names were probed and
+  // their probes removed.
+  std::vector<std::string> inJam;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(conversion.world.root.at("FIDO/JAM"))) {
+    inJam.push_back("FIDO/JAM/" + entry.path().filename().string());
+  }
+  std::sort(inJam.begin(), inJam.end());
+  std::vector<std::string> expected = appeared;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(inJam, expected);
 }
 
 // Started in a directory of its own, with GE naming the GEcho directory: the

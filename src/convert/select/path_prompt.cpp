@@ -13,6 +13,7 @@
 
 #include "convert/area_entries.h"
 #include "convert/program.h"
+#include "convert/tagged_area.h"
 #include "formats/gecho/jam_path_rule.h"
 
 namespace tolvex {
@@ -76,20 +77,6 @@ PathCheck checkEnteredPath(Program& program, const ShortString& entered,
   return {std::nullopt, "Filename not valid !"};
 }
 
-/// The display list with the JAM base path of one line replaced.
-ListHandle displayListWithJamBasePath(Program& program, unsigned lineNumber,
-                                      const ShortString& path) {
-  StringLists& lists = program.services.lists;
-  const ListHandle changed = lists.listCreate();
-  const unsigned count = lists.listCount(program.vars.areaDisplayList);
-  for (unsigned i = 1; i <= count; ++i) {
-    const ShortString line = lists.listGet(program.vars.areaDisplayList, i);
-    lists.listAppend(changed,
-                     i == lineNumber ? withJamBasePath(program.services.text, line, path) : line);
-  }
-  return changed;
-}
-
 }  // namespace
 
 void Program::promptJamBasePath() {
@@ -116,9 +103,7 @@ void Program::promptJamBasePath() {
     working = upperCase(trimRight(*entered));
     const PathCheck check = checkEnteredPath(*this, working, originalPath);
     if (check.accepted) {
-      const ListHandle changed = displayListWithJamBasePath(*this, current, *check.accepted);
-      services.lists.listRelease(vars.areaDisplayList);
-      vars.areaDisplayList = changed;
+      setJamBasePathAt(*this, current, *check.accepted);
       break;
     }
     promptAnyKey(check.refusal);
