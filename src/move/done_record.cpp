@@ -128,8 +128,8 @@ bool readDoneStates(std::string_view content, DoneStates& states, std::int64_t& 
       badLine = lineNumber;
       return false;
     }
-    // WRITTEN carries nothing of its own: the counts come from BEGUN.
-    if (state.stage == LineState::Stage::written) state.begun = states[key].begun;
+    // WRITTEN and DONE keep what BEGUN said: where the line's messages begin.
+    if (state.stage != LineState::Stage::begun) state.begun = states[key].begun;
     states[key] = state;
   }
   wholeLength = static_cast<std::int64_t>(start);

@@ -75,6 +75,7 @@ struct BegunLine {
 struct LineState {
   enum class Stage { none, begun, written, done };
   Stage stage = Stage::none;
+  /// What the line's last BEGUN entry said (kept after WRITTEN and DONE).
   BegunLine begun;
   /// The messages moved, when done.
   std::uint32_t moved = 0;

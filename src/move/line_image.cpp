@@ -6,26 +6,12 @@
 
 namespace tolvex {
 
-namespace {
-
-std::vector<JamReplyLinks> replyLinksOf(const std::vector<HudsonMessageEntry>& messages,
-                                        std::uint32_t firstNumber) {
-  std::vector<HudsonLinks> links;
-  links.reserve(messages.size());
-  for (const HudsonMessageEntry& message : messages) {
-    links.push_back({message.number, message.header.prevReply, message.header.nextReply});
-  }
-  return jamReplyLinks(links, firstNumber);
-}
-
-}  // namespace
-
 LineImage::LineImage(HudsonBase& hudson, const std::vector<HudsonMessageEntry>& messages,
                      const BegunLine& begun)
     : hudson_(hudson),
       messages_(messages),
       begun_(begun),
-      replyLinks_(replyLinksOf(messages, begun.firstNumber)),
+      replyLinks_(jamReplyLinks(hudsonLinksOf(messages), begun.firstNumber)),
       textOffset_(begun.textLength),
       headerOffset_(begun.headerLength) {}
 

@@ -408,10 +408,13 @@ LineReport moveLine(MoveContext& context, const MoveLine& line) {
   } else {
     moveIntoLockedBase(context, line, state, movable, base, report);
   }
-  // A line that fails leaves no base where there was none.
-  if (report.outcome == LineOutcome::failed && !report.failedWhenDone) {
-    base.removeCreated();
-    report.newBase = false;
+  // A base made for a line that fails stays, put back empty: another
+  // program may have opened its files meanwhile, as a tosser opens a base's
+  // files before it waits for the lock, and would write into files that no
+  // longer had a name.
+  if (report.outcome == LineOutcome::failed && report.newBase && !report.failedWhenDone) {
+    report.notes.push_back("the new base " + base.shownPath() +
+                           " stays: another program may have opened it meanwhile");
   }
   return report;
 }

@@ -28,6 +28,7 @@
 #include "move/hand_line.h"
 #include "move/hudson_location.h"
 #include "move/line_move.h"
+#include "move/line_verify.h"
 #include "move/move_output.h"
 #include "screen/signals.h"
 #include "text/failure.h"
@@ -51,6 +52,8 @@ constexpr char kUsageText[] =
     "  --hudson DIR  read the Hudson base in the host directory DIR\n"
     "  --dry-run     read and check everything, show what would be moved,\n"
     "                write nothing\n"
+    "  --verify      check that each JAM base holds the messages its done lines\n"
+    "                moved, as they were moved, once; write nothing\n"
     "  -q, --quiet   say only warnings, errors and the summary\n"
     "  --help        show this text\n"
     "  --version     show the version\n"
@@ -58,13 +61,16 @@ constexpr char kUsageText[] =
     "TOLVMOVE.LOG beside the batch file (in the current directory for a line given\n"
     "by hand) records what is done; a line it shows done is skipped. Exit codes:\n"
     "0 done, 1 damaged messages left out, 2 usage, 3 batch file unreadable,\n"
-    "4 Hudson base unusable, 5 a JAM base failed, 6 the record failed.\n";
+    "4 Hudson base unusable, 5 a JAM base failed, 6 the record failed;\n"
+    "with --verify 0 every line done and verified, 7 a done line does not verify,\n"
+    "8 the done lines verify but not every line is done.\n";
 
 /// The command line, taken apart.
 struct Command {
   bool help = false;
   bool version = false;
   bool dryRun = false;
+  bool verify = false;
   bool quiet = false;
   std::optional<std::string> hudson;
   std::vector<std::string> operands;
@@ -84,6 +90,8 @@ bool readCommand(const std::vector<std::string>& arguments, Command& command, st
       command.version = true;
     } else if (argument == "--dry-run") {
       command.dryRun = true;
+    } else if (argument == "--verify") {
+      command.verify = true;
     } else if (argument == "-q" || argument == "--quiet") {
       command.quiet = true;
     } else if (argument == "--hudson") {
@@ -101,6 +109,10 @@ bool readCommand(const std::vector<std::string>& arguments, Command& command, st
   }
   if (command.hudson && command.hudson->empty()) {
     error = "--hudson needs a directory";
+    return false;
+  }
+  if (command.dryRun && command.verify) {
+    error = "--dry-run and --verify cannot be given together";
     return false;
   }
   if (command.operands.size() > 2) {
@@ -153,6 +165,9 @@ class MoveProgram {
   int endOnFailedLine(const MoveLine& line, const LineReport& report, const std::string& after);
   void warnOfDoubtfulHandLine(const MoveLine& line, const AreaKinds& kinds,
                               const DoneRecord& record, const ShortString& areaFile);
+  /// Checks every line of the work; the exit code.
+  int verify(const Work& work, HudsonBase& hudson, const DoneRecord& record,
+             const AreaKinds& kinds);
   /// Adds a GEcho file, when it is there, to the files no JAM base may be.
   void keepApart(const ShortString& dosName, std::vector<NamedFile>& kept);
 
@@ -193,6 +208,34 @@ void MoveProgram::keepApart(const ShortString& dosName, std::vector<NamedFile>& 
   if (!path) return;
   const HostEntryInfo info = run_.host.inspect(*path);
   if (info.regular) kept.push_back({shown(dosName), {info.device, info.inode}});
+}
+
+int MoveProgram::verify(const Work& work, HudsonBase& hudson, const DoneRecord& record,
+                        const AreaKinds& kinds) {
+  VerifyContext context{files_, run_.encoding, hudson, record, kinds};
+  VerifyTotals totals;
+  totals.lines = static_cast<std::uint32_t>(work.lines.size());
+  for (const MoveLine& line : work.lines) {
+    if (stopAsked()) return endOnSignal("Nothing was written.");
+    const LineCheck check = verifyLine(context, line, work.lines);
+    output_.lineCheck(line, check);
+    switch (check.outcome) {
+      case LineCheck::Outcome::verified:
+        ++totals.verified;
+        totals.messages += check.messages;
+        break;
+      case LineCheck::Outcome::notDone:
+        ++totals.notDone;
+        break;
+      case LineCheck::Outcome::differs:
+      case LineCheck::Outcome::unreadable:
+        ++totals.failed;
+        break;
+    }
+  }
+  output_.verifySummary(totals);
+  if (totals.failed > 0) return move_exit::kNotVerified;
+  return totals.notDone > 0 ? move_exit::kNotAllDone : move_exit::kDone;
 }
 
 // A line given by hand that looks like a mistake is moved, and said: GEcho
@@ -301,17 +344,21 @@ int MoveProgram::run() {
                     ": " + error + "\nNothing was moved.");
   }
   DoneRecord record(run_.host, run_.encoding, work.recordDirectory);
-  if (!record.load(!command_.dryRun, error)) {
+  if (!record.load(!command_.dryRun && !command_.verify, error)) {
     return fail(move_exit::kRecordFailed, error + "\nNothing was moved.");
   }
 
-  output_.say(std::string(kProgramName) + (command_.dryRun ? ": dry run, nothing is written" : ""));
+  output_.say(std::string(kProgramName) +
+              (command_.dryRun   ? ": dry run, nothing is written"
+               : command_.verify ? ": checking what the done lines moved, nothing is written"
+                                 : ""));
   output_.say("Hudson base: " + location.hostDirectory + " (" + location.origin + ")");
   output_.say("Area types: " +
               (kindsRead == AreaKinds::Read::read
                    ? "from " + shown(ShortString(gecho->str() + area_layout::kAreaFileName))
                    : std::string("by each message's netmail attribute (no AREAFILE.GE)")));
   output_.say("Record of what is done: " + record.hostPath());
+  if (command_.verify) return verify(work, *hudson, record, kinds);
   if (!work.batch) {
     warnOfDoubtfulHandLine(
         work.lines.front(), kinds, record,

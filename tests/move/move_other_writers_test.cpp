@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <map>
+#include <memory>
 
 #include "move/move_world.h"
 #include "support/child_process.h"
@@ -35,9 +37,9 @@ struct LineWorld {
   MoveWorld world;
 };
 
-/// The number, among a move's writes, of its first write to FIDOSYS.JDX:
-/// the one write that shows the line's messages.
-int indexWriteOf(bool existing) {
+/// The number, among the writes of a move without faults, of its first
+/// write to a file whose path ends so.
+int firstWriteTo(bool existing, const std::string& ending) {
   LineWorld counted(existing);
   FaultyFileSystem counter(counted.world.disk());
   counted.world.host = &counter;
@@ -46,10 +48,15 @@ int indexWriteOf(bool existing) {
   for (const DiskChange& change : counter.diskChanges()) {
     if (change.kind != CallKind::write) continue;
     ++write;
-    if (change.path.ends_with("FIDOSYS.JDX")) return write;
+    if (change.path.ends_with(ending)) return write;
   }
-  ADD_FAILURE() << "no write to FIDOSYS.JDX";
+  ADD_FAILURE() << "no write to " << ending;
   return 0;
+}
+
+/// The one write that shows the line's messages.
+int indexWriteOf(bool existing) {
+  return firstWriteTo(existing, "FIDOSYS.JDX");
 }
 
 /// How the line ends before the tosser comes.
@@ -175,6 +182,70 @@ TEST(MoveAmongOtherWriters, WhatATosserWroteBetweenAnEndedLineAndItsNextRunStays
         EXPECT_EQ(world.filesIn("JAM"), after) << what;
       }
     }
+  }
+}
+
+// A line into a new base fails while another program, as a tosser does, has
+// opened the base's four files and waits for the lock: the base stays, put
+// back empty, so what that program writes once the lock is free is in the
+// base, and the next run moves the line after it.
+TEST(MoveAmongOtherWriters, ANewBaseWhoseLineFailsStaysForTheProgramThatOpenedItMeanwhile) {
+  struct Case {
+    const char* what;
+    bool bySignal;
+  };
+  const Case cases[] = {{"the disk full at the index write", false},
+                        {"a signal while the messages are written", true}};
+  const int indexWrite = indexWriteOf(false);
+  const int begunWrite = firstWriteTo(false, "TOLVMOVE.LOG");
+  LineWorld reference(false);
+  ASSERT_EQ(reference.world.run().exitCode, 0);
+  const std::multiset<std::string> moved = activeMessages(*reference.world.jam(kBase));
+  std::multiset<std::string> tossedKeys;
+  for (unsigned n = 1; n <= kTossed; ++n) tossedKeys.insert(tossedKey("Tossed", n));
+  for (const Case& c : cases) {
+    LineWorld faulted(false);
+    MoveWorld& world = faulted.world;
+    TossOptions toss;
+    toss.messages = kTossed;
+    std::unique_ptr<TosserProcess> tosser;
+    bool opened = false;
+    const auto startTosser = [&] {
+      tosser = std::make_unique<TosserProcess>(world.at("JAM/FIDOSYS"), toss);
+      opened = tosser->waitUntilOpened();
+    };
+    FaultyFileSystem faulty(world.disk());
+    if (c.bySignal) {
+      // BEGUN is written once the base is made and locked.
+      faulty.atCall(CallKind::write, begunWrite, startTosser);
+      world.endingSignal = [&] { return opened ? SIGTERM : 0; };
+    } else {
+      faulty.addFault({CallKind::write, indexWrite, false, ENOSPC, {}, startTosser});
+    }
+    world.host = &faulty;
+    const MoveResult failed = world.run();
+    world.host = &world.disk();
+    world.endingSignal = {};
+    ASSERT_TRUE(opened) << c.what;
+    EXPECT_EQ(failed.exitCode, c.bySignal ? 128 + SIGTERM : move_exit::kJamBaseFailed)
+        << c.what << ": " << failed.err;
+    EXPECT_TRUE(contains(failed.err, "the new base C:\\JAM\\FIDOSYS stays")) << failed.err;
+    ASSERT_EQ(tosser->finish(), "") << c.what;
+    std::string error;
+    const std::optional<JamBaseImage> tossed = world.jam(kBase, &error);
+    ASSERT_TRUE(tossed) << c.what << ": " << error;
+    EXPECT_EQ(activeMessages(*tossed), tossedKeys) << c.what;
+    EXPECT_EQ(tossed->fixed.activeMsgs, kTossed) << c.what;
+
+    const MoveResult again = world.run();
+    EXPECT_EQ(again.exitCode, 0) << c.what << ": " << again.err;
+    const std::optional<JamBaseImage> base = world.jam(kBase, &error);
+    ASSERT_TRUE(base) << c.what << ": " << error;
+    std::multiset<std::string> expected = moved;
+    expected.insert(tossedKeys.begin(), tossedKeys.end());
+    EXPECT_EQ(activeMessages(*base), expected) << c.what;
+    EXPECT_EQ(base->fixed.activeMsgs, expected.size()) << c.what;
+    EXPECT_EQ(tossedPlaces(*base), tossedPlaces(*tossed)) << c.what;
   }
 }
 
