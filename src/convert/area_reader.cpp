@@ -10,6 +10,7 @@
 // the run before anything is listed.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "convert/area_entries.h"
@@ -23,6 +24,7 @@ namespace {
 
 constexpr unsigned kTagForNames = 51;
 constexpr std::size_t kMaxListedAreas = 32767;
+constexpr std::int64_t kLargestFilePosition = std::numeric_limits<std::int32_t>::max();
 
 bool isWholeFile(std::int64_t length, std::uint32_t stride) {
   const auto header = static_cast<std::int64_t>(area_layout::kHeaderSize);
@@ -52,6 +54,11 @@ void Program::readHudsonAreas() {
   const unsigned recordSize = vars.areaHeader.recordSize;
   if (recordSize < area_layout::kMinimumRecordSize) fatalExit(damaged, 7);
   vars.areaFileLength = files.fileLength(file);
+  // DOS positions a file by 32 signed bits: the conversion could not reach
+  // the records beyond 2 GiB.
+  if (vars.areaFileLength > kLargestFilePosition) {
+    fatalExit("AREAFILE.GE is too large (more than 2 GiB) !", 7);
+  }
   if (!isWholeFile(vars.areaFileLength, vars.areaStride)) fatalExit(damaged, 7);
 
   std::vector<unsigned char> buffer(

@@ -41,7 +41,8 @@ std::optional<FileHandle> openSameFile(DosFiles& files, const ShortString& name,
 
 bool Replacement::nameMayBeTaken(DosFiles& files) const {
   const DosEntry entry = files.entryAt(name_);
-  return entry.kind == EntryKind::none || (entry.kind == EntryKind::file && !entry.readOnly);
+  return entry.kind == EntryKind::none ||
+         (entry.kind == EntryKind::file && !entry.readOnly && entry.removable);
 }
 
 bool Replacement::isRunsTemporary(const DosEntry& entry) {

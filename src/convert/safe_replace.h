@@ -55,7 +55,8 @@ class Replacement {
 
   /// Whether the name may be taken by the new file: it holds nothing, or a
   /// regular file the user may write (DOS refuses to overwrite a read-only
-  /// file). A link, a directory, a FIFO or a device is refused.
+  /// file) and replace (a sticky directory keeps another user's file). A
+  /// link, a directory, a FIFO or a device is refused.
   bool nameMayBeTaken(DosFiles& files) const;
   /// Makes the new file, exclusively, and takes its lock until the commit or
   /// the abandon: under the temporary name when that holds nothing; when it

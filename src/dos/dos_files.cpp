@@ -658,6 +658,7 @@ DosEntry DosFiles::entryAt(const ShortString& name) {
   entry.readOnly = !info.writable;
   entry.ownedByUser = info.ownedByUser;
   entry.links = info.links;
+  entry.removable = impl_->host.mayRemoveEntry(resolved->hostPath());
   return entry;
 }
 

@@ -81,6 +81,10 @@ struct DosEntry {
   bool ownedByUser = false;
   /// The number of names the file has.
   std::uint64_t links = 0;
+  /// The process may remove the entry or rename another over it: a sticky
+  /// directory (a shared one such as /tmp) allows that only to the entry's
+  /// owner and the directory's.
+  bool removable = false;
 };
 
 class DosFiles {

@@ -156,6 +156,34 @@ TEST(AsUnprivilegedUser, ARefusedFileEndsTheRunWithNothingChanged) {
   }
 }
 
+// A shared directory with the sticky bit (as /tmp), which keeps every
+// user's files from the others: another user's RIDARUZU.BAT, writable as it
+// may be, cannot be replaced, and the run ends before AREAFILE.BAK or
+// RIDARUZU.BAK changes.
+TEST(AsUnprivilegedUser, AnotherUsersBatchFileInAStickyDirectoryIsRefusedFirst) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
+  ConversionWorld conversion;
+  conversion.writeSetup(numberedHudsonAreas(2));
+  const TempDir& root = conversion.world.root;
+  root.writeFile(kBatchFile, "@ECHO OFF\r\nZELCONV 9 C:\\JAM\\ROOTS");
+  root.writeFile("GECHO/RIDARUZU.BAK", "@ECHO OFF\r\nZELCONV 8 C:\\JAM\\EARLIER");
+  root.writeFile("GECHO/AREAFILE.BAK", "old backup");
+  TreeSnapshot before;
+  const auto result = runUnprivileged(conversion, {kF2, kEnter}, [&] {
+    // The directory and the batch file are root's; everything else is the
+    // user's own.
+    ASSERT_EQ(::chown(root.at("GECHO").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(root.at("GECHO").c_str(), 01777), 0);
+    ASSERT_EQ(::chown(root.at(kBatchFile).c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(root.at(kBatchFile).c_str(), 0666), 0);
+    before = snapshotTree(root.path());
+  });
+  if (!result) GTEST_SKIP() << "no unprivileged user 65534 can be had here";
+  EXPECT_EQ(result->exitCode, 9) << result->standardError;
+  EXPECT_EQ(result->standardError, "\r\nUnable to create ZUDAZORO.BAT");
+  EXPECT_TRUE(changedEntries(before, snapshotTree(root.path())).empty());
+}
+
 // --- Nothing lost: the order of the disk changes and what every fault leaves.
 
 const std::vector<AreaSpec> kFaultAreas = {hudsonArea("ALPHA", 5), hudsonArea("BETA", 6),
@@ -647,6 +675,28 @@ TEST(NothingLost, AJamBaseThatAppearedDuringTheScreenIsNotHandedOut) {
   std::vector<std::string> expected = appeared;
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(inJam, expected);
+}
+
+// DOS positions a file by 32 signed bits: an area file of more than 2 GiB
+// (here sparse, its areas beyond the first a huge connection block each)
+// ends the run at once with exit 7, saying so, instead of failing to seek
+// after Enter.
+TEST(NothingLost, AnAreaFileOfMoreThanTwoGibibytesEndsTheRunAtOnce) {
+  ConversionWorld conversion;
+  AreaFileBuilder builder;
+  builder.recordSize(244).connectionCount(65535);
+  builder.add(hudsonArea("ALPHA", 3));
+  conversion.writeSetup(builder);
+  const std::uint64_t stride = 244 + 9 * 65535;
+  const std::uint64_t blocks = (std::uint64_t{1} << 31) / stride + 1;
+  ASSERT_EQ(::truncate(conversion.world.root.at(kAreaFile).c_str(),
+                       static_cast<off_t>(6 + blocks * stride)),
+            0);
+  EXPECT_EQ(conversion.run({kSpace, kEnter}), 7);
+  EXPECT_EQ(conversion.world.standardError.text(),
+            "\r\nAREAFILE.GE is too large (more than 2 GiB) !");
+  EXPECT_FALSE(conversion.exists(kBatchFile));
+  EXPECT_FALSE(conversion.exists("GECHO/AREAFILE.BAK"));
 }
 
 // Started in a directory of its own, with GE naming the GEcho directory: the

@@ -114,6 +114,8 @@ class FaultyFileSystem : public HostFileSystem {
   std::string currentDirectory() override;
   int truncate(int fd, std::int64_t length) override;
   int lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) override;
+  /// Counted and failed (as not allowed) as inspect.
+  bool mayRemoveEntry(const std::string& path) override;
   std::optional<std::string> realPath(const std::string& path) override;
 
  private:
