@@ -21,6 +21,13 @@ bool recordedDone(const DoneStates& done, const ConverterCall& call) {
   return it != done.end() && it->second.stage == LineState::Stage::done;
 }
 
+// DOS could never carry out a line too long for its command line, nor one
+// that holds a NUL or an end-of-file byte as written.
+bool couldBeCarriedOut(const ConverterCall& call) {
+  return call.text.size() <= ShortString::kMaxLength &&
+         call.text.find_first_of(std::string_view("\0\x1A", 2)) == std::string::npos;
+}
+
 // A record that cannot be read shows no line done: every line stays.
 DoneStates doneStatesOf(std::string_view record) {
   DoneStates states;
@@ -42,8 +49,7 @@ std::vector<ShortString> pendingEarlierLines(const EarlierBatchTexts& earlier,
   std::vector<ShortString> pending;
   for (const std::string* text : {&earlier.keptBatch, &earlier.batch}) {
     for (const ConverterCall& call : converterCallsOf(*text)) {
-      // A line too long for DOS's command line could never be carried out.
-      if (call.text.size() > ShortString::kMaxLength || recordedDone(done, call) ||
+      if (!couldBeCarriedOut(call) || recordedDone(done, call) ||
           !seen.insert(callKey(call)).second) {
         continue;
       }

@@ -101,6 +101,14 @@ void MoveOutput::tell(const std::string& text) {
   err_.writeText(std::string(kProgramName) + ": " + text);
 }
 
+void MoveOutput::writeResult(const MoveLine& line, std::vector<std::string> result) {
+  const BarLabel label = labelOf(line);
+  std::vector<std::string> pieces = wordsOf(label.head);
+  pieces.push_back(label.path + ":");
+  for (std::string& piece : result) pieces.push_back(std::move(piece));
+  out_.write(pieces);
+}
+
 void MoveOutput::lineReport(const MoveLine& line, const LineReport& report) {
   bar_.clear();
   const std::string board = "board " + std::to_string(line.board);
@@ -109,12 +117,7 @@ void MoveOutput::lineReport(const MoveLine& line, const LineReport& report) {
     tell(board + ", Hudson message " + std::to_string(message.number) +
          " left out: " + message.reason);
   }
-  if (quiet_) return;
-  const BarLabel label = labelOf(line);
-  std::vector<std::string> pieces = wordsOf(label.head);
-  pieces.push_back(label.path + ":");
-  for (std::string& piece : resultPieces(report)) pieces.push_back(std::move(piece));
-  out_.write(pieces);
+  if (!quiet_) writeResult(line, resultPieces(report));
 }
 
 void MoveOutput::summary(const MoveTotals& totals, bool dryRun) {
@@ -132,12 +135,7 @@ void MoveOutput::lineCheck(const MoveLine& line, const LineCheck& check) {
   for (const MessageDifference& difference : check.differences) {
     tell(board + ", " + differenceText(difference));
   }
-  if (quiet_) return;
-  const BarLabel label = labelOf(line);
-  std::vector<std::string> pieces = wordsOf(label.head);
-  pieces.push_back(label.path + ":");
-  for (std::string& piece : checkPieces(check)) pieces.push_back(std::move(piece));
-  out_.write(pieces);
+  if (!quiet_) writeResult(line, checkPieces(check));
 }
 
 void MoveOutput::verifySummary(const VerifyTotals& totals) {
