@@ -194,18 +194,27 @@ void flushAreaFile(Program& program) {
 // changed, so two runs never share the temporary files or give one area
 // file two batch files. Holding the lock also makes any temporary file found
 // in the GEcho directory a leftover of a run that ended without cleaning up.
-// Where the file system keeps no locks, nothing could keep a second run out:
-// the run ends before it writes anything.
+// Beside it, for the same span, a lock of the kind other programs take with
+// fcntl or lockf (a DOS program under an emulator whose file sharing maps to
+// them): a program that holds one keeps the run from converting, and one
+// that asks for one meanwhile is refused. Where the file system keeps no
+// locks, nothing could keep a second run out: the run ends before it writes
+// anything.
+void endUnlessLocked(Program& program, bool locked, const char* heldElsewhere) {
+  if (locked) return;
+  DosFiles& files = program.services.files;
+  if (files.lastError() == dos_error::kLockViolation) program.fatalExit(heldElsewhere, 8);
+  if (files.lastError() == dos_error::kInvalidFunction) endWithoutLocks(program, kAreaFileName);
+  program.services.failures.raise(files.lastError());
+}
+
 void lockAreaFile(Program& program) {
   DosFiles& files = program.services.files;
-  if (files.fileLock(program.vars.areaFileHandle)) return;
-  if (files.lastError() == dos_error::kLockViolation) {
-    program.fatalExit("Another run is converting AREAFILE.GE, nothing converted", 8);
-  }
-  if (files.lastError() == dos_error::kInvalidFunction) {
-    endWithoutLocks(program, kAreaFileName);
-  }
-  program.services.failures.raise(files.lastError());
+  const FileHandle handle = program.vars.areaFileHandle;
+  endUnlessLocked(program, files.fileLock(handle),
+                  "Another run is converting AREAFILE.GE, nothing converted");
+  endUnlessLocked(program, files.fileLockWhole(handle),
+                  "Another program holds a lock on AREAFILE.GE, nothing converted");
 }
 
 void closeAreaFile(Program& program) {

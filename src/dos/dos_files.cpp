@@ -470,19 +470,41 @@ bool DosFiles::fileFlush(FileHandle handle) {
   return hostCallSucceeded(impl_->host.sync(fd));
 }
 
+namespace {
+
+// The DOS error of a refused lock: another's lock is a lock violation; a
+// file system that keeps no locks (NFS without its lock service) answers
+// what DOS answers without SHARE.
+int lockRefusal(int negatedErrno) {
+  switch (-negatedErrno) {
+    case EWOULDBLOCK:
+    case EACCES:
+      return dos_error::kLockViolation;
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case ENOSYS:
+      return dos_error::kInvalidFunction;
+    default:
+      return dosErrorForErrno(-negatedErrno, false);
+  }
+}
+
+}  // namespace
+
 bool DosFiles::fileLock(FileHandle handle) {
   const int fd = descriptorFor(handle);
   if (fd < 0) return false;
   const int result = impl_->host.lock(fd);
-  if (result == -EWOULDBLOCK) {
-    lastError_ = dos_error::kLockViolation;
-  } else if (result == -ENOLCK || result == -EOPNOTSUPP || result == -ENOSYS) {
-    // The file system keeps no locks (NFS without its lock service): not a
-    // lock that another file holds, but what DOS answers without SHARE.
-    lastError_ = dos_error::kInvalidFunction;
-  } else if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, false);
-  }
+  if (result < 0) lastError_ = lockRefusal(result);
+  return result >= 0;
+}
+
+bool DosFiles::fileLockWhole(FileHandle handle) {
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return false;
+  // A length of 0 reaches to the end of the file, however far it grows.
+  const int result = impl_->host.lockRange(fd, 0, 0, true);
+  if (result < 0) lastError_ = lockRefusal(result);
   return result >= 0;
 }
 

@@ -130,6 +130,14 @@ class DosFiles {
   /// keeps no locks (as DOS answers without SHARE), with another code when
   /// the system refuses otherwise.
   bool fileLock(FileHandle handle);
+  /// Takes a write lock on the whole of a file open for writing, of the kind
+  /// other programs take with fcntl or lockf, without waiting: the lock of
+  /// the open file itself, which stays while the handle is open whatever
+  /// other descriptor of the file is closed; closing the handle gives it
+  /// back. False with 33 "Lock violation." while another program holds a
+  /// lock on any part of the file, with 1 "Invalid DOS function." where the
+  /// file system keeps no locks.
+  bool fileLockWhole(FileHandle handle);
   /// Cuts or extends a file open for writing to a length, as DOS does with a
   /// write of no bytes at that position; false on a refusal.
   bool fileTruncate(FileHandle handle, std::int64_t length);

@@ -592,16 +592,21 @@ TEST(NothingLost, AFileSystemWithoutLocksEndsTheRunWithNothingChanged) {
   arrange(dryRun);
   FaultyFileSystem& counter = dryRun.useFaultyHost();
   ASSERT_EQ(dryRun.run({kF2, kEnter}), 0) << dryRun.world.standardError.text();
-  const int locks = counter.callCount(CallKind::lock);
-  // AREAFILE.GE's, the leftover's and the three files made.
-  ASSERT_GE(locks, 5);
-  for (int k = 1; k <= locks; ++k) {
+  // The flocks of AREAFILE.GE, of the leftover and of the three files made;
+  // the lock of AREAFILE.GE that other programs meet.
+  ASSERT_GE(counter.callCount(CallKind::lock), 5);
+  ASSERT_EQ(counter.callCount(CallKind::lockRange), 1);
+  std::vector<std::pair<CallKind, int>> lockCalls;
+  for (const CallKind kind : {CallKind::lock, CallKind::lockRange}) {
+    for (int k = 1; k <= counter.callCount(kind); ++k) lockCalls.emplace_back(kind, k);
+  }
+  for (const auto& [kind, k] : lockCalls) {
     for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
-      const std::string what =
-          "lock " + std::to_string(k) + " refused with " + std::to_string(error);
+      const std::string what = std::string(callKindName(kind)) + " " + std::to_string(k) +
+                               " refused with " + std::to_string(error);
       ConversionWorld conversion;
       arrange(conversion);
-      conversion.useFaultyHost().failCall(CallKind::lock, k, error);
+      conversion.useFaultyHost().failCall(kind, k, error);
       const auto before = snapshotTree(conversion.world.root.path());
       EXPECT_EQ(conversion.run({kF2, kEnter}), 8) << what;
       const std::string message = conversion.world.standardError.text();

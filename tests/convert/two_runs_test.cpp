@@ -4,7 +4,10 @@
 // ends with exit 8, changing nothing, so AREAFILE.GE and RIDARUZU.BAT always
 // agree; on two GEcho setups from one current directory neither run's
 // converter lines are lost to the other's batch file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -14,6 +17,7 @@
 #include "convert/conversion_fixture.h"
 #include "convert/unprivileged_run.h"
 #include "support/pty_harness.h"
+#include "support/tree_snapshot.h"
 
 namespace tolvex::test {
 namespace {
@@ -243,6 +247,122 @@ TEST(TwoRuns, TwoSetupsInOneDirectoryNeverLoseALineWhereTheTemporariesCannotBeLo
                 "\r\nUnable to lock RIDARUZU.$$$, nothing")
           << what;
     }
+  }
+}
+
+// --- Locks that other programs hold.
+
+/// How another program locks a file: fcntl, or lockf.
+enum class LockKind { fcntl, lockf };
+
+/// Takes a write lock on the whole of an open file, of one kind, without
+/// waiting; whether it was had.
+bool lockWholeFile(int fd, LockKind kind) {
+  if (kind == LockKind::lockf) return ::lockf(fd, F_TLOCK, 0) == 0;
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_SETLK, &whole) == 0;
+}
+
+/// Whether another process can lock the whole of a file now.
+bool anotherProcessCanLock(const std::string& path, LockKind kind) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    ::_exit(fd >= 0 && lockWholeFile(fd, kind) ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+/// Another program, a process of its own, that holds a lock on the whole of
+/// a file from its start until it goes.
+class LockingProgram {
+ public:
+  LockingProgram(const std::string& path, LockKind kind) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(ready[0]);
+      ::close(release_[1]);
+      const int fd = ::open(path.c_str(), O_RDWR);
+      const char state = fd >= 0 && lockWholeFile(fd, kind) ? 'L' : 'F';
+      if (::write(ready[1], &state, 1) != 1) ::_exit(1);
+      char end = 0;
+      // Held until the test closes its end of the pipe.
+      while (::read(release_[0], &end, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release_[0]);
+    char state = 0;
+    locked_ = ::read(ready[0], &state, 1) == 1 && state == 'L';
+    ::close(ready[0]);
+  }
+  ~LockingProgram() {
+    ::close(release_[1]);
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+  }
+  LockingProgram(const LockingProgram&) = delete;
+  LockingProgram& operator=(const LockingProgram&) = delete;
+
+  bool locked() const { return locked_; }
+
+ private:
+  int release_[2] = {-1, -1};
+  pid_t child_ = -1;
+  bool locked_ = false;
+};
+
+// A program that holds a record lock on AREAFILE.GE (fcntl or lockf, as a
+// DOS program under an emulator may) keeps tolvex from converting: exit 8,
+// naming another program, and nothing changed.
+TEST(OtherPrograms, ALockAnotherProgramHoldsOnTheAreaFileKeepsTheRunFromConverting) {
+  for (const LockKind kind : {LockKind::fcntl, LockKind::lockf}) {
+    const std::string what = kind == LockKind::fcntl ? "fcntl" : "lockf";
+    ConversionWorld conversion;
+    conversion.writeSetup(numberedHudsonAreas(3));
+    const auto before = snapshotTree(conversion.world.root.path());
+    const LockingProgram other(conversion.world.root.at(kAreaFile), kind);
+    ASSERT_TRUE(other.locked()) << what;
+    EXPECT_EQ(conversion.run({key::kF2, key::kEnter}), 8) << what;
+    EXPECT_EQ(conversion.world.standardError.text(),
+              "\r\nAnother program holds a lock on AREAFILE.GE, nothing converted")
+        << what;
+    EXPECT_TRUE(changedEntries(before, snapshotTree(conversion.world.root.path())).empty()) << what;
+  }
+}
+
+// tolvex's own lock of AREAFILE.GE meets other programs' locks from Enter
+// until the last record is written, and stays when another descriptor of
+// the file closes meanwhile: here the earlier RIDARUZU.BAT is a second name
+// of AREAFILE.GE, read while the files are staged, and the same process
+// opens and closes that name again at the first name the commit gives.
+TEST(OtherPrograms, TheRunsLockOfTheAreaFileHoldsWhenAnotherDescriptorCloses) {
+  for (const LockKind kind : {LockKind::fcntl, LockKind::lockf}) {
+    const std::string what = kind == LockKind::fcntl ? "fcntl" : "lockf";
+    ConversionWorld conversion;
+    conversion.writeSetup(numberedHudsonAreas(3));
+    const TempDir& root = conversion.world.root;
+    ASSERT_EQ(::link(root.at(kAreaFile).c_str(), root.at(kBatchFile).c_str()), 0);
+    bool lockableDuringTheCommit = true;
+    conversion.useFaultyHost().atCall(CallKind::rename, 1, [&] {
+      const int second = ::open(root.at(kBatchFile).c_str(), O_RDONLY);
+      if (second >= 0) ::close(second);
+      lockableDuringTheCommit = anotherProcessCanLock(root.at(kAreaFile), kind);
+    });
+    EXPECT_EQ(conversion.run({key::kF2, key::kEnter}), 0)
+        << what << ": " << conversion.world.standardError.text();
+    EXPECT_FALSE(lockableDuringTheCommit) << what;
+    EXPECT_EQ(expectConverterLines(what, conversion.original, conversion.areaFile(),
+                                   conversion.batchFile(), {.everyLineConverted = true}),
+              3);
+    // Closed, the file is free again.
+    EXPECT_TRUE(anotherProcessCanLock(root.at(kAreaFile), kind)) << what;
   }
 }
 
