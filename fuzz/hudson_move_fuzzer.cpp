@@ -98,7 +98,8 @@ int moveOnce(test::MemoryFileSystem& disk) {
                        [](std::chrono::milliseconds) {},
                        {},
                        {}},
-              {}};
+              {},
+              [] { return kMoveDate; }};
   const int exitCode = runMove({"--hudson", kHudsonDirectory}, run);
   if (exitCode < move_exit::kDone || exitCode > move_exit::kRecordFailed) {
     violated("an exit code the program does not document");

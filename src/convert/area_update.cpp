@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "convert/area_reader.h"
 #include "convert/program.h"
 #include "convert/safe_replace.h"
 #include "convert/tagged_area.h"
@@ -42,7 +43,7 @@ constexpr int kProgressStartRow = 1;
 constexpr int kScrollAfterLine = 21;
 
 ShortString areaFilePath(Program& program) {
-  return program.services.text.concatenate(program.vars.gechoPath, kAreaFileName);
+  return program.services.text.concatenate(program.conversion.setup.gechoDirectory, kAreaFileName);
 }
 
 bool sameHeader(const AreaHeader& a, const AreaHeader& b) {
@@ -53,7 +54,7 @@ bool sameHeader(const AreaHeader& a, const AreaHeader& b) {
 // Positions AREAFILE.GE; a seek that does not arrive is raised as a failure.
 void seekTo(Program& program, std::uint32_t position) {
   const auto target = static_cast<std::int32_t>(position);
-  if (program.services.files.fileSeek(program.vars.areaFileHandle, target, fromStart) != target) {
+  if (program.services.files.fileSeek(program.gechoFiles.areaFile, target, fromStart) != target) {
     program.services.failures.raise(dos_error::kSeekError);
   }
 }
@@ -62,7 +63,7 @@ void seekTo(Program& program, std::uint32_t position) {
 // short read is a failure of the disk, raised as such.
 void readAt(Program& program, std::uint32_t position, unsigned char* bytes, unsigned count) {
   seekTo(program, position);
-  if (program.services.files.fileRead(program.vars.areaFileHandle, bytes, count) != count) {
+  if (program.services.files.fileRead(program.gechoFiles.areaFile, bytes, count) != count) {
     program.services.failures.raise(dos_error::kReadFault);
   }
 }
@@ -70,7 +71,7 @@ void readAt(Program& program, std::uint32_t position, unsigned char* bytes, unsi
 bool headerUnchanged(Program& program) {
   std::array<unsigned char, kHeaderSize> bytes{};
   readAt(program, 0, bytes.data(), bytes.size());
-  return sameHeader(decodeAreaHeader(bytes), program.vars.areaHeader);
+  return sameHeader(decodeAreaHeader(bytes), program.conversion.areaFile.header);
 }
 
 // Every area record still holds the bytes the reader saw (the length and the
@@ -79,16 +80,17 @@ bool headerUnchanged(Program& program) {
 // untagged area, or a JAM base named by one, would otherwise be handed out
 // twice.
 bool recordsUnchanged(Program& program) {
-  const AreaHeader& header = program.vars.areaHeader;
+  const AreaHeader& header = program.conversion.areaFile.header;
   const std::uint32_t stride = areaStrideOf(header);
   std::vector<unsigned char> record(header.recordSize);
   RecordDigest digest;
-  for (std::int64_t offset = kHeaderSize; offset < program.vars.areaFileLength; offset += stride) {
+  for (std::int64_t offset = kHeaderSize; offset < program.conversion.areaFile.length;
+       offset += stride) {
     readAt(program, static_cast<std::uint32_t>(offset), record.data(),
            static_cast<unsigned>(record.size()));
     digest.add(record);
   }
-  return digest.value() == program.vars.areaRecordsDigest;
+  return digest.value() == program.conversion.areaFile.recordsDigest;
 }
 
 // The name AREAFILE.GE still leads to the open file (a setup program that
@@ -126,8 +128,6 @@ void showProgressLine(Console& console, const TaggedArea& area, int& progressRow
 constexpr std::uint32_t kChangedSpanStart = kMessageBasePathOffset;
 constexpr std::uint32_t kChangedSpanSize = kMessageBaseTypeOffset + 1 - kChangedSpanStart;
 
-constexpr int kFailedRewrite = 254;
-
 // Before the first record is written nothing is converted: the new batch
 // file, whose lines no area answers, is taken back (the lines of the
 // earlier batch files are in RIDARUZU.BAK).
@@ -136,7 +136,7 @@ constexpr int kFailedRewrite = 254;
   program.fatalExit(
       "AREAFILE.GE was replaced, moved or cut by another program before its records were "
       "rewritten: no area converted, RIDARUZU.BAT taken back. Run tolvex again.",
-      kFailedRewrite);
+      convert_exit::kSystemFailure);
 }
 
 // After it, the records went into the open file, which the name may no
@@ -146,7 +146,7 @@ constexpr int kFailedRewrite = 254;
       "AREAFILE.GE was replaced, moved or cut by another program while its records were "
       "rewritten: they went into a file that may no longer be AREAFILE.GE. See RECOVERY in "
       "tolvex(1) before you run GEcho or RIDARUZU.BAT.",
-      kFailedRewrite);
+      convert_exit::kSystemFailure);
 }
 
 [[noreturn]] void endChanged(Program& program, unsigned recordsWritten) {
@@ -164,7 +164,7 @@ void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBo
   std::array<unsigned char, kChangedSpanSize> span{};
   const std::uint32_t start = area.recordOffset + kChangedSpanStart;
   seekTo(program, start);
-  if (program.services.files.fileRead(program.vars.areaFileHandle, span.data(), span.size()) !=
+  if (program.services.files.fileRead(program.gechoFiles.areaFile, span.data(), span.size()) !=
       span.size()) {
     if (!areaFileStillNamedAsRead(program)) endChanged(program, recordsWritten);
     program.services.failures.raise(dos_error::kReadFault);
@@ -175,7 +175,7 @@ void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBo
   span[kBoardNumberOffset + 1 - kChangedSpanStart] = static_cast<unsigned char>(newBoard >> 8);
   span[kMessageBaseTypeOffset - kChangedSpanStart] = kBaseTypeJam;
   DosFiles& files = program.services.files;
-  if (files.fileWriteAt(program.vars.areaFileHandle, start, span.data(), span.size()) !=
+  if (files.fileWriteAt(program.gechoFiles.areaFile, start, span.data(), span.size()) !=
       span.size()) {
     program.services.failures.raise(files.lastError());
   }
@@ -183,7 +183,7 @@ void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBo
 
 void flushAreaFile(Program& program) {
   DosFiles& files = program.services.files;
-  if (!files.fileFlush(program.vars.areaFileHandle)) {
+  if (!files.fileFlush(program.gechoFiles.areaFile)) {
     program.services.failures.raise(files.lastError());
   }
 }
@@ -203,32 +203,52 @@ void flushAreaFile(Program& program) {
 void endUnlessLocked(Program& program, bool locked, const char* heldElsewhere) {
   if (locked) return;
   DosFiles& files = program.services.files;
-  if (files.lastError() == dos_error::kLockViolation) program.fatalExit(heldElsewhere, 8);
+  if (files.lastError() == dos_error::kLockViolation) {
+    program.fatalExit(heldElsewhere, convert_exit::kNothingConverted);
+  }
   if (files.lastError() == dos_error::kInvalidFunction) endWithoutLocks(program, kAreaFileName);
   program.services.failures.raise(files.lastError());
 }
 
 void lockAreaFile(Program& program) {
   DosFiles& files = program.services.files;
-  const FileHandle handle = program.vars.areaFileHandle;
+  const FileHandle handle = program.gechoFiles.areaFile;
   endUnlessLocked(program, files.fileLock(handle),
                   "Another run is converting AREAFILE.GE, nothing converted");
   endUnlessLocked(program, files.fileLockWhole(handle),
                   "Another program holds a lock on AREAFILE.GE, nothing converted");
 }
 
+// Another GEcho setup sharing the JAM base directory, or GEcho itself, may
+// have made a base under a name this run handed out while the operator sat
+// at the screen. A converted area must not share it: it gets a fresh name in
+// its directory, as the reader would give it now, before anything is
+// written.
+void renameAreasWhoseBasesAppeared(Program& program) {
+  for (HudsonArea& area : program.conversion.areas) {
+    if (!area.tagged || !program.names.baseFilesExist(area.jamBasePath)) continue;
+    const ShortString directory = leftPart(area.jamBasePath, findLast("\\", area.jamBasePath));
+    const std::optional<ShortString> fresh = program.names.makeUnique(directory, area.tag);
+    if (!fresh) {
+      const RunEnd end = noUniqueNameIn(directory);
+      program.fatalExit(end.message, end.exitCode);
+    }
+    area.jamBasePath = *fresh;
+  }
+}
+
 void closeAreaFile(Program& program) {
-  program.services.files.fileClose(program.vars.areaFileHandle);
-  program.vars.areaFileOpen = false;
+  program.services.files.fileClose(program.gechoFiles.areaFile);
+  program.gechoFiles.areaFileOpen = false;
 }
 
 }  // namespace
 
 bool areaFileStillNamedAsRead(Program& program) {
   DosFiles& files = program.services.files;
-  const FileHandle handle = program.vars.areaFileHandle;
+  const FileHandle handle = program.gechoFiles.areaFile;
   return files.namesFile(areaFilePath(program), handle) &&
-         files.fileLength(handle) == program.vars.areaFileLength;
+         files.fileLength(handle) == program.conversion.areaFile.length;
 }
 
 void endUnlessAreaFileAsRead(Program& program) {
@@ -243,7 +263,7 @@ bool mayTakeName(Program& program, const Replacement& replacement) {
   if (files.entryAt(areaFilePath(program)).kind != EntryKind::link) return true;
   const DosEntry taken = files.entryAt(replacement.name());
   return taken.kind != EntryKind::file ||
-         files.fileIdentity(program.vars.areaFileHandle) != taken.identity;
+         files.fileIdentity(program.gechoFiles.areaFile) != taken.identity;
 }
 
 void endWithoutLocks(Program& program, const ShortString& name) {
@@ -252,7 +272,7 @@ void endWithoutLocks(Program& program, const ShortString& name) {
       text.concatenate(text.concatenate("Unable to lock ", name),
                        ", nothing converted: its file system keeps no locks. On NFS start its "
                        "lock service (rpc.statd), or convert on a disk of this machine."),
-      8);
+      convert_exit::kNothingConverted);
 }
 
 void endIfLockRefused(Program& program, Replacement& replacement) {
@@ -267,7 +287,7 @@ void endIfLockRefused(Program& program, Replacement& replacement) {
   program.fatalExit(
       text.concatenate(text.concatenate("Another run is writing ", replacement.temporaryName()),
                        ", nothing converted"),
-      8);
+      convert_exit::kNothingConverted);
 }
 
 std::array<unsigned char, kMessageBasePathSize> messageBasePathField(
@@ -293,11 +313,11 @@ void Program::updateAreaFile() {
   if (!services.files.fileOpen(path, readWrite, handle)) {
     fatalExit(services.text.concatenate("Unable to open ", path), 8);
   }
-  vars.areaFileHandle = handle;
-  vars.areaFileOpen = true;
+  gechoFiles.areaFile = handle;
+  gechoFiles.areaFileOpen = true;
   lockAreaFile(*this);
   endUnlessAreaFileAsRead(*this);
-  renameAreasWhoseBasesAppeared();
+  renameAreasWhoseBasesAppeared(*this);
 
   prepareProgressDisplay(console);
   for (unsigned i = 1; i <= selectionCount(*this); ++i) {
@@ -310,12 +330,12 @@ void Program::updateAreaFile() {
   // Without a tagged area nothing follows: the file is left as it was.
   if (converted == 0) closeAreaFile(*this);
   // Board numbers are 16 bits: past 65535 they would wrap onto boards in use.
-  if (firstNewBoard(vars.highestBoard) + converted - 1 > kHighestBoard) {
-    fatalExit(
-        services.text.concatenate(services.text.concatenate("Too few free board numbers above ",
-                                                            numberToText(vars.highestBoard)),
-                                  ", nothing converted"),
-        8);
+  if (firstNewBoard(conversion.areaFile.highestBoard) + converted - 1 > kHighestBoard) {
+    fatalExit(services.text.concatenate(
+                  services.text.concatenate("Too few free board numbers above ",
+                                            numberToText(conversion.areaFile.highestBoard)),
+                  ", nothing converted"),
+              8);
   }
 }
 
@@ -323,7 +343,8 @@ void rewriteTaggedRecords(Program& program) {
   // Another program may have saved AREAFILE.GE by rename, moved it away or
   // cut it in the moments since the last check, while the names changed.
   if (!areaFileStillNamedAsRead(program)) endChangedBeforeTheRewrite(program);
-  auto nextBoard = static_cast<std::uint16_t>(firstNewBoard(program.vars.highestBoard));
+  auto nextBoard =
+      static_cast<std::uint16_t>(firstNewBoard(program.conversion.areaFile.highestBoard));
   int progressRow = kProgressStartRow;
   unsigned written = 0;
   for (unsigned i = 1; i <= selectionCount(program); ++i) {

@@ -20,6 +20,7 @@
 #include "dos/text_file.h"
 #include "move/done_record.h"
 #include "screen/console.h"
+#include "version.h"
 
 namespace tolvex {
 

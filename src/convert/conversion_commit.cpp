@@ -36,12 +36,12 @@ constexpr char kTemporaryAreaBackupName[] = "AREAFILE.BK$";
 // open handle, whatever its name may meanwhile lead to.
 void stageAreaFileBackup(Program& program) {
   Services& services = program.services;
-  const ShortString gechoPath = program.vars.gechoPath;
+  const ShortString gechoPath = program.conversion.setup.gechoDirectory;
   Replacement& backup = program.vars.areaFileBackup;
   backup = Replacement(services.text.concatenate(gechoPath, kTemporaryAreaBackupName),
                        services.text.concatenate(gechoPath, kAreaBackupName));
   if (!mayTakeName(program, backup) ||
-      !backup.stageCopyOf(services.files, program.vars.areaFileHandle)) {
+      !backup.stageCopyOf(services.files, program.gechoFiles.areaFile)) {
     endIfLockRefused(program, backup);
     program.fatalExit("Unable to back up AREAFILE.GE, nothing converted", 8);
   }
@@ -63,7 +63,7 @@ void giveTheFilesTheirNames(Program& program) {
   commitOrRaise(program, program.vars.areaFileBackup);
   commitOrRaise(program, program.vars.keptBatchFile);
   commitOrRaise(program, program.vars.newBatchFile);
-  syncOrRaise(program, program.vars.gechoPath);
+  syncOrRaise(program, program.conversion.setup.gechoDirectory);
   // The current directory is named as ".", which reaches it whatever its
   // host name holds.
   syncOrRaise(program, ".");

@@ -6,8 +6,11 @@
 #include <new>
 #include <string>
 
+#include "convert/area_reader.h"
 #include "convert/command_tail.h"
 #include "convert/program.h"
+#include "convert/select/selection_screen.h"
+#include "convert/setup_check.h"
 #include "convert/texts.h"
 #include "screen/text_output.h"
 
@@ -17,15 +20,29 @@ namespace {
 
 constexpr char kSyntaxMessage[] = "Syntax: tolvex <JAM BASE PATH>";
 
+// The end of a run whose conversion completed, closing hints and all, while
+// a signal asked it to end.
+RunEnd askedToEndWhileConverting(int signal) {
+  const char* name = sigabbrev_np(signal);
+  const std::string signalName =
+      name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(signal);
+  return {ShortString("The run was asked to end (" + signalName +
+                      ") while it converted: the conversion is complete."),
+          convert_exit::kConvertedThenAskedToEnd};
+}
+
 }  // namespace
 
 Program::Program(Services& runServices, Console& runConsole, TextOutput& standardError)
-    : services(runServices), console(runConsole), standardError_(standardError) {}
+    : services(runServices),
+      console(runConsole),
+      names(runServices.files, runServices.text),
+      standardError_(standardError) {}
 
 int Program::run(const std::vector<std::string>& arguments) {
-  int exitCode = 0;
+  int exitCode = convert_exit::kDone;
   try {
-    mainSequence(arguments);
+    exitCode = mainSequence(arguments);
   } catch (const ProgramExit& exit) {
     exitCode = exit.exitCode;
   } catch (const std::bad_alloc&) {
@@ -37,13 +54,13 @@ int Program::run(const std::vector<std::string>& arguments) {
 
 int Program::endAfterUnexpected(const ShortString& message) {
   try {
-    fatalExit(message, 254);
+    fatalExit(message, convert_exit::kSystemFailure);
   } catch (const ProgramExit& exit) {
     return exit.exitCode;
   }
 }
 
-void Program::mainSequence(const std::vector<std::string>& arguments) {
+int Program::mainSequence(const std::vector<std::string>& arguments) {
   // The cursor shape of start-up is the terminal's own; the console keeps it
   // until the program sets another, and the common exit path restores it.
   services.failures.install([this](const Failure& failure) { failureHandler(failure); });
@@ -52,7 +69,7 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   ShortString tail = commandTail(arguments, services.encoding);
   if (tail == ShortString("--help") || tail == ShortString("--version")) {
     showHelpOrVersion(tail);
-    return;
+    return convert_exit::kDone;
   }
 
   console.writeText(bannerLine1());
@@ -62,13 +79,12 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   const int startRow = console.cursorRow();
   SavedRegion savedScreen = console.saveRegion(0, 0, 24, 79);
 
-  vars.jamBasePath = jamBasePathFromTail(tail);
-  if (isBlank(tail)) fatalExit(kSyntaxMessage, 0);
+  if (isBlank(tail)) return endRun({kSyntaxMessage, convert_exit::kDone});
 
-  checkGechoSetup();
-  readHudsonAreas();
-  runSelectionScreen();
-  if (console.lastKey != key::kEsc) {
+  if (const std::optional<RunEnd> end = readConversion(jamBasePathFromTail(tail))) {
+    return endRun(*end);
+  }
+  if (selectAreas()) {
     updateAreaFile();
     writeBatchFile();
     commitConversion();
@@ -96,18 +112,26 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
     // run to end meanwhile ends it now that the conversion and its hints are
     // complete, with a code of its own.
     if (const int ending = console.releaseSignalsTakingEnding(); ending != 0) {
-      endAskedToEndWhileConverting(ending);
+      return endRun(askedToEndWhileConverting(ending));
     }
   }
+  return convert_exit::kDone;
 }
 
-void Program::endAskedToEndWhileConverting(int signal) {
-  const char* name = sigabbrev_np(signal);
-  const std::string signalName =
-      name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(signal);
-  fatalExit(ShortString("The run was asked to end (" + signalName +
-                        ") while it converted: the conversion is complete."),
-            kConvertedThenAskedToEnd);
+std::optional<RunEnd> Program::readConversion(const ShortString& jamBasePath) {
+  Result<GechoSetup> setup = checkGechoSetup(services, console, gechoFiles, jamBasePath);
+  if (setup.ended()) return setup.end();
+  conversion.setup = setup.value();
+  vars.batchLineList = services.lists.listCreate();
+  Result<AreasRead> read = readHudsonAreas(services, console, gechoFiles, conversion.setup, names);
+  if (read.ended()) return read.end();
+  conversion.areaFile = read.value().areaFile;
+  conversion.areas = std::move(read.value().areas);
+  return std::nullopt;
+}
+
+bool Program::selectAreas() {
+  return runSelectionScreen(services, console, names, conversion.areas).convert;
 }
 
 // Earlier batches' lines that are not carried out yet are kept in
@@ -145,11 +169,8 @@ void Program::showHelpOrVersion(const ShortString& tail) {
 }
 
 void Program::releaseLists() {
-  for (ListHandle* list :
-       {&vars.areaDisplayList, &vars.areaInfoList, &vars.uniqueNameList, &vars.batchLineList}) {
-    if (*list != 0) services.lists.listRelease(*list);
-    *list = 0;
-  }
+  if (vars.batchLineList != 0) services.lists.listRelease(vars.batchLineList);
+  vars.batchLineList = 0;
 }
 
 void Program::commonExit() {

@@ -13,8 +13,8 @@
 // the message sets, and the links to replies that a tosser added where the
 // move left none. No other message of the base may hold the same subfields,
 // text and date as one of the line's (a message twice), unless another line
-// of the batch that the record shows done moved it there; messages of other
-// programs are allowed. Nothing is written.
+// that the record shows done into the same base moved it there; messages of
+// other programs are allowed. Nothing is written.
 #pragma once
 
 #include <cstdint>
@@ -71,9 +71,8 @@ struct VerifyContext {
   const AreaKinds& areaKinds;
 };
 
-/// Checks a line of a batch (the lines of the batch that the record shows
-/// done into the same base may hold copies of its messages).
-LineCheck verifyLine(VerifyContext& context, const MoveLine& line,
-                     const std::vector<MoveLine>& batch);
+/// Checks a line (the other lines that the record shows done into the same
+/// base may hold copies of its messages).
+LineCheck verifyLine(VerifyContext& context, const MoveLine& line);
 
 }  // namespace tolvex

@@ -288,7 +288,7 @@ TEST(NothingLost, AFailedRecordWriteEndsWithTheFailureText) {
   faulty.failCall(CallKind::write, 3, ENOSPC);
   EXPECT_EQ(conversion.run({kF2, kEnter}), 254);
   EXPECT_EQ(conversion.world.standardError.text(), "\r\nWrite fault.");
-  EXPECT_EQ(conversion.world.program->vars.areaFileOpen, false);
+  EXPECT_EQ(conversion.world.program->gechoFiles.areaFileOpen, false);
 }
 
 TEST(NothingLost, ABatchFileThatCannotBeWrittenLeavesTheAreaFileUnchanged) {
@@ -749,7 +749,8 @@ TEST(NothingLost, ASignalDuringTheRewriteWaitsUntilItIsComplete) {
       heldWhenDelivered = conversion.world.terminal.signalsHeld();
       conversion.world.terminal.deliverSignal(SIGTERM);
     });
-    EXPECT_EQ(conversion.run({kF2, kEnter}), kConvertedThenAskedToEnd) << "write " << k;
+    EXPECT_EQ(conversion.run({kF2, kEnter}), convert_exit::kConvertedThenAskedToEnd)
+        << "write " << k;
     EXPECT_NE(conversion.world.standardOutput.text().find("and run RIDARUZU.BAT"),
               std::string::npos)
         << "write " << k;

@@ -228,7 +228,7 @@ TEST(Faults, ASignalAtEveryCallEndsWithAllOrNothing) {
     }
     ++told;
     EXPECT_EQ(count, kAreaCount) << what;
-    EXPECT_EQ(exitCode, kConvertedThenAskedToEnd) << what;
+    EXPECT_EQ(exitCode, convert_exit::kConvertedThenAskedToEnd) << what;
     EXPECT_TRUE(hints) << what;
     EXPECT_EQ(conversion.world.standardError.text(),
               std::string("\r\nThe run was asked to end (") + name +

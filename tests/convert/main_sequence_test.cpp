@@ -108,7 +108,9 @@ TEST(MainSequence, TheArgumentBecomesTheJamBasePathOfAtMost64Characters) {
       world.run({"c:\\messages\\echomail\\jam\\bases\\of\\this\\system\\from\\nineteen\\1995x"}),
       1);
   EXPECT_EQ(world.standardError.text(), "\r\nInvalid BASE JAM path");
-  EXPECT_EQ(world.program->vars.jamBasePath.str(),
+  EXPECT_EQ(jamBasePathFromTail(
+                "c:\\messages\\echomail\\jam\\bases\\of\\this\\system\\from\\nineteen\\1995x")
+                .str(),
             "C:\\MESSAGES\\ECHOMAIL\\JAM\\BASES\\OF\\THIS\\SYSTEM\\FROM\\NINETEEN\\1995");
 }
 

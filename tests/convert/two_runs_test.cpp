@@ -153,10 +153,11 @@ class PhasedRun {
   void stage(const std::string& jamDirectory, std::initializer_list<KeyCode> keys) {
     terminal_.pushKeys(keys);
     step([&] {
-      program_.vars.jamBasePath = ShortString(jamDirectory);
-      program_.checkGechoSetup();
-      program_.readHudsonAreas();
-      program_.runSelectionScreen();
+      if (const std::optional<RunEnd> end = program_.readConversion(ShortString(jamDirectory))) {
+        exitCode_ = program_.endRun(*end);
+        return;
+      }
+      program_.selectAreas();
       program_.updateAreaFile();
       program_.writeBatchFile();
     });
