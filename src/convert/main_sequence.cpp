@@ -90,6 +90,7 @@ int Program::mainSequence(const std::vector<std::string>& arguments) {
     commitConversion();
   }
 
+  const unsigned converted = services.lists.listCount(vars.batchLineList);
   releaseLists();
   console.currentColour = colourOf(ColourRole::plain);
   console.restoreRegion(savedScreen);
@@ -99,15 +100,20 @@ int Program::mainSequence(const std::vector<std::string>& arguments) {
   console.showCursor();
   console.useStandardOutput();
   console.moveCursor(startRow, 0);
+  // The lines for the operator at a terminal; redirected output keeps the
+  // bytes the DOS program wrote.
+  const bool atTerminal = console.standardOutputIsTerminal();
+  if (vars.batchWritten == 0 && atTerminal) sayNothingChanged();
   if (vars.batchWritten != 0) {
     console.newLine();
     console.writeText("Copy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory");
     console.newLine();
     console.writeText("and run RIDARUZU.BAT");
     if (vars.pendingEarlierLines != 0) sayEarlierLinesPending();
+    if (atTerminal) sayWhatFollows(converted);
     // The last message: on a terminal the shell's prompt starts on a line of
     // its own after it, as on DOS.
-    if (console.standardOutputIsTerminal()) console.newLine();
+    if (atTerminal) console.newLine();
     // The signals held since the batch file writer began: one that asked the
     // run to end meanwhile ends it now that the conversion and its hints are
     // complete, with a code of its own.
@@ -132,6 +138,26 @@ std::optional<RunEnd> Program::readConversion(const ShortString& jamBasePath) {
 
 bool Program::selectAreas() {
   return runSelectionScreen(services, console, names, conversion.areas).convert;
+}
+
+void Program::sayNothingChanged() {
+  console.newLine();
+  console.writeText("Nothing was changed: no area was converted.");
+  console.newLine();
+}
+
+// What the conversion left and how its batch file is carried out here,
+// where tolvex-move does the converter's work.
+void Program::sayWhatFollows(unsigned converted) {
+  console.newLine();
+  console.newLine();
+  console.writeText(ShortString(std::to_string(converted) + (converted == 1 ? " area" : " areas") +
+                                " converted; AREAFILE.BAK holds AREAFILE.GE as it was before."));
+  console.newLine();
+  console.writeText(
+      "On this system tolvex-move --dry-run, then tolvex-move, carry RIDARUZU.BAT out");
+  console.newLine();
+  console.writeText("in this directory.");
 }
 
 // Earlier batches' lines that are not carried out yet are kept in

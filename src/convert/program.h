@@ -93,6 +93,11 @@ class Program {
   void showHelpOrVersion(const ShortString& tail);
   /// The closing hint's lines on the earlier batches' lines in RIDARUZU.BAK.
   void sayEarlierLinesPending();
+  /// On a terminal, below the closing hints: how many areas were converted,
+  /// the backup, and how tolvex-move carries the batch file out here.
+  void sayWhatFollows(unsigned converted);
+  /// On a terminal, after a run that converted nothing: that nothing changed.
+  void sayNothingChanged();
   /// Ends the run after an exception no service reported (memory exhausted)
   /// as a service failure with the given text; the exit code.
   int endAfterUnexpected(const ShortString& message);
