@@ -20,7 +20,6 @@
 #include "convert/program.h"
 #include "convert/safe_replace.h"
 #include "convert/tagged_area.h"
-#include "formats/batch/converter_line.h"
 #include "text/failure.h"
 
 namespace tolvex {
@@ -132,7 +131,7 @@ constexpr std::uint32_t kChangedSpanSize = kMessageBaseTypeOffset + 1 - kChanged
 // file, whose lines no area answers, is taken back (the lines of the
 // earlier batch files are in RIDARUZU.BAK).
 [[noreturn]] void endChangedBeforeTheRewrite(Program& program) {
-  program.vars.newBatchFile.withdraw(program.services.files);
+  program.staged.newBatchFile.withdraw(program.services.files);
   program.fatalExit(
       "AREAFILE.GE was replaced, moved or cut by another program before its records were "
       "rewritten: no area converted, RIDARUZU.BAT taken back. Run tolvex again.",
@@ -253,7 +252,8 @@ bool areaFileStillNamedAsRead(Program& program) {
 
 void endUnlessAreaFileAsRead(Program& program) {
   if (!stillTheFileThatWasRead(program)) {
-    program.fatalExit("AREAFILE.GE has changed since it was read, nothing converted", 8);
+    program.fatalExit("AREAFILE.GE has changed since it was read, nothing converted",
+                      convert_exit::kNothingConverted);
   }
 }
 
@@ -311,7 +311,7 @@ void Program::updateAreaFile() {
   const ShortString path = areaFilePath(*this);
   FileHandle handle = 0;
   if (!services.files.fileOpen(path, readWrite, handle)) {
-    fatalExit(services.text.concatenate("Unable to open ", path), 8);
+    fatalExit(services.text.concatenate("Unable to open ", path), convert_exit::kNothingConverted);
   }
   gechoFiles.areaFile = handle;
   gechoFiles.areaFileOpen = true;
@@ -320,13 +320,7 @@ void Program::updateAreaFile() {
   renameAreasWhoseBasesAppeared(*this);
 
   prepareProgressDisplay(console);
-  for (unsigned i = 1; i <= selectionCount(*this); ++i) {
-    if (const auto area = taggedAreaAt(*this, i)) {
-      services.lists.listAppend(vars.batchLineList,
-                                converterLine(area->hudsonBoard, area->jamBasePath));
-    }
-  }
-  const unsigned converted = services.lists.listCount(vars.batchLineList);
+  const unsigned converted = taggedCount(conversion);
   // Without a tagged area nothing follows: the file is left as it was.
   if (converted == 0) closeAreaFile(*this);
   // Board numbers are 16 bits: past 65535 they would wrap onto boards in use.
@@ -335,7 +329,7 @@ void Program::updateAreaFile() {
                   services.text.concatenate("Too few free board numbers above ",
                                             numberToText(conversion.areaFile.highestBoard)),
                   ", nothing converted"),
-              8);
+              convert_exit::kNothingConverted);
   }
 }
 

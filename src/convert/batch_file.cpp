@@ -18,6 +18,7 @@
 #include "convert/safe_replace.h"
 #include "convert/texts.h"
 #include "dos/text_file.h"
+#include "formats/batch/converter_line.h"
 #include "move/done_record.h"
 #include "screen/console.h"
 #include "version.h"
@@ -55,15 +56,6 @@ void stageBatchFile(Program& program, Replacement& replacement,
   }
 }
 
-std::vector<ShortString> batchLinesOf(Program& program) {
-  StringLists& lists = program.services.lists;
-  std::vector<ShortString> lines;
-  for (unsigned i = 1; i <= lists.listCount(program.vars.batchLineList); ++i) {
-    lines.push_back(lists.listGet(program.vars.batchLineList, i));
-  }
-  return lines;
-}
-
 // The lines of the earlier batch files that are still to be carried out may
 // be the earlier runs' only record of their Hudson boards: they become
 // RIDARUZU.BAK at the commit (earlier_batches.h), so that RIDARUZU.BAT
@@ -71,7 +63,7 @@ std::vector<ShortString> batchLinesOf(Program& program) {
 // an earlier batch file RIDARUZU.BAK stays as it is.
 void stageKeptBatchFile(Program& program, const std::vector<ShortString>& newLines) {
   DosFiles& files = program.services.files;
-  Replacement& kept = program.vars.keptBatchFile;
+  Replacement& kept = program.staged.keptBatchFile;
   kept = Replacement(kTemporaryKeptBatchFileName, kKeptBatchFileName);
   const bool batchThere = files.entryAt(kBatchFileName).kind != EntryKind::none;
   const bool keptThere = files.entryAt(kKeptBatchFileName).kind != EntryKind::none;
@@ -87,14 +79,14 @@ void stageKeptBatchFile(Program& program, const std::vector<ShortString>& newLin
     readWholeFile(files, DoneRecord::kFileName, earlier.doneRecord);
   }
   const std::vector<ShortString> pending = pendingEarlierLines(earlier, newLines);
-  program.vars.pendingEarlierLines = static_cast<unsigned>(pending.size());
+  program.staged.pendingEarlierLines = static_cast<unsigned>(pending.size());
   stageBatchFile(program, kept, pending);
 }
 
 }  // namespace
 
 void endUnableToCreateBatchFile(Program& program) {
-  program.fatalExit("Unable to create ZUDAZORO.BAT", 9);
+  program.fatalExit("Unable to create ZUDAZORO.BAT", convert_exit::kBatchFileUnwritable);
 }
 
 bool writeBatchContent(TextFiles& textFiles, TextServices& text,
@@ -111,14 +103,20 @@ bool writeBatchContent(TextFiles& textFiles, TextServices& text,
   return file.writeError == 0;
 }
 
-void Program::writeBatchFile() {
-  if (services.lists.listCount(vars.batchLineList) == 0) return;
-  vars.batchWritten = 1;
+std::vector<ShortString> converterLines(const Conversion& conversion) {
+  std::vector<ShortString> lines;
+  for (const HudsonArea& area : conversion.areas) {
+    if (area.tagged) lines.push_back(converterLine(area.board, area.jamBasePath));
+  }
+  return lines;
+}
 
+void Program::writeBatchFile() {
+  if (taggedCount(conversion) == 0) return;
   console.holdSignals();
-  const std::vector<ShortString> lines = batchLinesOf(*this);
-  vars.newBatchFile = Replacement(kTemporaryBatchFileName, kBatchFileName);
-  stageBatchFile(*this, vars.newBatchFile, lines);
+  const std::vector<ShortString> lines = converterLines(conversion);
+  staged.newBatchFile = Replacement(kTemporaryBatchFileName, kBatchFileName);
+  stageBatchFile(*this, staged.newBatchFile, lines);
   stageKeptBatchFile(*this, lines);
 }
 

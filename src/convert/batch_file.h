@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "convert/conversion.h"
 #include "text/short_string.h"
 
 namespace tolvex {
@@ -23,6 +24,9 @@ inline constexpr char kTemporaryKeptBatchFileName[] = "RIDARUZU.BK$";
 /// Ends the run with "Unable to create ZUDAZORO.BAT" and exit code 9 (the
 /// fatal exit removes the run's temporary files).
 [[noreturn]] void endUnableToCreateBatchFile(Program& program);
+
+/// The converter lines of the tagged areas, in the areas' order.
+std::vector<ShortString> converterLines(const Conversion& conversion);
 
 /// Writes the whole batch file for converter lines into an open text file
 /// and closes it: "@ECHO OFF", the version and copyright comments, an empty

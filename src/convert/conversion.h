@@ -4,6 +4,7 @@
 // JAM base path and whether it is tagged.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -55,5 +56,11 @@ struct Conversion {
   /// In file order.
   std::vector<HudsonArea> areas;
 };
+
+/// The number of areas the operator tagged: the areas to convert.
+inline unsigned taggedCount(const Conversion& conversion) {
+  return static_cast<unsigned>(std::count_if(conversion.areas.begin(), conversion.areas.end(),
+                                             [](const HudsonArea& area) { return area.tagged; }));
+}
 
 }  // namespace tolvex

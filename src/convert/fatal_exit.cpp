@@ -44,7 +44,7 @@ void Program::failureHandler(const Failure& failure) {
 }
 
 void Program::closeRunFiles() {
-  for (Replacement* file : {&vars.newBatchFile, &vars.keptBatchFile, &vars.areaFileBackup}) {
+  for (Replacement* file : {&staged.newBatchFile, &staged.keptBatchFile, &staged.areaFileBackup}) {
     file->abandon(services.files);
   }
   if (gechoFiles.setupFileOpen) {

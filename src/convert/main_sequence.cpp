@@ -84,14 +84,14 @@ int Program::mainSequence(const std::vector<std::string>& arguments) {
   if (const std::optional<RunEnd> end = readConversion(jamBasePathFromTail(tail))) {
     return endRun(*end);
   }
-  if (selectAreas()) {
+  const bool convert = selectAreas();
+  if (convert) {
     updateAreaFile();
     writeBatchFile();
     commitConversion();
   }
 
-  const unsigned converted = services.lists.listCount(vars.batchLineList);
-  releaseLists();
+  const unsigned converted = taggedCount(conversion);
   console.currentColour = colourOf(ColourRole::plain);
   console.restoreRegion(savedScreen);
   // Leaving full-screen output gives the operator's terminal back as it was
@@ -103,13 +103,15 @@ int Program::mainSequence(const std::vector<std::string>& arguments) {
   // The lines for the operator at a terminal; redirected output keeps the
   // bytes the DOS program wrote.
   const bool atTerminal = console.standardOutputIsTerminal();
-  if (vars.batchWritten == 0 && atTerminal) sayNothingChanged();
-  if (vars.batchWritten != 0) {
+  // The batch file was written when the conversion had an area to convert.
+  const bool converting = convert && converted > 0;
+  if (!converting && atTerminal) sayNothingChanged();
+  if (converting) {
     console.newLine();
     console.writeText("Copy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory");
     console.newLine();
     console.writeText("and run RIDARUZU.BAT");
-    if (vars.pendingEarlierLines != 0) sayEarlierLinesPending();
+    if (staged.pendingEarlierLines != 0) sayEarlierLinesPending();
     if (atTerminal) sayWhatFollows(converted);
     // The last message: on a terminal the shell's prompt starts on a line of
     // its own after it, as on DOS.
@@ -128,7 +130,6 @@ std::optional<RunEnd> Program::readConversion(const ShortString& jamBasePath) {
   Result<GechoSetup> setup = checkGechoSetup(services, console, gechoFiles, jamBasePath);
   if (setup.ended()) return setup.end();
   conversion.setup = setup.value();
-  vars.batchLineList = services.lists.listCreate();
   Result<AreasRead> read = readHudsonAreas(services, console, gechoFiles, conversion.setup, names);
   if (read.ended()) return read.end();
   conversion.areaFile = read.value().areaFile;
@@ -164,7 +165,7 @@ void Program::sayWhatFollows(unsigned converted) {
 // RIDARUZU.BAK; only tolvex-move's record tells a line done, so a line the
 // DOS converter carried out is among them.
 void Program::sayEarlierLinesPending() {
-  const unsigned count = vars.pendingEarlierLines;
+  const unsigned count = staged.pendingEarlierLines;
   const bool one = count == 1;
   console.newLine();
   console.writeText(ShortString("RIDARUZU.BAK holds " + std::to_string(count) +
@@ -192,11 +193,6 @@ void Program::showHelpOrVersion(const ShortString& tail) {
     console.writeText(ShortString(usage.substr(0, end)));
     usage.remove_prefix(end);
   }
-}
-
-void Program::releaseLists() {
-  if (vars.batchLineList != 0) services.lists.listRelease(vars.batchLineList);
-  vars.batchLineList = 0;
 }
 
 void Program::commonExit() {

@@ -22,24 +22,22 @@
 #include "dos/services.h"
 #include "screen/console.h"
 #include "text/short_string.h"
-#include "text/string_list.h"
 
 namespace tolvex {
 
 class TextOutput;
 
-/// What the update, the batch file writer and the commit keep between them.
-struct ProgramVariables {
-  ListHandle batchLineList = 0;
-  /// The files a conversion makes under temporary names: the new batch
-  /// file, the batch file of the earlier batches' lines still to be carried
-  /// out and the backup of AREAFILE.GE.
+/// The files a conversion makes under temporary names until its commit
+/// gives them their names: the new batch file, the batch file of the
+/// earlier batches' lines still to be carried out and the backup of
+/// AREAFILE.GE. An end of the run before the commit
+/// removes them.
+struct StagedFiles {
   Replacement newBatchFile;
   Replacement keptBatchFile;
   Replacement areaFileBackup;
-  std::uint16_t batchWritten = 0;
-  /// The converter lines of earlier batch files that RIDARUZU.BAK holds,
-  /// still to be carried out.
+  /// The converter lines of earlier batch files that the new RIDARUZU.BAK
+  /// holds, still to be carried out.
   unsigned pendingEarlierLines = 0;
 };
 
@@ -85,7 +83,7 @@ class Program {
   GechoFiles gechoFiles;
   /// The JAM base paths handed out in the run.
   JamBaseNames names;
-  ProgramVariables vars;
+  StagedFiles staged;
 
  private:
   /// The run from its arguments to its last message; the exit code.
@@ -102,7 +100,6 @@ class Program {
   /// as a service failure with the given text; the exit code.
   int endAfterUnexpected(const ShortString& message);
   void commonExit();
-  void releaseLists();
   /// Closes the GEcho files and removes the temporary files of a conversion
   /// that did not commit.
   void closeRunFiles();

@@ -24,6 +24,7 @@
 #include "formats/hudson/hudson_reader.h"
 #include "formats/jam/jam_date.h"
 #include "move/area_kinds.h"
+#include "move/base_links.h"
 #include "move/done_record.h"
 #include "move/hand_line.h"
 #include "move/hudson_location.h"
@@ -349,6 +350,17 @@ int MoveProgram::run() {
                 "cannot read " + shown(ShortString(gecho->str() + area_layout::kAreaFileName)) +
                     ": " + error + "\nNothing was moved.");
   }
+  std::vector<NamedFile> keptApart = hudson->files();
+  if (work.batch) keptApart.push_back(*work.batch);
+  if (gecho) {
+    for (const char* name : {setup_layout::kSetupFileName, area_layout::kAreaFileName}) {
+      keepApart(ShortString(gecho->str() + name), keptApart);
+    }
+  }
+  if (const std::optional<std::string> entangled =
+          entangledBaseFile(files_, run_.host, run_.encoding, work.lines, keptApart)) {
+    return fail(move_exit::kJamBaseFailed, *entangled + "\nNothing was moved.");
+  }
   DoneRecord record(run_.host, run_.encoding, work.recordDirectory, run_.clock);
   if (!record.load(!command_.dryRun && !command_.verify, error)) {
     return fail(move_exit::kRecordFailed, error + "\nNothing was moved.");
@@ -371,13 +383,7 @@ int MoveProgram::run() {
         gecho ? ShortString(gecho->str() + area_layout::kAreaFileName) : ShortString());
   }
 
-  MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}, {}, hudson->files()};
-  if (work.batch) context.keptApart.push_back(*work.batch);
-  if (gecho) {
-    for (const char* name : {setup_layout::kSetupFileName, area_layout::kAreaFileName}) {
-      keepApart(ShortString(gecho->str() + name), context.keptApart);
-    }
-  }
+  MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}, {}, keptApart};
   if (const std::optional<FileIdentity> kept = record.identity()) {
     context.keptApart.push_back({record.hostPath(), *kept});
   }

@@ -4,6 +4,7 @@
 // it was.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -68,6 +69,24 @@ void emptyFidosysNumberedFrom(MoveWorld& world, std::uint32_t baseMsgNum) {
     world.writeFile(std::string("JAM/FIDOSYS") + extension, "");
   }
   world.writeBatch({kBatch[1]});
+}
+
+/// An empty base at C:\JAM\<name>.
+void emptyBase(MoveWorld& world, const std::string& name) {
+  world.writeFile("JAM/" + name + ".JHR", encodeFixedHeader(JamFixedHeader{}));
+  for (const char* extension : {".JDT", ".JDX", ".JLR"}) {
+    world.writeFile("JAM/" + name + extension, "");
+  }
+}
+
+/// Makes a file of the world a second name of another.
+void secondName(MoveWorld& world, const std::string& file, const std::string& of) {
+  ::unlink(world.at(file).c_str());
+  ASSERT_EQ(::link(world.at(of).c_str(), world.at(file).c_str()), 0) << file;
+}
+
+void expectNoRecord(MoveWorld& world, const MoveResult&) {
+  EXPECT_FALSE(world.exists("WORK/TOLVMOVE.LOG"));
 }
 
 std::vector<std::uint32_t> numbersIn(MoveWorld& world, const std::string& base) {
@@ -214,6 +233,29 @@ TEST(MoveRefusals, WhatTheMoveRefusesAndWhatItFindsDoneElsewhere) {
        [](MoveWorld& world, const MoveResult&) {
          EXPECT_EQ(numbersIn(world, "C:\\JAM\\FIDOSYS").size(), 7u);
        }},
+
+      // Links between the files of the bases.
+      {"a last-read file that is a second name of a Hudson file",
+       [](MoveWorld& world) {
+         world.writeBatch(kBatch);
+         emptyBase(world, "NETMAIL");
+         secondName(world, "JAM/NETMAIL.JLR", "HMB/MSGHDR.BBS");
+       },
+       move_exit::kJamBaseFailed,
+       "C:\\JAM\\NETMAIL.JLR is the same file as the Hudson base's MSGHDR.BBS (through a link "
+       "or a second name): it is not written\nNothing was moved.",
+       true, true, expectNoRecord},
+      {"a file of one base that is a second name of another base's",
+       [](MoveWorld& world) {
+         world.writeBatch(kBatch);
+         emptyBase(world, "NETMAIL");
+         emptyBase(world, "FIDOSYS");
+         secondName(world, "JAM/FIDOSYS.JDT", "JAM/NETMAIL.JDT");
+       },
+       move_exit::kJamBaseFailed,
+       "C:\\JAM\\FIDOSYS.JDT is the same file as C:\\JAM\\NETMAIL.JDT (through a link or a "
+       "second name): neither is written\nNothing was moved.",
+       true, true, expectNoRecord},
 
       // Numbers stay numbers.
       {"an empty base numbered from 0",
