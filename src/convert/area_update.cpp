@@ -5,21 +5,21 @@
 // AREAFILE.GE for reading and writing, makes sure it is still the file the
 // reader saw (GEcho or its setup may have changed it while the operator sat
 // at the selection screen, and stale offsets would then point into other
-// areas), prepares the progress display and collects one converter line per
-// tagged area. `rewriteTaggedRecords`, called by the commit of the
-// conversion, then changes exactly three fields per record: 51 bytes at
-// record offset 112, 2 bytes at 224 and the single byte 3 at 242, written
-// together in one write from offset 112 to 242. No other byte changes, and
+// areas) and prepares the progress display. `rewriteTaggedRecords`, called
+// by the commit of the conversion, then changes exactly three fields per
+// record: 51 bytes at record offset 112, 2 bytes at 224 and the single byte
+// 3 at 242, written together in one write from offset 112 to 242. No other byte changes, and
 // the file is never extended or shortened.
 #include "convert/area_update.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "convert/area_line.h"
 #include "convert/area_reader.h"
-#include "convert/program.h"
+#include "convert/jam_base_names.h"
 #include "convert/safe_replace.h"
-#include "convert/tagged_area.h"
+#include "screen/console.h"
 #include "text/failure.h"
 
 namespace tolvex {
@@ -41,8 +41,8 @@ constexpr int kLastColumn = 79;
 constexpr int kProgressStartRow = 1;
 constexpr int kScrollAfterLine = 21;
 
-ShortString areaFilePath(Program& program) {
-  return program.services.text.concatenate(program.conversion.setup.gechoDirectory, kAreaFileName);
+ShortString areaFilePath(Services& services, const GechoSetup& setup) {
+  return services.text.concatenate(setup.gechoDirectory, kAreaFileName);
 }
 
 bool sameHeader(const AreaHeader& a, const AreaHeader& b) {
@@ -51,26 +51,27 @@ bool sameHeader(const AreaHeader& a, const AreaHeader& b) {
 }
 
 // Positions AREAFILE.GE; a seek that does not arrive is raised as a failure.
-void seekTo(Program& program, std::uint32_t position) {
+void seekTo(Services& services, FileHandle areaFile, std::uint32_t position) {
   const auto target = static_cast<std::int32_t>(position);
-  if (program.services.files.fileSeek(program.gechoFiles.areaFile, target, fromStart) != target) {
-    program.services.failures.raise(dos_error::kSeekError);
+  if (services.files.fileSeek(areaFile, target, fromStart) != target) {
+    services.failures.raise(dos_error::kSeekError);
   }
 }
 
 // Reads bytes at a file position. The file's length was checked first, so a
 // short read is a failure of the disk, raised as such.
-void readAt(Program& program, std::uint32_t position, unsigned char* bytes, unsigned count) {
-  seekTo(program, position);
-  if (program.services.files.fileRead(program.gechoFiles.areaFile, bytes, count) != count) {
-    program.services.failures.raise(dos_error::kReadFault);
+void readAt(Services& services, FileHandle areaFile, std::uint32_t position, unsigned char* bytes,
+            unsigned count) {
+  seekTo(services, areaFile, position);
+  if (services.files.fileRead(areaFile, bytes, count) != count) {
+    services.failures.raise(dos_error::kReadFault);
   }
 }
 
-bool headerUnchanged(Program& program) {
+bool headerUnchanged(Services& services, FileHandle areaFile, const AreaFileAsRead& asRead) {
   std::array<unsigned char, kHeaderSize> bytes{};
-  readAt(program, 0, bytes.data(), bytes.size());
-  return sameHeader(decodeAreaHeader(bytes), program.conversion.areaFile.header);
+  readAt(services, areaFile, 0, bytes.data(), bytes.size());
+  return sameHeader(decodeAreaHeader(bytes), asRead.header);
 }
 
 // Every area record still holds the bytes the reader saw (the length and the
@@ -78,25 +79,26 @@ bool headerUnchanged(Program& program) {
 // to a tagged area or another, ends the run: a board given meanwhile to an
 // untagged area, or a JAM base named by one, would otherwise be handed out
 // twice.
-bool recordsUnchanged(Program& program) {
-  const AreaHeader& header = program.conversion.areaFile.header;
-  const std::uint32_t stride = areaStrideOf(header);
-  std::vector<unsigned char> record(header.recordSize);
+bool recordsUnchanged(Services& services, FileHandle areaFile, const AreaFileAsRead& asRead) {
+  const std::uint32_t stride = areaStrideOf(asRead.header);
+  std::vector<unsigned char> record(asRead.header.recordSize);
   RecordDigest digest;
-  for (std::int64_t offset = kHeaderSize; offset < program.conversion.areaFile.length;
-       offset += stride) {
-    readAt(program, static_cast<std::uint32_t>(offset), record.data(),
+  for (std::int64_t offset = kHeaderSize; offset < asRead.length; offset += stride) {
+    readAt(services, areaFile, static_cast<std::uint32_t>(offset), record.data(),
            static_cast<unsigned>(record.size()));
     digest.add(record);
   }
-  return digest.value() == program.conversion.areaFile.recordsDigest;
+  return digest.value() == asRead.recordsDigest;
 }
 
 // The name AREAFILE.GE still leads to the open file (a setup program that
 // saves by rename leaves the open file unlinked), and the file's length,
 // header and records are as the reader saw them.
-bool stillTheFileThatWasRead(Program& program) {
-  return areaFileStillNamedAsRead(program) && headerUnchanged(program) && recordsUnchanged(program);
+bool stillTheFileThatWasRead(Services& services, FileHandle areaFile,
+                             const Conversion& conversion) {
+  return areaFileStillNamedAsRead(services, areaFile, conversion) &&
+         headerUnchanged(services, areaFile, conversion.areaFile) &&
+         recordsUnchanged(services, areaFile, conversion.areaFile);
 }
 
 void prepareProgressDisplay(Console& console) {
@@ -106,13 +108,12 @@ void prepareProgressDisplay(Console& console) {
   console.moveCursor(kProgressStartRow, 0);
 }
 
-void showProgressLine(Console& console, const TaggedArea& area, int& progressRow) {
+void showProgressLine(Console& console, const HudsonArea& area, int& progressRow) {
   console.newLine();
   console.writeText(kProgressLabel);
   // The tag and path come from AREAFILE.GE and the operator: shown as glyphs.
-  if (!area.progressText.empty()) {
-    console.writeGlyphs(static_cast<int>(area.progressText.length()), area.progressText);
-  }
+  const ShortString text = progressText(area);
+  if (!text.empty()) console.writeGlyphs(static_cast<int>(text.length()), text);
   ++progressRow;
   if (progressRow > kScrollAfterLine) {
     console.scrollRegion(kProgressTop, 0, kProgressBottom, kLastColumn, ScrollDirection::up);
@@ -130,27 +131,27 @@ constexpr std::uint32_t kChangedSpanSize = kMessageBaseTypeOffset + 1 - kChanged
 // Before the first record is written nothing is converted: the new batch
 // file, whose lines no area answers, is taken back (the lines of the
 // earlier batch files are in RIDARUZU.BAK).
-[[noreturn]] void endChangedBeforeTheRewrite(Program& program) {
-  program.staged.newBatchFile.withdraw(program.services.files);
-  program.fatalExit(
+RunEnd endChangedBeforeTheRewrite(Services& services, StagedFiles& staged) {
+  staged.newBatchFile.withdraw(services.files);
+  return {
       "AREAFILE.GE was replaced, moved or cut by another program before its records were "
       "rewritten: no area converted, RIDARUZU.BAT taken back. Run tolvex again.",
-      convert_exit::kSystemFailure);
+      convert_exit::kSystemFailure};
 }
 
 // After it, the records went into the open file, which the name may no
 // longer lead to; the batch file stays, the record of their boards.
-[[noreturn]] void endChangedDuringTheRewrite(Program& program) {
-  program.fatalExit(
+RunEnd endChangedDuringTheRewrite() {
+  return {
       "AREAFILE.GE was replaced, moved or cut by another program while its records were "
       "rewritten: they went into a file that may no longer be AREAFILE.GE. See RECOVERY in "
       "tolvex(1) before you run GEcho or RIDARUZU.BAT.",
-      convert_exit::kSystemFailure);
+      convert_exit::kSystemFailure};
 }
 
-[[noreturn]] void endChanged(Program& program, unsigned recordsWritten) {
-  if (recordsWritten == 0) endChangedBeforeTheRewrite(program);
-  endChangedDuringTheRewrite(program);
+RunEnd endChanged(Services& services, StagedFiles& staged, unsigned recordsWritten) {
+  if (recordsWritten == 0) return endChangedBeforeTheRewrite(services, staged);
+  return endChangedDuringTheRewrite();
 }
 
 // A record becomes a JAM area in one positioned write of its changed span,
@@ -158,33 +159,34 @@ constexpr std::uint32_t kChangedSpanSize = kMessageBaseTypeOffset + 1 - kChanged
 // write that stores only part of the span writes the path first, and the
 // type last). The span's own bytes are read first: a read that comes short
 // is a file cut meanwhile, when the name or the length tells so.
-void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBoard,
-                   unsigned recordsWritten) {
+std::optional<RunEnd> rewriteRecord(Services& services, FileHandle areaFile,
+                                    const Conversion& conversion, StagedFiles& staged,
+                                    const HudsonArea& area, std::uint16_t newBoard,
+                                    unsigned recordsWritten) {
   std::array<unsigned char, kChangedSpanSize> span{};
   const std::uint32_t start = area.recordOffset + kChangedSpanStart;
-  seekTo(program, start);
-  if (program.services.files.fileRead(program.gechoFiles.areaFile, span.data(), span.size()) !=
-      span.size()) {
-    if (!areaFileStillNamedAsRead(program)) endChanged(program, recordsWritten);
-    program.services.failures.raise(dos_error::kReadFault);
+  seekTo(services, areaFile, start);
+  DosFiles& files = services.files;
+  if (files.fileRead(areaFile, span.data(), span.size()) != span.size()) {
+    if (!areaFileStillNamedAsRead(services, areaFile, conversion)) {
+      return endChanged(services, staged, recordsWritten);
+    }
+    services.failures.raise(dos_error::kReadFault);
   }
   const auto path = messageBasePathField(area.jamBasePath);
   std::copy(path.begin(), path.end(), span.begin());
   span[kBoardNumberOffset - kChangedSpanStart] = static_cast<unsigned char>(newBoard & 0xFF);
   span[kBoardNumberOffset + 1 - kChangedSpanStart] = static_cast<unsigned char>(newBoard >> 8);
   span[kMessageBaseTypeOffset - kChangedSpanStart] = kBaseTypeJam;
-  DosFiles& files = program.services.files;
-  if (files.fileWriteAt(program.gechoFiles.areaFile, start, span.data(), span.size()) !=
-      span.size()) {
-    program.services.failures.raise(files.lastError());
+  if (files.fileWriteAt(areaFile, start, span.data(), span.size()) != span.size()) {
+    services.failures.raise(files.lastError());
   }
+  return std::nullopt;
 }
 
-void flushAreaFile(Program& program) {
-  DosFiles& files = program.services.files;
-  if (!files.fileFlush(program.gechoFiles.areaFile)) {
-    program.services.failures.raise(files.lastError());
-  }
+void flushAreaFile(Services& services, FileHandle areaFile) {
+  DosFiles& files = services.files;
+  if (!files.fileFlush(areaFile)) services.failures.raise(files.lastError());
 }
 
 // One run at a time converts: the lock of AREAFILE.GE is held from the
@@ -199,23 +201,27 @@ void flushAreaFile(Program& program) {
 // that asks for one meanwhile is refused. Where the file system keeps no
 // locks, nothing could keep a second run out: the run ends before it writes
 // anything.
-void endUnlessLocked(Program& program, bool locked, const char* heldElsewhere) {
-  if (locked) return;
-  DosFiles& files = program.services.files;
+std::optional<RunEnd> endUnlessLocked(Services& services, bool locked, const char* heldElsewhere) {
+  if (locked) return std::nullopt;
+  DosFiles& files = services.files;
   if (files.lastError() == dos_error::kLockViolation) {
-    program.fatalExit(heldElsewhere, convert_exit::kNothingConverted);
+    return RunEnd{heldElsewhere, convert_exit::kNothingConverted};
   }
-  if (files.lastError() == dos_error::kInvalidFunction) endWithoutLocks(program, kAreaFileName);
-  program.services.failures.raise(files.lastError());
+  if (files.lastError() == dos_error::kInvalidFunction) {
+    return endWithoutLocks(services.text, kAreaFileName);
+  }
+  services.failures.raise(files.lastError());
 }
 
-void lockAreaFile(Program& program) {
-  DosFiles& files = program.services.files;
-  const FileHandle handle = program.gechoFiles.areaFile;
-  endUnlessLocked(program, files.fileLock(handle),
-                  "Another run is converting AREAFILE.GE, nothing converted");
-  endUnlessLocked(program, files.fileLockWhole(handle),
-                  "Another program holds a lock on AREAFILE.GE, nothing converted");
+std::optional<RunEnd> lockAreaFile(Services& services, FileHandle areaFile) {
+  DosFiles& files = services.files;
+  if (std::optional<RunEnd> end =
+          endUnlessLocked(services, files.fileLock(areaFile),
+                          "Another run is converting AREAFILE.GE, nothing converted")) {
+    return end;
+  }
+  return endUnlessLocked(services, files.fileLockWhole(areaFile),
+                         "Another program holds a lock on AREAFILE.GE, nothing converted");
 }
 
 // Another GEcho setup sharing the JAM base directory, or GEcho itself, may
@@ -223,71 +229,68 @@ void lockAreaFile(Program& program) {
 // at the screen. A converted area must not share it: it gets a fresh name in
 // its directory, as the reader would give it now, before anything is
 // written.
-void renameAreasWhoseBasesAppeared(Program& program) {
-  for (HudsonArea& area : program.conversion.areas) {
-    if (!area.tagged || !program.names.baseFilesExist(area.jamBasePath)) continue;
+std::optional<RunEnd> renameAreasWhoseBasesAppeared(JamBaseNames& names,
+                                                    std::vector<HudsonArea>& areas) {
+  for (HudsonArea& area : areas) {
+    if (!area.tagged || !names.baseFilesExist(area.jamBasePath)) continue;
     const ShortString directory = leftPart(area.jamBasePath, findLast("\\", area.jamBasePath));
-    const std::optional<ShortString> fresh = program.names.makeUnique(directory, area.tag);
-    if (!fresh) {
-      const RunEnd end = noUniqueNameIn(directory);
-      program.fatalExit(end.message, end.exitCode);
-    }
+    const std::optional<ShortString> fresh = names.makeUnique(directory, area.tag);
+    if (!fresh) return noUniqueNameIn(directory);
     area.jamBasePath = *fresh;
   }
+  return std::nullopt;
 }
 
-void closeAreaFile(Program& program) {
-  program.services.files.fileClose(program.gechoFiles.areaFile);
-  program.gechoFiles.areaFileOpen = false;
+void closeAreaFile(Services& services, GechoFiles& gechoFiles) {
+  services.files.fileClose(gechoFiles.areaFile);
+  gechoFiles.areaFileOpen = false;
 }
 
 }  // namespace
 
-bool areaFileStillNamedAsRead(Program& program) {
-  DosFiles& files = program.services.files;
-  const FileHandle handle = program.gechoFiles.areaFile;
-  return files.namesFile(areaFilePath(program), handle) &&
-         files.fileLength(handle) == program.conversion.areaFile.length;
+bool areaFileStillNamedAsRead(Services& services, FileHandle areaFile,
+                              const Conversion& conversion) {
+  DosFiles& files = services.files;
+  return files.namesFile(areaFilePath(services, conversion.setup), areaFile) &&
+         files.fileLength(areaFile) == conversion.areaFile.length;
 }
 
-void endUnlessAreaFileAsRead(Program& program) {
-  if (!stillTheFileThatWasRead(program)) {
-    program.fatalExit("AREAFILE.GE has changed since it was read, nothing converted",
-                      convert_exit::kNothingConverted);
-  }
+std::optional<RunEnd> endUnlessAreaFileAsRead(Services& services, FileHandle areaFile,
+                                              const Conversion& conversion) {
+  if (stillTheFileThatWasRead(services, areaFile, conversion)) return std::nullopt;
+  return RunEnd{"AREAFILE.GE has changed since it was read, nothing converted",
+                convert_exit::kNothingConverted};
 }
 
-bool mayTakeName(Program& program, const Replacement& replacement) {
-  DosFiles& files = program.services.files;
+bool mayTakeName(Services& services, FileHandle areaFile, const GechoSetup& setup,
+                 const Replacement& replacement) {
+  DosFiles& files = services.files;
   if (!replacement.nameMayBeTaken(files)) return false;
-  if (files.entryAt(areaFilePath(program)).kind != EntryKind::link) return true;
+  if (files.entryAt(areaFilePath(services, setup)).kind != EntryKind::link) return true;
   const DosEntry taken = files.entryAt(replacement.name());
-  return taken.kind != EntryKind::file ||
-         files.fileIdentity(program.gechoFiles.areaFile) != taken.identity;
+  return taken.kind != EntryKind::file || files.fileIdentity(areaFile) != taken.identity;
 }
 
-void endWithoutLocks(Program& program, const ShortString& name) {
-  TextServices& text = program.services.text;
-  program.fatalExit(
-      text.concatenate(text.concatenate("Unable to lock ", name),
-                       ", nothing converted: its file system keeps no locks. On NFS start its "
-                       "lock service (rpc.statd), or convert on a disk of this machine."),
-      convert_exit::kNothingConverted);
+RunEnd endWithoutLocks(TextServices& text, const ShortString& name) {
+  return {text.concatenate(text.concatenate("Unable to lock ", name),
+                           ", nothing converted: its file system keeps no locks. On NFS start its "
+                           "lock service (rpc.statd), or convert on a disk of this machine."),
+          convert_exit::kNothingConverted};
 }
 
-void endIfLockRefused(Program& program, Replacement& replacement) {
+std::optional<RunEnd> endIfLockRefused(Services& services, Replacement& replacement) {
   if (replacement.refusal() == Replacement::Refusal::noLocks) {
-    endWithoutLocks(program, replacement.temporaryName());
+    return endWithoutLocks(services.text, replacement.temporaryName());
   }
   if (replacement.refusal() != Replacement::Refusal::anotherRun &&
-      !replacement.temporaryInUse(program.services.files)) {
-    return;
+      !replacement.temporaryInUse(services.files)) {
+    return std::nullopt;
   }
-  TextServices& text = program.services.text;
-  program.fatalExit(
+  TextServices& text = services.text;
+  return RunEnd{
       text.concatenate(text.concatenate("Another run is writing ", replacement.temporaryName()),
                        ", nothing converted"),
-      convert_exit::kNothingConverted);
+      convert_exit::kNothingConverted};
 }
 
 std::array<unsigned char, kMessageBasePathSize> messageBasePathField(
@@ -304,56 +307,72 @@ std::uint32_t firstNewBoard(std::uint16_t highestBoard) {
   return std::max<std::uint32_t>(kLowestNewBoard, highestBoard + 1U);
 }
 
-void Program::updateAreaFile() {
+std::optional<RunEnd> updateAreaFile(Services& services, Console& console, GechoFiles& gechoFiles,
+                                     JamBaseNames& names, Conversion& conversion) {
   // The conversion decides by what is on disk now, not by what the
   // directories held when the run started.
-  lookAtDisksAfresh();
-  const ShortString path = areaFilePath(*this);
+  names.lookAtDisksAfresh();
+  const ShortString path = areaFilePath(services, conversion.setup);
   FileHandle handle = 0;
   if (!services.files.fileOpen(path, readWrite, handle)) {
-    fatalExit(services.text.concatenate("Unable to open ", path), convert_exit::kNothingConverted);
+    return RunEnd{services.text.concatenate("Unable to open ", path),
+                  convert_exit::kNothingConverted};
   }
   gechoFiles.areaFile = handle;
   gechoFiles.areaFileOpen = true;
-  lockAreaFile(*this);
-  endUnlessAreaFileAsRead(*this);
-  renameAreasWhoseBasesAppeared(*this);
+  if (std::optional<RunEnd> end = lockAreaFile(services, handle)) return end;
+  if (std::optional<RunEnd> end = endUnlessAreaFileAsRead(services, handle, conversion)) {
+    return end;
+  }
+  if (std::optional<RunEnd> end = renameAreasWhoseBasesAppeared(names, conversion.areas)) {
+    return end;
+  }
 
   prepareProgressDisplay(console);
   const unsigned converted = taggedCount(conversion);
   // Without a tagged area nothing follows: the file is left as it was.
-  if (converted == 0) closeAreaFile(*this);
+  if (converted == 0) closeAreaFile(services, gechoFiles);
   // Board numbers are 16 bits: past 65535 they would wrap onto boards in use.
   if (firstNewBoard(conversion.areaFile.highestBoard) + converted - 1 > kHighestBoard) {
-    fatalExit(services.text.concatenate(
-                  services.text.concatenate("Too few free board numbers above ",
-                                            numberToText(conversion.areaFile.highestBoard)),
-                  ", nothing converted"),
-              convert_exit::kNothingConverted);
+    return RunEnd{services.text.concatenate(
+                      services.text.concatenate("Too few free board numbers above ",
+                                                numberToText(conversion.areaFile.highestBoard)),
+                      ", nothing converted"),
+                  convert_exit::kNothingConverted};
   }
+  return std::nullopt;
 }
 
-void rewriteTaggedRecords(Program& program) {
+std::optional<RunEnd> rewriteTaggedRecords(Services& services, Console& console,
+                                           GechoFiles& gechoFiles, const Conversion& conversion,
+                                           StagedFiles& staged) {
+  const FileHandle areaFile = gechoFiles.areaFile;
   // Another program may have saved AREAFILE.GE by rename, moved it away or
   // cut it in the moments since the last check, while the names changed.
-  if (!areaFileStillNamedAsRead(program)) endChangedBeforeTheRewrite(program);
-  auto nextBoard =
-      static_cast<std::uint16_t>(firstNewBoard(program.conversion.areaFile.highestBoard));
+  if (!areaFileStillNamedAsRead(services, areaFile, conversion)) {
+    return endChangedBeforeTheRewrite(services, staged);
+  }
+  auto nextBoard = static_cast<std::uint16_t>(firstNewBoard(conversion.areaFile.highestBoard));
   int progressRow = kProgressStartRow;
   unsigned written = 0;
-  for (unsigned i = 1; i <= selectionCount(program); ++i) {
-    const auto area = taggedAreaAt(program, i);
-    if (!area) continue;
-    showProgressLine(program.console, *area, progressRow);
-    rewriteRecord(program, *area, nextBoard, written);
+  for (const HudsonArea& area : conversion.areas) {
+    if (!area.tagged) continue;
+    showProgressLine(console, area, progressRow);
+    if (std::optional<RunEnd> end =
+            rewriteRecord(services, areaFile, conversion, staged, area, nextBoard, written)) {
+      return end;
+    }
     ++written;
     ++nextBoard;
   }
-  flushAreaFile(program);
+  flushAreaFile(services, areaFile);
   // And while the records were written: they are then in a file that may
   // no longer be AREAFILE.GE.
-  if (!areaFileStillNamedAsRead(program)) endChangedDuringTheRewrite(program);
-  closeAreaFile(program);
+  if (!areaFileStillNamedAsRead(services, areaFile, conversion)) {
+    return endChangedDuringTheRewrite();
+  }
+  closeAreaFile(services, gechoFiles);
+  return std::nullopt;
 }
 
 }  // namespace tolvex

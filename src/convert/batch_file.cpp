@@ -14,7 +14,6 @@
 
 #include "convert/area_update.h"
 #include "convert/earlier_batches.h"
-#include "convert/program.h"
 #include "convert/safe_replace.h"
 #include "convert/texts.h"
 #include "dos/text_file.h"
@@ -31,17 +30,30 @@ constexpr char kEchoOff[] = "@ECHO OFF";
 constexpr char kCreatedBy[] = "REM Batch created by TOLVEX version ";
 constexpr char kEndComment[] = "REM eof - ZUDAZORO.BAT";
 
+// Where the batch files are staged beside: AREAFILE.GE, open, which a name
+// taken must not lead to.
+struct BatchFileSite {
+  const GechoSetup& setup;
+  FileHandle areaFile;
+};
+
+// The end of a run whose batch file cannot be written.
+RunEnd unableToCreateBatchFile() {
+  return {"Unable to create ZUDAZORO.BAT", convert_exit::kBatchFileUnwritable};
+}
+
 // A batch file is made whole under its temporary name, flushed; the commit
 // gives it its name. The replacement makes the file, and holds its lock; the
 // text file then writes that very file (a create never goes through a link,
 // and the handle must be of the file made).
-void stageBatchFile(Program& program, Replacement& replacement,
-                    const std::vector<ShortString>& lines) {
-  Services& services = program.services;
+std::optional<RunEnd> stageBatchFile(Services& services, const BatchFileSite& site,
+                                     Replacement& replacement,
+                                     const std::vector<ShortString>& lines) {
   FileHandle made = 0;
-  if (!mayTakeName(program, replacement) || !replacement.create(services.files, made)) {
-    endIfLockRefused(program, replacement);
-    endUnableToCreateBatchFile(program);
+  if (!mayTakeName(services, site.areaFile, site.setup, replacement) ||
+      !replacement.create(services.files, made)) {
+    if (std::optional<RunEnd> end = endIfLockRefused(services, replacement)) return end;
+    return unableToCreateBatchFile();
   }
   TextFile file;
   if (!services.textFiles.textFileOpen(file, replacement.stagingName(), TextFileMode::create,
@@ -49,11 +61,12 @@ void stageBatchFile(Program& program, Replacement& replacement,
                                            text_file_option::kReportWriteFailures |
                                            text_file_option::kFlushAtClose) ||
       !replacement.holds(services.files, file.handle)) {
-    endUnableToCreateBatchFile(program);
+    return unableToCreateBatchFile();
   }
   if (!writeBatchContent(services.textFiles, services.text, lines, file)) {
-    endUnableToCreateBatchFile(program);
+    return unableToCreateBatchFile();
   }
+  return std::nullopt;
 }
 
 // The lines of the earlier batch files that are still to be carried out may
@@ -61,33 +74,31 @@ void stageBatchFile(Program& program, Replacement& replacement,
 // RIDARUZU.BAK at the commit (earlier_batches.h), so that RIDARUZU.BAT
 // itself is replaced in one step and holds this run's lines alone. Without
 // an earlier batch file RIDARUZU.BAK stays as it is.
-void stageKeptBatchFile(Program& program, const std::vector<ShortString>& newLines) {
-  DosFiles& files = program.services.files;
-  Replacement& kept = program.staged.keptBatchFile;
+std::optional<RunEnd> stageKeptBatchFile(Services& services, const BatchFileSite& site,
+                                         StagedFiles& staged,
+                                         const std::vector<ShortString>& newLines) {
+  DosFiles& files = services.files;
+  Replacement& kept = staged.keptBatchFile;
   kept = Replacement(kTemporaryKeptBatchFileName, kKeptBatchFileName);
   const bool batchThere = files.entryAt(kBatchFileName).kind != EntryKind::none;
   const bool keptThere = files.entryAt(kKeptBatchFileName).kind != EntryKind::none;
-  if (!batchThere && !keptThere) return;
+  if (!batchThere && !keptThere) return std::nullopt;
   EarlierBatchTexts earlier;
-  if (!mayTakeName(program, kept) ||
+  if (!mayTakeName(services, site.areaFile, site.setup, kept) ||
       (batchThere && !readWholeFile(files, kBatchFileName, earlier.batch)) ||
       (keptThere && !readWholeFile(files, kKeptBatchFileName, earlier.keptBatch))) {
-    endUnableToCreateBatchFile(program);
+    return unableToCreateBatchFile();
   }
   // A record that cannot be read shows no line done.
   if (files.entryAt(DoneRecord::kFileName).kind == EntryKind::file) {
     readWholeFile(files, DoneRecord::kFileName, earlier.doneRecord);
   }
   const std::vector<ShortString> pending = pendingEarlierLines(earlier, newLines);
-  program.staged.pendingEarlierLines = static_cast<unsigned>(pending.size());
-  stageBatchFile(program, kept, pending);
+  staged.pendingEarlierLines = static_cast<unsigned>(pending.size());
+  return stageBatchFile(services, site, kept, pending);
 }
 
 }  // namespace
-
-void endUnableToCreateBatchFile(Program& program) {
-  program.fatalExit("Unable to create ZUDAZORO.BAT", convert_exit::kBatchFileUnwritable);
-}
 
 bool writeBatchContent(TextFiles& textFiles, TextServices& text,
                        const std::vector<ShortString>& lines, TextFile& file) {
@@ -111,13 +122,17 @@ std::vector<ShortString> converterLines(const Conversion& conversion) {
   return lines;
 }
 
-void Program::writeBatchFile() {
-  if (taggedCount(conversion) == 0) return;
+std::optional<RunEnd> writeBatchFile(Services& services, Console& console, FileHandle areaFile,
+                                     const Conversion& conversion, StagedFiles& staged) {
+  if (taggedCount(conversion) == 0) return std::nullopt;
   console.holdSignals();
   const std::vector<ShortString> lines = converterLines(conversion);
+  const BatchFileSite site{conversion.setup, areaFile};
   staged.newBatchFile = Replacement(kTemporaryBatchFileName, kBatchFileName);
-  stageBatchFile(*this, staged.newBatchFile, lines);
-  stageKeptBatchFile(*this, lines);
+  if (std::optional<RunEnd> end = stageBatchFile(services, site, staged.newBatchFile, lines)) {
+    return end;
+  }
+  return stageKeptBatchFile(services, site, staged, lines);
 }
 
 }  // namespace tolvex

@@ -1,17 +1,18 @@
 // RIDARUZU.BAT: its names and its content.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "convert/conversion.h"
+#include "convert/run_end.h"
+#include "convert/staged_files.h"
+#include "dos/services.h"
 #include "text/short_string.h"
 
 namespace tolvex {
 
-class Program;
-class TextFiles;
-struct TextFile;
-class TextServices;
+class Console;
 
 /// The batch file in the current directory, the temporary name it is
 /// written under, and the batch file of the earlier batches' lines that are
@@ -21,9 +22,14 @@ inline constexpr char kTemporaryBatchFileName[] = "RIDARUZU.$$$";
 inline constexpr char kKeptBatchFileName[] = "RIDARUZU.BAK";
 inline constexpr char kTemporaryKeptBatchFileName[] = "RIDARUZU.BK$";
 
-/// Ends the run with "Unable to create ZUDAZORO.BAT" and exit code 9 (the
-/// fatal exit removes the run's temporary files).
-[[noreturn]] void endUnableToCreateBatchFile(Program& program);
+/// When an area is tagged: holds the signals that would end or suspend the
+/// run until the commit is complete, and writes the new batch file and that
+/// of the earlier batches' lines still to be carried out under their
+/// temporary names, into `staged`. The end of the run when one cannot be
+/// written: "Unable to create ZUDAZORO.BAT" (exit 9), or that of a lock
+/// refused (exit 8); the run's end removes the files staged.
+std::optional<RunEnd> writeBatchFile(Services& services, Console& console, FileHandle areaFile,
+                                     const Conversion& conversion, StagedFiles& staged);
 
 /// The converter lines of the tagged areas, in the areas' order.
 std::vector<ShortString> converterLines(const Conversion& conversion);

@@ -18,9 +18,10 @@
 // so the record rewrite checks the name and the length once more before the
 // first record is written and after the last one is on disk; a change found
 // then ends the run as a failed rewrite, never with the closing hints.
+#include "convert/conversion_commit.h"
+
 #include "convert/area_update.h"
 #include "convert/batch_file.h"
-#include "convert/program.h"
 #include "convert/safe_replace.h"
 #include "screen/console.h"
 #include "text/failure.h"
@@ -34,53 +35,60 @@ constexpr char kTemporaryAreaBackupName[] = "AREAFILE.BK$";
 
 // The backup is a copy of the file the run read and checked, through its
 // open handle, whatever its name may meanwhile lead to.
-void stageAreaFileBackup(Program& program) {
-  Services& services = program.services;
-  const ShortString gechoPath = program.conversion.setup.gechoDirectory;
-  Replacement& backup = program.staged.areaFileBackup;
+std::optional<RunEnd> stageAreaFileBackup(Services& services, FileHandle areaFile,
+                                          const Conversion& conversion, StagedFiles& staged) {
+  const ShortString gechoPath = conversion.setup.gechoDirectory;
+  Replacement& backup = staged.areaFileBackup;
   backup = Replacement(services.text.concatenate(gechoPath, kTemporaryAreaBackupName),
                        services.text.concatenate(gechoPath, kAreaBackupName));
-  if (!mayTakeName(program, backup) ||
-      !backup.stageCopyOf(services.files, program.gechoFiles.areaFile)) {
-    endIfLockRefused(program, backup);
-    program.fatalExit("Unable to back up AREAFILE.GE, nothing converted",
-                      convert_exit::kNothingConverted);
+  if (!mayTakeName(services, areaFile, conversion.setup, backup) ||
+      !backup.stageCopyOf(services.files, areaFile)) {
+    if (std::optional<RunEnd> end = endIfLockRefused(services, backup)) return end;
+    return RunEnd{"Unable to back up AREAFILE.GE, nothing converted",
+                  convert_exit::kNothingConverted};
   }
+  return std::nullopt;
 }
 
-void commitOrRaise(Program& program, Replacement& replacement) {
-  DosFiles& files = program.services.files;
-  if (!replacement.commit(files)) program.services.failures.raise(files.lastError());
+void commitOrRaise(Services& services, Replacement& replacement) {
+  DosFiles& files = services.files;
+  if (!replacement.commit(files)) services.failures.raise(files.lastError());
 }
 
-void syncOrRaise(Program& program, const ShortString& directory) {
-  DosFiles& files = program.services.files;
-  if (!files.syncDirectory(directory)) program.services.failures.raise(files.lastError());
+void syncOrRaise(Services& services, const ShortString& directory) {
+  DosFiles& files = services.files;
+  if (!files.syncDirectory(directory)) services.failures.raise(files.lastError());
 }
 
 // The names change in the order that keeps every state recoverable: the
 // backup first, the batch file last, just before the records.
-void giveTheFilesTheirNames(Program& program) {
-  commitOrRaise(program, program.staged.areaFileBackup);
-  commitOrRaise(program, program.staged.keptBatchFile);
-  commitOrRaise(program, program.staged.newBatchFile);
-  syncOrRaise(program, program.conversion.setup.gechoDirectory);
+void giveTheFilesTheirNames(Services& services, const GechoSetup& setup, StagedFiles& staged) {
+  commitOrRaise(services, staged.areaFileBackup);
+  commitOrRaise(services, staged.keptBatchFile);
+  commitOrRaise(services, staged.newBatchFile);
+  syncOrRaise(services, setup.gechoDirectory);
   // The current directory is named as ".", which reaches it whatever its
   // host name holds.
-  syncOrRaise(program, ".");
+  syncOrRaise(services, ".");
 }
 
 }  // namespace
 
-void Program::commitConversion() {
-  if (taggedCount(conversion) == 0) return;
-  stageAreaFileBackup(*this);
+std::optional<RunEnd> commitConversion(Services& services, Console& console, GechoFiles& gechoFiles,
+                                       const Conversion& conversion, StagedFiles& staged) {
+  if (taggedCount(conversion) == 0) return std::nullopt;
+  const FileHandle areaFile = gechoFiles.areaFile;
+  if (std::optional<RunEnd> end = stageAreaFileBackup(services, areaFile, conversion, staged)) {
+    return end;
+  }
   // GEcho's setup may have saved or cut AREAFILE.GE since the check after
   // Enter; checked again as the last step before any name changes, so that
   // a change still ends the run with every earlier file as it was.
-  endUnlessAreaFileAsRead(*this);
-  giveTheFilesTheirNames(*this);
-  rewriteTaggedRecords(*this);
+  if (std::optional<RunEnd> end = endUnlessAreaFileAsRead(services, areaFile, conversion)) {
+    return end;
+  }
+  giveTheFilesTheirNames(services, conversion.setup, staged);
+  return rewriteTaggedRecords(services, console, gechoFiles, conversion, staged);
 }
 
 }  // namespace tolvex

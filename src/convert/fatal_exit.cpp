@@ -35,12 +35,8 @@ int Program::endRun(const RunEnd& end) {
   return end.exitCode;
 }
 
-void Program::fatalExit(const ShortString& message, int exitCode) {
-  throw ProgramExit{endRun({message, exitCode})};
-}
-
 void Program::failureHandler(const Failure& failure) {
-  fatalExit(failureMessage(failure), convert_exit::kSystemFailure);
+  throw ProgramExit{endRun({failureMessage(failure), convert_exit::kSystemFailure})};
 }
 
 void Program::closeRunFiles() {

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "convert/area_reader.h"
+#include "convert/area_update.h"
+#include "convert/batch_file.h"
 #include "convert/command_tail.h"
+#include "convert/conversion_commit.h"
 #include "convert/program.h"
 #include "convert/select/selection_screen.h"
 #include "convert/setup_check.h"
@@ -54,7 +57,7 @@ int Program::run(const std::vector<std::string>& arguments) {
 
 int Program::endAfterUnexpected(const ShortString& message) {
   try {
-    fatalExit(message, convert_exit::kSystemFailure);
+    return endRun({message, convert_exit::kSystemFailure});
   } catch (const ProgramExit& exit) {
     return exit.exitCode;
   }
@@ -86,9 +89,7 @@ int Program::mainSequence(const std::vector<std::string>& arguments) {
   }
   const bool convert = selectAreas();
   if (convert) {
-    updateAreaFile();
-    writeBatchFile();
-    commitConversion();
+    if (const std::optional<RunEnd> end = convertSelectedAreas()) return endRun(*end);
   }
 
   const unsigned converted = taggedCount(conversion);
@@ -139,6 +140,18 @@ std::optional<RunEnd> Program::readConversion(const ShortString& jamBasePath) {
 
 bool Program::selectAreas() {
   return runSelectionScreen(services, console, names, conversion.areas).convert;
+}
+
+std::optional<RunEnd> Program::convertSelectedAreas() {
+  if (std::optional<RunEnd> end =
+          updateAreaFile(services, console, gechoFiles, names, conversion)) {
+    return end;
+  }
+  if (std::optional<RunEnd> end =
+          writeBatchFile(services, console, gechoFiles.areaFile, conversion, staged)) {
+    return end;
+  }
+  return commitConversion(services, console, gechoFiles, conversion, staged);
 }
 
 void Program::sayNothingChanged() {

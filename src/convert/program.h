@@ -1,8 +1,9 @@
 // Program: one run of tolvex.
 //
-// The main sequence runs the phases in a fixed order. The setup check, the
-// area reader and the selection screen take what they need and return what
-// they found, or the end of the run they decided on, which the main sequence
+// The main sequence runs the phases in a fixed order. Each phase (the setup
+// check, the area reader, the selection screen, the update of AREAFILE.GE,
+// the batch file writer and the commit) takes what it needs and returns what
+// it found, or the end of the run it decided on, which the main sequence
 // hands to `endRun`, the one place where a run ends; a failure of a service
 // ends the run there too, through the failure handler, and travels to `run`
 // as a `ProgramExit`. A test creates a fresh Program (with its own services,
@@ -18,7 +19,7 @@
 #include "convert/gecho_files.h"
 #include "convert/jam_base_names.h"
 #include "convert/run_end.h"
-#include "convert/safe_replace.h"
+#include "convert/staged_files.h"
 #include "dos/services.h"
 #include "screen/console.h"
 #include "text/short_string.h"
@@ -26,20 +27,6 @@
 namespace tolvex {
 
 class TextOutput;
-
-/// The files a conversion makes under temporary names until its commit
-/// gives them their names: the new batch file, the batch file of the
-/// earlier batches' lines still to be carried out and the backup of
-/// AREAFILE.GE. An end of the run before the commit
-/// removes them.
-struct StagedFiles {
-  Replacement newBatchFile;
-  Replacement keptBatchFile;
-  Replacement areaFileBackup;
-  /// The converter lines of earlier batch files that the new RIDARUZU.BAK
-  /// holds, still to be carried out.
-  unsigned pendingEarlierLines = 0;
-};
 
 class Program {
  public:
@@ -56,25 +43,18 @@ class Program {
   /// The selection screen on the areas read; whether the operator asked for
   /// the conversion.
   bool selectAreas();
-  void updateAreaFile();
-  void writeBatchFile();
-  void commitConversion();
+  /// The update of AREAFILE.GE, the batch file writer and the commit on the
+  /// areas selected; the end of the run when one of them decides on it.
+  std::optional<RunEnd> convertSelectedAreas();
 
   /// Ends the run: closes the GEcho files and removes the temporary files of
   /// a conversion that did not commit, gives the terminal back, writes CR LF
   /// and the message to standard error (and CR LF after it when that is a
   /// terminal); the exit code.
   int endRun(const RunEnd& end);
-  /// Ends the run from within a phase that does not return its end: through
-  /// `endRun`, then as a `ProgramExit` to `run`.
-  [[noreturn]] void fatalExit(const ShortString& message, int exitCode);
-  /// The services' failure handler: ends the run with the failure's text and
-  /// exit code 254.
+  /// The services' failure handler: ends the run through `endRun` with the
+  /// failure's text and exit code 254, then as a `ProgramExit` to `run`.
   [[noreturn]] void failureHandler(const Failure& failure);
-
-  /// Forgets what the run learned of the directories, so the next checks
-  /// look at the disks.
-  void lookAtDisksAfresh() { names.lookAtDisksAfresh(); }
 
   Services& services;
   Console& console;

@@ -10,9 +10,13 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "convert/area_update.h"
+#include "convert/batch_file.h"
+#include "convert/conversion_commit.h"
 #include "convert/texts.h"
 #include "fixtures/area_file_builder.h"
 #include "support/faulty_file_system.h"
@@ -96,10 +100,22 @@ class ConversionWorld {
       program.selectAreas();
       selectionScreen = world.console->screen();
       if (beforeUpdate) beforeUpdate();
-      program.updateAreaFile();
-      program.writeBatchFile();
+      if (const std::optional<RunEnd> end =
+              updateAreaFile(program.services, program.console, program.gechoFiles, program.names,
+                             program.conversion)) {
+        return program.endRun(*end);
+      }
+      if (const std::optional<RunEnd> end =
+              writeBatchFile(program.services, program.console, program.gechoFiles.areaFile,
+                             program.conversion, program.staged)) {
+        return program.endRun(*end);
+      }
       if (beforeCommit) beforeCommit();
-      program.commitConversion();
+      if (const std::optional<RunEnd> end =
+              commitConversion(program.services, program.console, program.gechoFiles,
+                               program.conversion, program.staged)) {
+        return program.endRun(*end);
+      }
     } catch (const ProgramExit& exit) {
       return exit.exitCode;
     }

@@ -158,12 +158,25 @@ class PhasedRun {
         return;
       }
       program_.selectAreas();
-      program_.updateAreaFile();
-      program_.writeBatchFile();
+      if (const std::optional<RunEnd> end = updateAreaFile(services_, console_, program_.gechoFiles,
+                                                           program_.names, program_.conversion)) {
+        exitCode_ = program_.endRun(*end);
+        return;
+      }
+      if (const std::optional<RunEnd> end =
+              writeBatchFile(services_, console_, program_.gechoFiles.areaFile, program_.conversion,
+                             program_.staged)) {
+        exitCode_ = program_.endRun(*end);
+      }
     });
   }
   void commit() {
-    step([&] { program_.commitConversion(); });
+    step([&] {
+      if (const std::optional<RunEnd> end = commitConversion(
+              services_, console_, program_.gechoFiles, program_.conversion, program_.staged)) {
+        exitCode_ = program_.endRun(*end);
+      }
+    });
   }
   /// The exit code: 0 when no step ended the run.
   int exitCode() const { return exitCode_.value_or(0); }
