@@ -165,6 +165,7 @@ JamBasePresence JamBaseFiles::look(JamBaseState* state) {
     state->headerLength = header.length;
     state->textLength = text.length;
     state->indexLength = index.length;
+    state->lastReadLength = looks_[slot(JamFile::lastRead)].length;
   }
   return JamBasePresence::usable;
 }
@@ -214,12 +215,8 @@ bool JamBaseFiles::openOrCreate(std::uint32_t dateCreated, bool& created) {
   for (const JamFile file : {JamFile::text, JamFile::index}) {
     if (!(looks_[slot(file)].exists ? openExisting(file) : createNew(file))) return false;
   }
-  if (!looks_[slot(JamFile::lastRead)].exists) {
-    // The last-read file is never written: it only has to be there.
-    if (!createNew(JamFile::lastRead)) return false;
-    files_.fileClose(handles_[slot(JamFile::lastRead)]);
-    open_[slot(JamFile::lastRead)] = false;
-  }
+  const JamFile lastRead = JamFile::lastRead;
+  if (!(looks_[slot(lastRead)].exists ? openExisting(lastRead) : createNew(lastRead))) return false;
   whole_ = true;
   const bool madeEntries =
       std::any_of(std::begin(created_), std::end(created_), [](bool made) { return made; });
@@ -295,9 +292,10 @@ bool JamBaseFiles::readState(JamBaseState& state) {
     return false;
   }
   state.fixed = decodeFixedHeader(fixed);
-  const JamFile files[] = {JamFile::header, JamFile::text, JamFile::index};
-  std::int64_t* lengths[] = {&state.headerLength, &state.textLength, &state.indexLength};
-  for (int i = 0; i < 3; ++i) {
+  const JamFile files[] = {JamFile::header, JamFile::text, JamFile::index, JamFile::lastRead};
+  std::int64_t* lengths[] = {&state.headerLength, &state.textLength, &state.indexLength,
+                             &state.lastReadLength};
+  for (int i = 0; i < 4; ++i) {
     *lengths[i] = files_.fileLength(handles_[slot(files[i])]);
     if (*lengths[i] < 0) return fail(files[i], "cannot read");
     if (*lengths[i] > kLargestOffset) {

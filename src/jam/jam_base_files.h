@@ -35,6 +35,7 @@ struct JamBaseState {
   std::int64_t headerLength = 0;
   std::int64_t textLength = 0;
   std::int64_t indexLength = 0;
+  std::int64_t lastReadLength = 0;
 
   /// The number of index records, one per message number from BaseMsgNum.
   std::uint32_t indexCount() const {
@@ -75,9 +76,9 @@ class JamBaseFiles {
   /// Looks at the base's files without changing or keeping any; for a
   /// usable base whose fixed header is whole, `state` receives what it holds.
   JamBasePresence look(JamBaseState* state = nullptr);
-  /// Opens the base, creating what is missing of it (every file of a
-  /// missing base; the header file, or the rest of its fixed header, of a
-  /// begun one; a missing .JLR); false
+  /// Opens the base's four files for reading and writing, creating what is
+  /// missing of it (every file of a missing base; the header file, or the
+  /// rest of its fixed header, of a begun one; a missing .JLR); false
   /// when it is refused or a call fails. `created` tells whether the header
   /// file was made now, with `dateCreated` as its creation date.
   bool openOrCreate(std::uint32_t dateCreated, bool& created);

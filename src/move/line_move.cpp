@@ -1,12 +1,17 @@
 #include "move/line_move.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 
 #include "console/text/code_page.h"
 #include "hudson/hudson_reader.h"
+#include "hudson/last_read_pointers.h"
 #include "jam/jam_crc.h"
+#include "jam/jam_reader.h"
 #include "move/area_kinds.h"
 #include "move/done_record.h"
+#include "move/last_read_source.h"
 #include "move/message_mapping.h"
 #include "move/reply_links.h"
 
@@ -52,6 +57,122 @@ bool cutBack(JamBaseFiles& base, JamFile file, std::int64_t length) {
   return base.truncate(file, length) && base.flush(file);
 }
 
+/// The moved messages' Hudson numbers, with the JAM numbers they get from
+/// `first` on.
+std::vector<MovedNumber> movedNumbers(const std::vector<HudsonMessageEntry>& movable,
+                                      std::uint32_t first) {
+  std::vector<MovedNumber> moved;
+  moved.reserve(movable.size());
+  for (const HudsonMessageEntry& message : movable) {
+    moved.push_back({message.number, first + static_cast<std::uint32_t>(moved.size())});
+  }
+  return moved;
+}
+
+/// What a line's pointers do, before the .JLR is read: carried, or why the
+/// .JLR is left as it is. `resumed`: a run that ended began the line, so a
+/// record cut short at the end of .JLR is what its append left.
+LastReadOutcome lastReadOutcome(bool heldMessages, bool boardChanged, bool cutShort, bool resumed) {
+  if (heldMessages) return LastReadOutcome::baseHeldMessages;
+  if (boardChanged) return LastReadOutcome::boardChanged;
+  if (cutShort && !resumed) return LastReadOutcome::lastReadCutShort;
+  return LastReadOutcome::carried;
+}
+
+/// Carries the users' pointers on the line's board into a .JLR's records,
+/// or counts what they would have been when `outcome` leaves the .JLR as
+/// it is; the report takes the outcome and the counts. The records
+/// afterwards, when carried.
+std::optional<std::vector<JamLastReadRecord>> decideLastReads(
+    const UsersLastReads& lastReads, const MoveLine& line, const std::vector<MovedNumber>& moved,
+    const std::vector<JamLastReadRecord>& existing, LastReadOutcome outcome, LineReport& report) {
+  const std::span<const unsigned char> pointerBytes(
+      reinterpret_cast<const unsigned char*>(lastReads.lastRead.data()), lastReads.lastRead.size());
+  CarriedLastReads carried = carryLastReads(
+      lastReads.users, boardPointers(pointerBytes, line.board), moved, existing, lastReads.key);
+  report.lastRead = outcome;
+  report.lastReadCounts = carried.counts;
+  if (outcome != LastReadOutcome::carried) return std::nullopt;
+  return std::move(carried.records);
+}
+
+/// A line's change to its base's .JLR: its whole records before and after.
+struct LastReadChange {
+  std::vector<JamLastReadRecord> before;
+  std::vector<JamLastReadRecord> after;
+
+  bool empty() const { return before == after; }
+};
+
+// The pointers of a line into its locked base, planned: `heldMessages`
+// whether the base held messages before the line, `boardChanged` whether
+// the board's messages are not those a run that ended began to move. A
+// record cut short that such a run's append left is cut off first.
+bool planLastReads(MoveContext& context, const MoveLine& line, JamBaseFiles& base,
+                   const JamBaseState& state, const std::vector<MovedNumber>& moved,
+                   bool heldMessages, bool boardChanged, bool resumed, LastReadChange& change,
+                   LineReport& report) {
+  if (context.lastReads == nullptr) return true;
+  const auto recordSize = static_cast<std::int64_t>(kLastReadRecordSize);
+  const std::int64_t whole = state.lastReadLength - state.lastReadLength % recordSize;
+  const LastReadOutcome outcome =
+      lastReadOutcome(heldMessages, boardChanged, whole != state.lastReadLength, resumed);
+  if (outcome == LastReadOutcome::carried) {
+    if (whole != state.lastReadLength) {
+      if (!cutBack(base, JamFile::lastRead, whole)) return false;
+      report.notes.push_back(std::to_string(state.lastReadLength - whole) +
+                             " bytes of a last-read record an interrupted run had left were "
+                             "removed");
+    }
+    std::string bytes(static_cast<std::size_t>(whole), '\0');
+    if (!base.readAt(JamFile::lastRead, 0, bytes.data(), bytes.size())) return false;
+    change.before =
+        decodeLastReadRecords({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+  }
+  std::optional<std::vector<JamLastReadRecord>> after =
+      decideLastReads(*context.lastReads, line, moved, change.before, outcome, report);
+  change.after = after ? std::move(*after) : change.before;
+  return true;
+}
+
+// The records that changed, each where it is, then the new ones in one
+// write at the end.
+bool writeLastReads(JamBaseFiles& base, const LastReadChange& change) {
+  const auto recordSize = static_cast<std::int64_t>(kLastReadRecordSize);
+  for (std::size_t i = 0; i < change.before.size(); ++i) {
+    if (change.after[i] == change.before[i]) continue;
+    std::string bytes;
+    appendLastReadRecord(bytes, change.after[i]);
+    if (!base.writeAt(JamFile::lastRead, static_cast<std::int64_t>(i) * recordSize, bytes)) {
+      return false;
+    }
+  }
+  std::string appended;
+  for (std::size_t i = change.before.size(); i < change.after.size(); ++i) {
+    appendLastReadRecord(appended, change.after[i]);
+  }
+  return (appended.empty() ||
+          base.writeAt(JamFile::lastRead,
+                       static_cast<std::int64_t>(change.before.size()) * recordSize, appended)) &&
+         base.flush(JamFile::lastRead);
+}
+
+// The records as they were, and the file cut back to them.
+bool putLastReadsBack(JamBaseFiles& base, const LastReadChange& change) {
+  const auto recordSize = static_cast<std::int64_t>(kLastReadRecordSize);
+  bool undone = true;
+  for (std::size_t i = 0; i < change.before.size(); ++i) {
+    if (change.after[i] == change.before[i]) continue;
+    std::string bytes;
+    appendLastReadRecord(bytes, change.before[i]);
+    undone =
+        base.writeAt(JamFile::lastRead, static_cast<std::int64_t>(i) * recordSize, bytes) && undone;
+  }
+  return cutBack(base, JamFile::lastRead,
+                 static_cast<std::int64_t>(change.before.size()) * recordSize) &&
+         undone;
+}
+
 // The counters of the fixed header, as 8 bytes from ModCounter on.
 std::string countersBytes(std::uint32_t modCounter, std::uint32_t activeMsgs) {
   std::string bytes;
@@ -64,8 +185,8 @@ std::string countersBytes(std::uint32_t modCounter, std::uint32_t activeMsgs) {
 class LineWriter {
  public:
   LineWriter(MoveContext& context, const MoveLine& line, JamBaseFiles& base,
-             const JamBaseState& start)
-      : context_(context), line_(line), base_(base), start_(start) {}
+             const JamBaseState& start, const LastReadChange& lastReads)
+      : context_(context), line_(line), base_(base), start_(start), lastReads_(lastReads) {}
 
   /// Writes the messages and makes them visible; on a failure the base is
   /// put back as it was and `report` says why.
@@ -81,12 +202,14 @@ class LineWriter {
   const MoveLine& line_;
   JamBaseFiles& base_;
   const JamBaseState& start_;
+  const LastReadChange& lastReads_;
   std::string text_;
   std::string headers_;
   std::string index_;
   std::int64_t textWritten_ = 0;
   std::int64_t headersWritten_ = 0;
   bool countersWritten_ = false;
+  bool lastReadsWritten_ = false;
 };
 
 bool LineWriter::fail(LineReport& report, LineFailure failure, const std::string& error) {
@@ -95,12 +218,13 @@ bool LineWriter::fail(LineReport& report, LineFailure failure, const std::string
   return false;
 }
 
-// Undoes whatever of the line reached the base: the counters, the index
-// records, the headers and the texts. What cannot be undone now is tidied by
-// the next run, which finds the line not done in the record.
+// Undoes whatever of the line reached the base: the last-read records, the
+// counters, the index records, the headers and the texts. What cannot be
+// undone now is tidied by the next run, which finds the line not done in
+// the record.
 void putBaseBack(JamBaseFiles& base, const JamBaseState& start, bool countersWritten,
-                 LineReport& report) {
-  bool undone = true;
+                 const LastReadChange* lastReads, LineReport& report) {
+  bool undone = lastReads == nullptr || putLastReadsBack(base, *lastReads);
   if (countersWritten) {
     undone = base.writeAt(JamFile::header, kModCounterOffset,
                           countersBytes(start.fixed.modCounter, start.fixed.activeMsgs)) &&
@@ -116,7 +240,7 @@ void putBaseBack(JamBaseFiles& base, const JamBaseState& start, bool countersWri
 }
 
 void LineWriter::putBack(LineReport& report) {
-  putBaseBack(base_, start_, countersWritten_, report);
+  putBaseBack(base_, start_, countersWritten_, lastReadsWritten_ ? &lastReads_ : nullptr, report);
 }
 
 bool LineWriter::flushPending() {
@@ -201,6 +325,12 @@ bool LineWriter::write(const std::vector<HudsonMessageEntry>& messages, LineRepo
                      countersBytes(start_.fixed.modCounter + 1, start_.fixed.activeMsgs + count)) ||
       !base_.flush(JamFile::header)) {
     return fail(report, LineFailure::jamBase, base_.error());
+  }
+  if (!lastReads_.empty()) {
+    lastReadsWritten_ = true;
+    if (!writeLastReads(base_, lastReads_)) {
+      return fail(report, LineFailure::jamBase, base_.error());
+    }
   }
   report.moved = count;
   // The messages are in the base now: whether or not DONE reaches the disk,
@@ -367,6 +497,26 @@ LineReport dryRun(MoveContext& context, const MoveLine& line, const LineState& s
   report.newBase = presence == JamBasePresence::missing;
   report.earlierMessages = existing.indexCount();
   report.moved = static_cast<std::uint32_t>(movable.size());
+  if (context.lastReads != nullptr) {
+    // Only a base without messages gets pointers: only its .JLR is read.
+    std::vector<JamLastReadRecord> records;
+    std::int64_t lastReadLength = 0;
+    std::string error;
+    if (!report.newBase && existing.indexCount() == 0) {
+      if (const std::optional<JamBaseImage> image =
+              readJamBase(context.files, context.encoding, line.jamPath, error)) {
+        records = image->lastReads;
+        lastReadLength = image->lastReadLength;
+      }
+    }
+    const bool cutShort = lastReadLength % static_cast<std::int64_t>(kLastReadRecordSize) != 0;
+    decideLastReads(*context.lastReads, line,
+                    movedNumbers(movable, existing.fixed.baseMsgNum + existing.indexCount()),
+                    records,
+                    lastReadOutcome(existing.indexCount() > 0, false, cutShort,
+                                    state.stage != LineState::Stage::none),
+                    report);
+  }
   if (state.stage != LineState::Stage::none) {
     report.notes.push_back(
         "a run that ended had begun this line: it is completed, or tidied and "
@@ -388,6 +538,17 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
       if (!completeCounters(base, start, state.begun)) {
         return setFailure(report, LineFailure::jamBase, base.error());
       }
+      // The messages stay shown whatever happens to their pointers now.
+      LastReadChange lastReads;
+      if (!planLastReads(context, line, base, start, movedNumbers(movable, state.begun.firstNumber),
+                         state.begun.indexLength > 0, movable.size() != state.begun.count, true,
+                         lastReads, report) ||
+          (!lastReads.empty() && !writeLastReads(base, lastReads))) {
+        setFailure(report, LineFailure::jamBase, base.error());
+        if (!lastReads.empty()) putLastReadsBack(base, lastReads);
+        report.failedWhenDone = true;
+        return;
+      }
       if (!context.record.done(line.board, line.jamPath, state.begun.count, error)) {
         return setFailure(report, LineFailure::record, error);
       }
@@ -403,6 +564,13 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
   }
   report.earlierMessages = start.indexCount();
   const auto count = static_cast<std::uint32_t>(movable.size());
+  LastReadChange lastReads;
+  if (!planLastReads(context, line, base, start,
+                     movedNumbers(movable, start.fixed.baseMsgNum + start.indexCount()),
+                     start.indexCount() > 0, false, state.stage != LineState::Stage::none,
+                     lastReads, report)) {
+    return setFailure(report, LineFailure::jamBase, base.error());
+  }
   if (count == 0) {
     if (!context.record.done(line.board, line.jamPath, 0, error)) {
       return setFailure(report, LineFailure::record, error);
@@ -419,7 +587,7 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
   if (!context.record.begun(line.board, line.jamPath, begun, error)) {
     return setFailure(report, LineFailure::record, error);
   }
-  LineWriter writer(context, line, base, start);
+  LineWriter writer(context, line, base, start, lastReads);
   if (writer.write(movable, report)) report.outcome = LineOutcome::moved;
 }
 

@@ -28,6 +28,7 @@
 #include "move/batch_lines.h"
 #include "move/done_record.h"
 #include "move/hudson_location.h"
+#include "move/last_read_source.h"
 #include "move/line_move.h"
 #include "move/progress_bar.h"
 
@@ -46,15 +47,23 @@ constexpr char kUsageText[] =
     "such line given by hand.\n"
     "\n"
     "Options:\n"
-    "  --hudson DIR  read the Hudson base in the host directory DIR\n"
-    "  --dry-run     read and check everything, show what would be moved, write nothing\n"
-    "  --help        show this text\n"
-    "  --version     show the version\n"
+    "  --hudson DIR          read the Hudson base in the host directory DIR\n"
+    "  --users FILE          the BBS's user file (USERS.BBS beside the Hudson base\n"
+    "                        unless named), for the users' last-read pointers\n"
+    "  --users-format F      its records: auto (by its size), 158 or 1016\n"
+    "  --lastread-key K      a .JLR record's UserID: crc (the name's CRC) or record\n"
+    "                        (the user's record number)\n"
+    "  --no-lastread         carry no last-read pointers; leave every .JLR alone\n"
+    "  --dry-run             read and check everything, show what would be moved,\n"
+    "                        write nothing\n"
+    "  --help                show this text\n"
+    "  --version             show the version\n"
     "\n"
     "TOLVMOVE.LOG beside the batch file (in the current directory for a line given\n"
     "by hand) records what is done; a line it shows done is skipped. Exit codes:\n"
     "0 done, 1 damaged messages left out, 2 usage, 3 batch file unreadable,\n"
-    "4 Hudson base unusable, 5 a JAM base failed, 6 the record failed.\n";
+    "4 Hudson base or user files unusable, 5 a JAM base failed, 6 the record failed,\n"
+    "7 last-read pointers left out.\n";
 
 /// The command line, taken apart.
 struct Command {
@@ -62,13 +71,55 @@ struct Command {
   bool version = false;
   bool dryRun = false;
   std::optional<std::string> hudson;
+  LastReadRequest lastRead;
   std::vector<std::string> operands;
 };
+
+/// The options that take a value, with what the value must be.
+struct ValueOption {
+  const char* name;
+  const char* needs;
+};
+constexpr ValueOption kValueOptions[] = {{"--hudson", "a directory"},
+                                         {"--users", "a file"},
+                                         {"--users-format", "auto, 158 or 1016"},
+                                         {"--lastread-key", "crc or record"}};
+
+// An option's value into the command; false when it is not one the option
+// takes.
+bool takeValue(const std::string& name, const std::string& value, Command& command) {
+  if (value.empty()) return false;
+  if (name == "--hudson") {
+    command.hudson = value;
+  } else if (name == "--users") {
+    command.lastRead.usersFile = value;
+  } else if (name == "--users-format") {
+    if (value == "158") {
+      command.lastRead.layout = UserFileLayout::records158;
+    } else if (value == "1016") {
+      command.lastRead.layout = UserFileLayout::records1016;
+    } else if (value == "auto") {
+      command.lastRead.layout.reset();
+    } else {
+      return false;
+    }
+  } else if (value == "crc" || value == "record") {
+    command.lastRead.key = value == "crc" ? LastReadKey::crc : LastReadKey::record;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 bool readCommand(const std::vector<std::string>& arguments, Command& command, std::string& error) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    const std::string name = argument.substr(0, argument.find('='));
+    const ValueOption* valued = nullptr;
+    for (const ValueOption& option : kValueOptions) {
+      if (name == option.name) valued = &option;
+    }
     if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
       command.operands.push_back(argument);
     } else if (argument == "--") {
@@ -79,22 +130,23 @@ bool readCommand(const std::vector<std::string>& arguments, Command& command, st
       command.version = true;
     } else if (argument == "--dry-run") {
       command.dryRun = true;
-    } else if (argument == "--hudson") {
-      if (i + 1 == arguments.size()) {
-        error = "--hudson needs a directory";
+    } else if (argument == "--no-lastread") {
+      command.lastRead.off = true;
+    } else if (valued != nullptr) {
+      const bool joined = name.size() < argument.size();
+      if (!joined && i + 1 == arguments.size()) {
+        error = name + " needs " + valued->needs;
         return false;
       }
-      command.hudson = arguments[++i];
-    } else if (argument.starts_with("--hudson=")) {
-      command.hudson = argument.substr(std::strlen("--hudson="));
+      const std::string value = joined ? argument.substr(name.size() + 1) : arguments[++i];
+      if (!takeValue(name, value, command)) {
+        error = name + " needs " + valued->needs;
+        return false;
+      }
     } else {
       error = "unknown option " + argument;
       return false;
     }
-  }
-  if (command.hudson && command.hudson->empty()) {
-    error = "--hudson needs a directory";
-    return false;
   }
   if (command.operands.size() > 2) {
     error = "too many arguments";
@@ -105,6 +157,30 @@ bool readCommand(const std::vector<std::string>& arguments, Command& command, st
 
 std::string plural(std::uint32_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// What a line's output says of the users' last-read pointers on its board.
+std::string lastReadText(const LineReport& report, bool dryRun) {
+  const LastReadCounts& counts = report.lastReadCounts;
+  const std::string leftOut = " (" + plural(counts.carried, "user's", "users'") + " left out)";
+  switch (report.lastRead) {
+    case LastReadOutcome::notCarried:
+      return "";
+    case LastReadOutcome::carried:
+      return "; last-read pointers: " + std::to_string(counts.carried) +
+             (dryRun ? " would be carried" : " carried") +
+             (counts.clamped > 0
+                  ? " (" + std::to_string(counts.clamped) + " past the board's last message)"
+                  : "") +
+             ", " + std::to_string(counts.skipped) + " skipped";
+    case LastReadOutcome::baseHeldMessages:
+      return "; no last-read pointers, as the base held messages before" + leftOut;
+    case LastReadOutcome::lastReadCutShort:
+      return "; no last-read pointers, as the base's .JLR ends in a record cut short" + leftOut;
+    case LastReadOutcome::boardChanged:
+      return "; no last-read pointers, as the board changed since the run that ended" + leftOut;
+  }
+  return "";
 }
 
 // What the end of a run says of the lines before the one it ends on.
@@ -275,24 +351,25 @@ void MoveProgram::printReport(const MoveLine& line, const LineReport& report) {
       return;
     case LineOutcome::completed:
       out << plural(report.moved, "message", "messages")
-          << " moved by a run that ended early; the line is now complete\n";
-      return;
+          << " moved by a run that ended early; the line is now complete";
+      break;
     case LineOutcome::wouldMove:
       out << report.moved << " would be moved, " << leftOutText
-          << (report.newBase ? "; the base would be created\n"
-                             : "; the base holds " +
-                                   plural(report.earlierMessages, "message", "messages") + "\n");
-      return;
+          << (report.newBase
+                  ? "; the base would be created"
+                  : "; the base holds " + plural(report.earlierMessages, "message", "messages"));
+      break;
     case LineOutcome::moved:
       out << report.moved << " moved, " << leftOutText
-          << (report.newBase ? "; new base\n"
+          << (report.newBase ? "; new base"
                              : "; after " + plural(report.earlierMessages, "message", "messages") +
-                                   " of the base\n");
-      return;
+                                   " of the base");
+      break;
     case LineOutcome::failed:
       out << "not moved\n";
       return;
   }
+  out << lastReadText(report, command_.dryRun) << '\n';
 }
 
 int MoveProgram::run() {
@@ -323,6 +400,16 @@ int MoveProgram::run() {
                 "cannot read " + shown(ShortString(gecho->str() + area_layout::kAreaFileName)) +
                     ": " + error + "\nNothing was moved.");
   }
+  const LastReadSource lastReads =
+      findLastReadSource(run_.host, files_, run_.environment, run_.encoding, location.hostDirectory,
+                         command_.lastRead);
+  if (!lastReads.failure.empty()) {
+    return fail(move_exit::kHudsonUnusable, lastReads.failure + "\nNothing was moved.");
+  }
+  if (!lastReads.refusal.empty()) {
+    run_.err << kProgramName << ": " << lastReads.refusal
+             << "; no last-read pointers are carried\n";
+  }
   DoneRecord record(run_.host, run_.encoding, work.recordDirectory);
   if (!record.load(!command_.dryRun, error)) {
     return fail(move_exit::kRecordFailed, error + "\nNothing was moved.");
@@ -336,6 +423,7 @@ int MoveProgram::run() {
               ? "from " + shown(ShortString(gecho->str() + area_layout::kAreaFileName))
               : std::string("by each message's netmail attribute (no AREAFILE.GE)"))
       << '\n';
+  out << "Last-read pointers: " << lastReads.description << '\n';
   out << "Record of what is done: " << record.hostPath() << '\n';
 
   MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}, {}, hudson->files()};
@@ -345,6 +433,8 @@ int MoveProgram::run() {
       keepApart(ShortString(gecho->str() + name), context.keptApart);
     }
   }
+  context.keptApart.insert(context.keptApart.end(), lastReads.files.begin(), lastReads.files.end());
+  if (lastReads.read) context.lastReads = &*lastReads.read;
   if (const std::optional<FileIdentity> kept = record.identity()) {
     context.keptApart.push_back({record.hostPath(), *kept});
   }
@@ -354,6 +444,7 @@ int MoveProgram::run() {
   context.stopAsked = [this] { return stopAsked(); };
   context.options.lockWait.givenUp = context.stopAsked;
   std::uint32_t moved = 0, deleted = 0, damaged = 0, linesBefore = 0;
+  std::uint32_t pointersCarried = 0, pointersLeftOut = 0;
   for (std::size_t i = 0; i < work.lines.size(); ++i) {
     const MoveLine& line = work.lines[i];
     const std::string after = linesDoneText(i);
@@ -376,13 +467,25 @@ int MoveProgram::run() {
     moved += report.moved;
     deleted += report.deleted;
     damaged += report.damaged();
+    if (report.lastRead == LastReadOutcome::carried) {
+      pointersCarried += report.lastReadCounts.carried;
+    }
+    pointersLeftOut += report.lastReadsLeftOut();
   }
   out << (command_.dryRun ? "Would move: " : "Summary: ")
       << plural(static_cast<std::uint32_t>(work.lines.size()), "line", "lines") << ", "
       << plural(moved, "message", "messages") << (command_.dryRun ? "" : " moved") << ", "
       << deleted + damaged << " left out (" << deleted << " deleted, " << damaged << " damaged), "
-      << plural(linesBefore, "line", "lines") << " done before\n";
-  return damaged > 0 ? move_exit::kDamageLeftOut : move_exit::kDone;
+      << plural(linesBefore, "line", "lines") << " done before";
+  if (context.lastReads != nullptr) {
+    out << "; last-read pointers: " << pointersCarried
+        << (command_.dryRun ? " would be carried, " : " carried, ") << pointersLeftOut
+        << " left out";
+  }
+  out << '\n';
+  if (damaged > 0) return move_exit::kDamageLeftOut;
+  const bool lastReadsLeftOut = !lastReads.refusal.empty() || pointersLeftOut > 0;
+  return lastReadsLeftOut ? move_exit::kLastReadsLeftOut : move_exit::kDone;
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// Faults at every file call of a whole move, each followed by a second run:
-// whatever happens, every JAM base shows none or all of its line's messages
-// (and never one a reader refuses), and after the second run every message
-// is there exactly once, the bases byte for byte as a move without faults
+// Faults at every file call of a whole move that carries the users'
+// last-read pointers, each followed by a second run: whatever happens,
+// every JAM base shows none or all of its line's messages (and never one a
+// reader refuses) and no last-read record of a line whose messages it does
+// not show, and after the second run every message and every record is
+// there exactly once, the bases byte for byte as a move without faults
 // leaves them, the JAM directory holds nothing else and the Hudson base is
 // as it was.
 #include <fcntl.h>
@@ -28,7 +30,7 @@ const std::uint32_t kLineCounts[] = {2, 7};
 constexpr char kExistingBase[] = "FIDOSYS";
 
 bool documented(int exitCode) {
-  return exitCode >= move_exit::kDone && exitCode <= move_exit::kRecordFailed;
+  return exitCode >= move_exit::kDone && exitCode <= move_exit::kLastReadsLeftOut;
 }
 
 /// What differs between two directories' files, shortly: "" when nothing.
@@ -50,17 +52,30 @@ std::string differences(const std::map<std::string, std::string>& expected,
   return text;
 }
 
-/// A world with the standard Hudson base, its batch, and (with `existing`)
-/// a FIDOSYS base that holds messages of its own, moved in from board 11.
+/// A world with the standard Hudson base and users, its batch, and (with
+/// `existing`) a FIDOSYS base that holds messages of its own, moved in from
+/// board 11 with their pointers. That base gets none of board 10's, so a
+/// run that carries its line out ends with the status that says so.
 struct FaultWorld {
   FaultWorld(bool withExisting, bool inMemory) : existing(withExisting), world(inMemory) {
     world.writeHudson(standardHudsonBase());
+    const StandardUsers users = standardUsers();
+    world.writeUsers(users.users, users.lastRead);
     if (existing) {
       EXPECT_TRUE(world.giveFidosysMessagesOfItsOwn());
+      const std::optional<JamBaseImage> base = world.jam("C:\\JAM\\FIDOSYS");
+      EXPECT_TRUE(base && base->lastReads.size() == 1);
+      if (base) existingLastReads = base->lastReads;
     }
     world.writeBatch(kBatch);
     hudsonBefore = world.filesIn("HMB");
     earlierMessages = existing ? 2 : 0;
+  }
+
+  /// The exit code of a run without faults after this one's output.
+  int expectedExitCode(const MoveResult& result) const {
+    const bool fidosysCarriedOut = !contains(result.out, "FIDOSYS: done before");
+    return existing && fidosysCarriedOut ? move_exit::kLastReadsLeftOut : move_exit::kDone;
   }
 
   /// Each base shows none or all of its line's messages, and a reader
@@ -86,6 +101,12 @@ struct FaultWorld {
       const std::size_t shown = image->messages.size() - earlier;
       EXPECT_TRUE(shown == 0 || shown == kLineCounts[i] || (indexCut && shown < kLineCounts[i]))
           << what << ": " << base << " shows " << shown;
+      // No last-read record points into messages the base does not show.
+      if (shown == 0) {
+        const bool held = existing && base == kExistingBase;
+        EXPECT_EQ(image->lastReads, held ? existingLastReads : std::vector<JamLastReadRecord>{})
+            << what << ": " << base;
+      }
     }
     EXPECT_EQ(differences(hudsonBefore, world.filesIn("HMB")), "") << what;
   }
@@ -94,13 +115,18 @@ struct FaultWorld {
   MoveWorld world;
   std::map<std::string, std::string> hudsonBefore;
   std::size_t earlierMessages = 0;
+  std::vector<JamLastReadRecord> existingLastReads;
 };
 
 /// The JAM directory after a move without faults.
 std::map<std::string, std::string> faultFreeResult(bool existing, bool inMemory) {
   FaultWorld reference(existing, inMemory);
   const MoveResult result = reference.world.run();
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.exitCode, reference.expectedExitCode(result)) << result.err;
+  EXPECT_TRUE(contains(result.out,
+                       "NETMAIL: 2 moved, 0 left out (0 deleted, 0 damaged); new "
+                       "base; last-read pointers: 2 carried"))
+      << result.out;
   return reference.world.filesIn("JAM");
 }
 
@@ -116,7 +142,8 @@ CallCounts moveCalls(bool existing, bool inMemory) {
   FaultWorld counted(existing, inMemory);
   FaultyFileSystem counter(counted.world.disk());
   counted.world.host = &counter;
-  EXPECT_EQ(counted.world.run().exitCode, 0);
+  const MoveResult result = counted.world.run();
+  EXPECT_EQ(result.exitCode, counted.expectedExitCode(result));
   CallCounts counts{counter.callCount(), counter.callCount(CallKind::write), {}};
   for (const DiskChange& change : counter.diskChanges()) {
     if (change.kind == CallKind::write) counts.writePaths.push_back(change.path);
@@ -130,7 +157,8 @@ void expectSecondRunCompletes(FaultWorld& faulted, const std::string& what,
                               const std::map<std::string, std::string>& expected) {
   faulted.world.host = &faulted.world.disk();
   const MoveResult second = faulted.world.run();
-  EXPECT_EQ(second.exitCode, 0) << what << ": " << second.out << second.err;
+  EXPECT_EQ(second.exitCode, faulted.expectedExitCode(second))
+      << what << ": " << second.out << second.err;
   EXPECT_EQ(differences(expected, faulted.world.filesIn("JAM")), "") << what;
   EXPECT_EQ(differences(faulted.hudsonBefore, faulted.world.filesIn("HMB")), "") << what;
   const MoveResult third = faulted.world.run();
@@ -176,7 +204,7 @@ TEST(MoveFaults, AFailingCallOrAFullDiskAtEveryCallLosesNothing) {
         faulted.world.host = &faulty;
         const MoveResult result = faulted.world.run();
         EXPECT_TRUE(documented(result.exitCode)) << what << ": exit " << result.exitCode;
-        if (result.exitCode != 0) {
+        if (result.exitCode != faulted.expectedExitCode(result)) {
           ++failedRuns;
           EXPECT_FALSE(result.err.empty()) << what;
         }
@@ -253,11 +281,14 @@ TEST(MoveFaults, ALineEndedEarlyInABaseAnotherProgramWroteToSinceIsMovedAfresh) 
     });
     faulted.world.host = &faulted.world.disk();
     faulted.world.writeBatch({"ZELCONV 11 C:\\JAM\\FIDOSYS"}, "OTHER.BAT");
+    // A base whose index shows messages gets no pointers: the torn index
+    // shows one of the ended run's, and then board 11's are there.
     const MoveResult other = faulted.world.run({faulted.world.at("WORK/OTHER.BAT")});
-    ASSERT_EQ(other.exitCode, 0) << what << ": " << other.err;
+    ASSERT_EQ(other.exitCode, torn ? move_exit::kLastReadsLeftOut : move_exit::kDone)
+        << what << ": " << other.err;
 
     const MoveResult again = faulted.world.run();
-    EXPECT_EQ(again.exitCode, 0) << what << ": " << again.err;
+    EXPECT_EQ(again.exitCode, move_exit::kLastReadsLeftOut) << what << ": " << again.err;
     EXPECT_TRUE(again.err.find("headers an interrupted run had left were marked deleted") !=
                 std::string::npos)
         << what << ": " << again.err;
