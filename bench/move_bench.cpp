@@ -29,16 +29,16 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "console/dos/environment.h"
-#include "console/dos/host_file_system.h"
-#include "console/text/code_page.h"
+#include "dos/environment.h"
+#include "dos/host_file_system.h"
 #include "fixtures/hudson_base_builder.h"
-#include "jam/jam_date.h"
-#include "jam/jam_layout.h"
+#include "formats/jam/jam_date.h"
+#include "formats/jam/jam_layout.h"
 #include "move/move_program.h"
 #include "support/built_programs.h"
 #include "support/faulty_file_system.h"
 #include "support/temp_dir.h"
+#include "text/code_page.h"
 
 namespace tolvex::bench {
 namespace {

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "console/screen/key_code.h"
 #include "fixtures/area_file_builder.h"
 #include "move_bench.h"
+#include "screen/key_code.h"
 #include "support/built_programs.h"
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"

@@ -16,11 +16,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/screen/console.h"
-#include "console/screen/text_output.h"
-#include "console/services.h"
-#include "driver/program.h"
+#include "convert/program.h"
+#include "dos/services.h"
 #include "fixtures/area_file_builder.h"
+#include "screen/console.h"
+#include "screen/text_output.h"
 #include "support/memory_file_system.h"
 #include "support/scripted_terminal.h"
 

@@ -26,16 +26,16 @@
 #include <string_view>
 #include <vector>
 
-#include "console/dos/dos_files.h"
-#include "console/dos/environment.h"
-#include "console/text/code_page.h"
-#include "console/text/failure.h"
-#include "hudson/hudson_layout.h"
-#include "hudson/hudson_reader.h"
+#include "dos/dos_files.h"
+#include "dos/environment.h"
+#include "formats/hudson/hudson_layout.h"
+#include "formats/hudson/hudson_reader.h"
+#include "formats/jam/jam_reader.h"
 #include "hudson_fuzz_input.h"
-#include "jam/jam_reader.h"
 #include "move/move_program.h"
 #include "support/memory_file_system.h"
+#include "text/code_page.h"
+#include "text/failure.h"
 
 namespace tolvex {
 namespace {

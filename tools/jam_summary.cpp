@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "console/dos/dos_files.h"
-#include "console/dos/environment.h"
-#include "console/dos/host_file_system.h"
-#include "console/text/code_page.h"
-#include "console/text/failure.h"
-#include "jam/jam_date.h"
-#include "jam/jam_reader.h"
+#include "dos/dos_files.h"
+#include "dos/environment.h"
+#include "dos/host_file_system.h"
+#include "formats/jam/jam_date.h"
+#include "formats/jam/jam_reader.h"
+#include "text/code_page.h"
+#include "text/failure.h"
 
 namespace {
 

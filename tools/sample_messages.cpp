@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "hudson/hudson_layout.h"
+#include "formats/hudson/hudson_layout.h"
 
 namespace tolvex {
 

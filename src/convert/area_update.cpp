@@ -16,10 +16,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "console/text/failure.h"
+#include "convert/program.h"
 #include "convert/safe_replace.h"
 #include "convert/tagged_area.h"
-#include "driver/program.h"
+#include "text/failure.h"
 
 namespace tolvex {
 

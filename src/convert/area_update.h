@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "console/text/short_string.h"
-#include "gecho/area_layout.h"
+#include "formats/gecho/area_layout.h"
+#include "text/short_string.h"
 
 namespace tolvex {
 

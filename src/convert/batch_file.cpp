@@ -11,12 +11,12 @@
 // converted.
 #include "convert/batch_file.h"
 
-#include "console/dos/text_file.h"
-#include "console/screen/console.h"
 #include "convert/area_update.h"
+#include "convert/program.h"
 #include "convert/safe_replace.h"
-#include "driver/program.h"
-#include "driver/texts.h"
+#include "convert/texts.h"
+#include "dos/text_file.h"
+#include "screen/console.h"
 
 namespace tolvex {
 

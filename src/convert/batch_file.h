@@ -1,8 +1,8 @@
 // RIDARUZU.BAT: its names and its content.
 #pragma once
 
-#include "console/text/short_string.h"
-#include "console/text/string_list.h"
+#include "text/short_string.h"
+#include "text/string_list.h"
 
 namespace tolvex {
 

@@ -11,12 +11,12 @@
 // flushes both directories, and only then rewrites the records.
 // A refusal from here on is a failure of the file service. The signals held
 // since the batch file writer began wait until the last record is on disk.
-#include "console/screen/console.h"
-#include "console/text/failure.h"
 #include "convert/area_update.h"
 #include "convert/batch_file.h"
+#include "convert/program.h"
 #include "convert/safe_replace.h"
-#include "driver/program.h"
+#include "screen/console.h"
+#include "text/failure.h"
 
 namespace tolvex {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/text/failure.h"
+#include "text/failure.h"
 
 namespace tolvex {
 

@@ -12,8 +12,8 @@
 
 #include <optional>
 
-#include "console/dos/dos_files.h"
-#include "console/text/short_string.h"
+#include "dos/dos_files.h"
+#include "text/short_string.h"
 
 namespace tolvex {
 

@@ -1,7 +1,7 @@
 #include "convert/tagged_area.h"
 
-#include "driver/program.h"
-#include "gecho/area_entries.h"
+#include "convert/area_entries.h"
+#include "convert/program.h"
 
 namespace tolvex {
 

@@ -1,14 +1,14 @@
 // The tagged areas of the selection, as the conversion needs them.
 //
 // Entry i of `areaDisplayList` and entry i of `areaInfoList` describe one
-// Hudson area (gecho/area_entries.h): the display line tells whether it is
+// Hudson area (convert/area_entries.h): the display line tells whether it is
 // tagged and its JAM base path, the info entry its record and board.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
-#include "console/text/short_string.h"
+#include "text/short_string.h"
 
 namespace tolvex {
 

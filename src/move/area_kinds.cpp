@@ -3,11 +3,11 @@
 #include <optional>
 #include <vector>
 
-#include "console/dos/dos_files.h"
-#include "console/dos/dos_name.h"
-#include "console/dos/regular_file.h"
-#include "gecho/area_layout.h"
-#include "gecho/jam_path_rule.h"
+#include "dos/dos_files.h"
+#include "dos/dos_name.h"
+#include "dos/regular_file.h"
+#include "formats/gecho/area_layout.h"
+#include "formats/gecho/jam_path_rule.h"
 
 namespace tolvex {
 

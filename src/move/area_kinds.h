@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "console/text/short_string.h"
 #include "move/message_mapping.h"
+#include "text/short_string.h"
 
 namespace tolvex {
 

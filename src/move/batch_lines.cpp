@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "gecho/jam_path_rule.h"
-#include "hudson/hudson_layout.h"
+#include "formats/gecho/jam_path_rule.h"
+#include "formats/hudson/hudson_layout.h"
 
 namespace tolvex {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/text/short_string.h"
+#include "text/short_string.h"
 
 namespace tolvex {
 

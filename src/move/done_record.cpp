@@ -6,11 +6,11 @@
 #include <charconv>
 #include <vector>
 
-#include "console/dos/dos_name.h"
-#include "console/dos/drive_map.h"
-#include "console/dos/folded_directory_cache.h"
-#include "console/dos/host_file_system.h"
-#include "console/dos/regular_file.h"
+#include "dos/dos_name.h"
+#include "dos/drive_map.h"
+#include "dos/folded_directory_cache.h"
+#include "dos/host_file_system.h"
+#include "dos/regular_file.h"
 #include "move/batch_lines.h"
 
 namespace tolvex {

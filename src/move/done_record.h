@@ -34,8 +34,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/dos/dos_files.h"
-#include "console/text/short_string.h"
+#include "dos/dos_files.h"
+#include "text/short_string.h"
 
 namespace tolvex {
 

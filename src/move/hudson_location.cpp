@@ -1,13 +1,13 @@
 #include "move/hudson_location.h"
 
-#include "console/dos/dos_files.h"
-#include "console/dos/drive_map.h"
-#include "console/dos/environment.h"
-#include "console/dos/host_file_system.h"
-#include "console/dos/regular_file.h"
-#include "console/text/code_page.h"
-#include "gecho/area_layout.h"
-#include "gecho/setup_layout.h"
+#include "dos/dos_files.h"
+#include "dos/drive_map.h"
+#include "dos/environment.h"
+#include "dos/host_file_system.h"
+#include "dos/regular_file.h"
+#include "formats/gecho/area_layout.h"
+#include "formats/gecho/setup_layout.h"
+#include "text/code_page.h"
 
 namespace tolvex {
 

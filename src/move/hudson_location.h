@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "console/text/short_string.h"
+#include "text/short_string.h"
 
 namespace tolvex {
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "jam/jam_crc.h"
+#include "formats/jam/jam_crc.h"
 
 namespace tolvex {
 

@@ -22,8 +22,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "hudson/user_file.h"
-#include "jam/jam_layout.h"
+#include "formats/hudson/user_file.h"
+#include "formats/jam/jam_layout.h"
 
 namespace tolvex {
 

@@ -2,14 +2,14 @@
 
 #include <fcntl.h>
 
-#include "console/dos/drive_map.h"
-#include "console/dos/environment.h"
-#include "console/dos/folded_directory_cache.h"
-#include "console/dos/host_file_system.h"
-#include "console/dos/little_endian.h"
-#include "console/dos/regular_file.h"
-#include "console/text/code_page.h"
-#include "hudson/hudson_layout.h"
+#include "dos/drive_map.h"
+#include "dos/environment.h"
+#include "dos/folded_directory_cache.h"
+#include "dos/host_file_system.h"
+#include "formats/little_endian.h"
+#include "dos/regular_file.h"
+#include "text/code_page.h"
+#include "formats/hudson/hudson_layout.h"
 
 namespace tolvex {
 

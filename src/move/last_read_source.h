@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-#include "console/dos/dos_files.h"
-#include "hudson/user_file.h"
+#include "dos/dos_files.h"
+#include "formats/hudson/user_file.h"
 #include "move/last_read_carry.h"
 
 namespace tolvex {

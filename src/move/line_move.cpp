@@ -4,16 +4,16 @@
 #include <optional>
 #include <span>
 
-#include "console/text/code_page.h"
-#include "hudson/hudson_reader.h"
-#include "hudson/last_read_pointers.h"
-#include "jam/jam_crc.h"
-#include "jam/jam_reader.h"
+#include "formats/hudson/hudson_reader.h"
+#include "formats/hudson/last_read_pointers.h"
+#include "formats/jam/jam_crc.h"
+#include "formats/jam/jam_reader.h"
 #include "move/area_kinds.h"
 #include "move/done_record.h"
 #include "move/last_read_source.h"
 #include "move/message_mapping.h"
 #include "move/reply_links.h"
+#include "text/code_page.h"
 
 namespace tolvex {
 

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "jam/jam_base_files.h"
+#include "formats/jam/jam_base_files.h"
 #include "move/batch_lines.h"
 #include "move/last_read_carry.h"
 

@@ -1,17 +1,22 @@
-// The text is taken apart line by line: a line ends with CR (LF bytes right
-// after the CR belong to its end, as LF carries no meaning in these texts).
-// A line whose first byte is 0x01 is a kludge; its tag runs to the first ":"
-// or blank. Plain "SEEN-BY:" lines count as control lines only in the block
-// of control and empty lines that ends the text, where mail processors put
-// them; in the body they are text a writer quoted.
+// The text is taken apart line by line: a line ends with CR, or with CR LF.
+// LF bytes carry no meaning in these texts, so those that begin a line are
+// skipped when the line is looked at, and stay in the text; those inside a
+// kludge line are dropped from its value. A line whose first byte (after
+// such LF bytes) is 0x01 is a kludge; its tag runs to the first ":", blank
+// or tab, and its value, as its whole text, is stored without the white
+// space around it. Plain "SEEN-BY:" lines count as control lines only in the
+// block of control and empty lines that ends the text, where mail processors
+// put them; in the body they are text a writer quoted. A control line that
+// becomes a subfield leaves the text with its own line end and nothing more.
 #include "move/message_mapping.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
-#include "hudson/hudson_date.h"
-#include "jam/jam_crc.h"
-#include "jam/jam_date.h"
+#include "formats/hudson/hudson_date.h"
+#include "formats/jam/jam_crc.h"
+#include "formats/jam/jam_date.h"
 
 namespace tolvex {
 
@@ -19,14 +24,15 @@ namespace {
 
 constexpr char kKludgeStart = '\x01';
 constexpr std::string_view kSeenByTag = "SEEN-BY";
-/// Readers keep PID in 40 bytes; a longer one is kept whole as a kludge.
-constexpr std::size_t kMaxPidLength = 40;
+constexpr std::string_view kWhiteSpace = " \t";
 
-/// One line of the text: where it starts, its content (without CR and LF)
-/// and where the next line starts.
+/// One line of the text: where it starts, where what is looked at starts
+/// (after the LF bytes that begin it), where its CR (or the text) ends and
+/// where the next line starts.
 struct Line {
   std::size_t start = 0;
-  std::string_view content;
+  std::size_t contentStart = 0;
+  std::size_t end = 0;
   std::size_t next = 0;
 };
 
@@ -34,38 +40,52 @@ std::vector<Line> linesOf(std::string_view text) {
   std::vector<Line> lines;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\r', start);
-    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    while (next < text.size() && text[next] == '\n') ++next;
-    lines.push_back({start, text.substr(start, end - start), next});
-    start = next;
+    Line line{start, start, text.find('\r', start), 0};
+    if (line.end == std::string_view::npos) line.end = text.size();
+    while (line.contentStart < line.end && text[line.contentStart] == '\n') ++line.contentStart;
+    line.next = line.end == text.size() ? line.end : line.end + 1;
+    if (line.next < text.size() && text[line.next] == '\n') ++line.next;
+    lines.push_back(line);
+    start = line.next;
   }
   return lines;
 }
 
-/// A control line taken apart: its tag, and its value with the blanks
-/// before it skipped.
-struct Kludge {
-  std::string_view tag;
-  std::string_view value;
-  std::string_view whole;  // without the 0x01
-};
-
-// A control line's text (without the 0x01 of a kludge) taken apart.
-Kludge splitTag(std::string_view whole) {
-  Kludge kludge;
-  kludge.whole = whole;
-  const std::size_t end = kludge.whole.find_first_of(": ");
-  kludge.tag = kludge.whole.substr(0, end);
-  if (end != std::string_view::npos) {
-    std::size_t value = end;
-    if (kludge.whole[value] == ':') ++value;
-    while (value < kludge.whole.size() && kludge.whole[value] == ' ') ++value;
-    kludge.value = kludge.whole.substr(value);
-  }
-  return kludge;
+std::string_view contentOf(std::string_view text, const Line& line) {
+  return text.substr(line.contentStart, line.end - line.contentStart);
 }
+
+std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kWhiteSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kWhiteSpace) + 1 - first);
+}
+
+/// A control line's text (without the 0x01 of a kludge and without LF
+/// bytes), its white space around it removed, and its tag and value.
+class ControlLine {
+ public:
+  explicit ControlLine(std::string_view content) {
+    std::string text;
+    for (const char byte : content) {
+      if (byte != '\n') text += byte;
+    }
+    whole_ = std::string(trimmed(text));
+    tagEnd_ = std::min(whole_.find_first_of(": \t"), whole_.size());
+    valueStart_ = tagEnd_;
+    if (valueStart_ < whole_.size() && whole_[valueStart_] == ':') ++valueStart_;
+    valueStart_ = std::min(whole_.find_first_not_of(kWhiteSpace, valueStart_), whole_.size());
+  }
+
+  std::string_view whole() const { return whole_; }
+  std::string_view tag() const { return std::string_view(whole_).substr(0, tagEnd_); }
+  std::string_view value() const { return std::string_view(whole_).substr(valueStart_); }
+
+ private:
+  std::string whole_;
+  std::size_t tagEnd_ = 0;
+  std::size_t valueStart_ = 0;
+};
 
 bool isPlainSeenBy(std::string_view content) {
   return content.starts_with(kSeenByTag) && content.size() > kSeenByTag.size() &&
@@ -77,10 +97,10 @@ bool isKludge(std::string_view content) {
 }
 
 // The first line of the block of control and empty lines that ends the text.
-std::size_t trailingControlBlock(const std::vector<Line>& lines) {
+std::size_t trailingControlBlock(std::string_view text, const std::vector<Line>& lines) {
   std::size_t first = lines.size();
   while (first > 0) {
-    const std::string_view content = lines[first - 1].content;
+    const std::string_view content = contentOf(text, lines[first - 1]);
     if (!content.empty() && !isKludge(content) && !isPlainSeenBy(content)) break;
     --first;
   }
@@ -164,43 +184,46 @@ JamSubfield subfield(std::uint16_t loId, std::string_view data) {
 }
 
 // The subfield a kludge becomes, if any: INTL, FMPT and TOPT go into the
-// addresses when they can be read; a second MSGID, REPLY or PID, or one that
-// cannot be read, stays a kludge, so nothing of the text is lost.
-std::optional<JamSubfield> kludgeSubfield(const Kludge& kludge, MappedMessage& message,
+// addresses when they can be read; a second MSGID, REPLY or PID, an empty
+// one, or one that cannot be read, stays a kludge, so nothing of the text is
+// lost.
+std::optional<JamSubfield> kludgeSubfield(const ControlLine& kludge, MappedMessage& message,
                                           ControlFindings& found) {
-  const std::string_view tag = kludge.tag;
+  const std::string_view tag = kludge.tag();
+  const std::string_view value = kludge.value();
   if (tag == "INTL" && !found.intl) {
-    found.intl = intlOf(kludge.value);
+    found.intl = intlOf(value);
     if (found.intl) return std::nullopt;
   } else if (tag == "FMPT" && !found.fromPoint) {
-    found.fromPoint = numberOf(kludge.value);
+    found.fromPoint = numberOf(value);
     if (found.fromPoint) return std::nullopt;
   } else if (tag == "TOPT" && !found.toPoint) {
-    found.toPoint = numberOf(kludge.value);
+    found.toPoint = numberOf(value);
     if (found.toPoint) return std::nullopt;
-  } else if (tag == "MSGID" && !found.msgId) {
+  } else if (tag == "MSGID" && !found.msgId && !value.empty()) {
     found.msgId = true;
-    message.header.msgIdCrc = jamCrc(kludge.value);
-    return subfield(jam_subfield::kMsgId, kludge.value);
-  } else if (tag == "REPLY" && !found.reply) {
+    message.header.msgIdCrc = jamCrc(value);
+    return subfield(jam_subfield::kMsgId, value);
+  } else if (tag == "REPLY" && !found.reply && !value.empty()) {
     found.reply = true;
-    message.header.replyCrc = jamCrc(kludge.value);
-    return subfield(jam_subfield::kReplyId, kludge.value);
-  } else if (tag == "PID" && !found.pid && kludge.value.size() <= kMaxPidLength) {
+    message.header.replyCrc = jamCrc(value);
+    return subfield(jam_subfield::kReplyId, value);
+  } else if (tag == "PID" && !found.pid && !value.empty() &&
+             value.size() <= jam_subfield::limitOf(jam_subfield::kPid)) {
     found.pid = true;
-    return subfield(jam_subfield::kPid, kludge.value);
+    return subfield(jam_subfield::kPid, value);
   } else if (tag == "Via") {
-    return subfield(jam_subfield::kTrace, kludge.value);
+    return subfield(jam_subfield::kTrace, value);
   } else if (tag == "FLAGS") {
-    return subfield(jam_subfield::kFlags, kludge.value);
+    return subfield(jam_subfield::kFlags, value);
   } else if (tag == "TZUTC") {
-    return subfield(jam_subfield::kTzUtcInfo, kludge.value);
+    return subfield(jam_subfield::kTzUtcInfo, value);
   } else if (tag == "PATH") {
-    return subfield(jam_subfield::kPath2D, kludge.value);
+    return subfield(jam_subfield::kPath2D, value);
   } else if (tag == kSeenByTag) {
-    return subfield(jam_subfield::kSeenBy2D, kludge.value);
+    return subfield(jam_subfield::kSeenBy2D, value);
   }
-  return subfield(jam_subfield::kFtsKludge, kludge.whole);
+  return subfield(jam_subfield::kFtsKludge, kludge.whole());
 }
 
 }  // namespace
@@ -251,21 +274,27 @@ MappedMessage mapHudsonMessage(const HudsonHeader& header, std::string_view text
   if (written) jam.dateWritten = jamDateOf(*written).value_or(0);
 
   const std::vector<Line> lines = linesOf(text);
-  const std::size_t trailing = trailingControlBlock(lines);
+  const std::size_t trailing = trailingControlBlock(text, lines);
   std::vector<JamSubfield> control;
   ControlFindings found;
   message.text.reserve(text.size());
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
-    if (isKludge(line.content)) {
-      if (auto field = kludgeSubfield(splitTag(line.content.substr(1)), message, found)) {
+    const std::string_view content = contentOf(text, line);
+    bool controlLine = true;
+    if (isKludge(content)) {
+      if (auto field = kludgeSubfield(ControlLine(content.substr(1)), message, found)) {
         control.push_back(std::move(*field));
       }
-    } else if (i >= trailing && isPlainSeenBy(line.content)) {
-      control.push_back(subfield(jam_subfield::kSeenBy2D, splitTag(line.content).value));
+    } else if (i >= trailing && isPlainSeenBy(content)) {
+      control.push_back(subfield(jam_subfield::kSeenBy2D, ControlLine(content).value()));
     } else {
-      message.text.append(text.substr(line.start, line.next - line.start));
+      controlLine = false;
     }
+    // A control line leaves the text from its first byte to its line end;
+    // the LF bytes before it stay.
+    const std::size_t kept = controlLine ? line.contentStart : line.next;
+    message.text.append(text.substr(line.start, kept - line.start));
   }
   jam.txtLen = static_cast<std::uint32_t>(message.text.size());
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hudson/hudson_layout.h"
-#include "jam/jam_layout.h"
+#include "formats/hudson/hudson_layout.h"
+#include "formats/jam/jam_layout.h"
 
 namespace tolvex {
 

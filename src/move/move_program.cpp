@@ -12,18 +12,15 @@
 #include <memory>
 #include <optional>
 
-#include "console/dos/dos_files.h"
-#include "console/dos/drive_map.h"
-#include "console/dos/folded_directory_cache.h"
-#include "console/dos/host_file_system.h"
-#include "console/dos/regular_file.h"
-#include "console/screen/signals.h"
-#include "console/text/failure.h"
-#include "driver/program.h"
-#include "gecho/area_layout.h"
-#include "gecho/setup_layout.h"
-#include "hudson/hudson_reader.h"
-#include "jam/jam_date.h"
+#include "dos/dos_files.h"
+#include "dos/drive_map.h"
+#include "dos/folded_directory_cache.h"
+#include "dos/host_file_system.h"
+#include "dos/regular_file.h"
+#include "formats/gecho/area_layout.h"
+#include "formats/gecho/setup_layout.h"
+#include "formats/hudson/hudson_reader.h"
+#include "formats/jam/jam_date.h"
 #include "move/area_kinds.h"
 #include "move/batch_lines.h"
 #include "move/done_record.h"
@@ -31,6 +28,9 @@
 #include "move/last_read_source.h"
 #include "move/line_move.h"
 #include "move/progress_bar.h"
+#include "screen/signals.h"
+#include "text/failure.h"
+#include "version.h"
 
 namespace tolvex {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "console/dos/environment.h"
-#include "console/text/code_page.h"
-#include "jam/jam_base_files.h"
+#include "dos/environment.h"
+#include "formats/jam/jam_base_files.h"
+#include "text/code_page.h"
 
 namespace tolvex {
 

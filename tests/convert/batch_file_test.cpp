@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "convert/conversion_fixture.h"
+#include "convert/texts.h"
 #include "convert/unprivileged_run.h"
-#include "driver/texts.h"
 
 namespace tolvex::test {
 namespace {

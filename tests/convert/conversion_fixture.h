@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "console/text/failure.h"
 #include "fixtures/area_file_builder.h"
 #include "support/faulty_file_system.h"
 #include "support/test_world.h"
+#include "text/failure.h"
 
 namespace tolvex::test {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/bbs_user_files_builder.h"
-#include "hudson/last_read_pointers.h"
-#include "jam/jam_crc.h"
+#include "formats/hudson/last_read_pointers.h"
+#include "formats/jam/jam_crc.h"
 
 namespace tolvex {
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "jam/jam_crc.h"
+#include "formats/jam/jam_crc.h"
 #include "move/move_world.h"
 
 namespace tolvex::test {

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "fixtures/area_file_builder.h"
-#include "gecho/setup_layout.h"
+#include "formats/gecho/setup_layout.h"
 #include "move/move_world.h"
 
 namespace tolvex::test {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <set>
 
-#include "jam/jam_crc.h"
+#include "formats/jam/jam_crc.h"
 #include "move/move_world.h"
 #include "support/faulty_file_system.h"
 

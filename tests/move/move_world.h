@@ -17,17 +17,37 @@
 #include <string>
 #include <vector>
 
-#include "console/dos/dos_files.h"
-#include "console/dos/host_file_system.h"
-#include "console/text/failure.h"
+#include "dos/dos_files.h"
+#include "dos/host_file_system.h"
 #include "fixtures/area_file_builder.h"
 #include "fixtures/bbs_user_files_builder.h"
 #include "fixtures/hudson_base_builder.h"
-#include "gecho/setup_layout.h"
-#include "jam/jam_reader.h"
+#include "formats/gecho/setup_layout.h"
+#include "formats/jam/jam_reader.h"
 #include "move/move_program.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
+#include "text/failure.h"
+
+namespace tolvex {
+
+/// A subfield as a failing test shows it: its id and its data, bytes outside
+/// printable ASCII as hex escapes.
+inline void PrintTo(const JamSubfield& subfield, std::ostream* out) {
+  *out << "{" << subfield.loId << ", \"";
+  for (const char byte : subfield.data) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value >= 0x20 && value < 0x7F && byte != '"' && byte != '\\') {
+      *out << byte;
+    } else {
+      static const char kHex[] = "0123456789ABCDEF";
+      *out << "\\x" << kHex[value >> 4] << kHex[value & 0xF];
+    }
+  }
+  *out << "\"}";
+}
+
+}  // namespace tolvex
 
 namespace tolvex::test {
 

@@ -14,11 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "console/dos/host_file_system.h"
-#include "console/text/code_page.h"
+#include "dos/host_file_system.h"
 #include "fixtures/hudson_base_builder.h"
 #include "fixtures/varied_hudson_base.h"
-#include "hudson/hudson_reader.h"
+#include "formats/hudson/hudson_reader.h"
 #include "move/move_world.h"
 #include "support/built_programs.h"
 #include "support/jam_news_server.h"
@@ -26,6 +25,7 @@
 #include "support/pty_harness.h"
 #include "support/temp_dir.h"
 #include "support/tree_snapshot.h"
+#include "text/code_page.h"
 
 namespace tolvex::test {
 namespace {
@@ -57,18 +57,21 @@ std::vector<Expected> movedMessages(HudsonBaseBuilder& builder, std::uint8_t boa
 }
 
 struct TextLine {
+  std::string_view leadingLf;  // the LF bytes that begin it
   std::string_view content;
-  std::string_view whole;  // with its CR and the LF bytes after it
+  std::string_view whole;  // with them, its CR and an LF right after the CR
 };
 
 std::vector<TextLine> textLines(std::string_view text) {
   std::vector<TextLine> lines;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\r', at);
-    std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
     if (end == std::string_view::npos) end = text.size();
-    while (next < text.size() && text[next] == '\n') ++next;
-    lines.push_back({text.substr(at, end - at), text.substr(at, next - at)});
+    std::size_t next = end == text.size() ? end : end + 1;
+    if (next < text.size() && text[next] == '\n') ++next;
+    const std::size_t content = std::min(text.find_first_not_of('\n', at), end);
+    lines.push_back({text.substr(at, content - at), text.substr(content, end - content),
+                     text.substr(at, next - at)});
     at = next;
   }
   return lines;
@@ -82,7 +85,8 @@ bool isSeenBy(std::string_view line) {
 }
 
 /// The text a JAM base holds for a Hudson text: without its kludge lines,
-/// and without the SEEN-BY lines of the control lines that end it.
+/// and without the SEEN-BY lines of the control lines that end it, each
+/// with its CR or CR LF (the LF bytes before it stay).
 std::string jamTextOf(std::string_view hudsonText) {
   const std::vector<TextLine> lines = textLines(hudsonText);
   std::size_t trailing = lines.size();
@@ -95,7 +99,7 @@ std::string jamTextOf(std::string_view hudsonText) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const bool control =
         isKludge(lines[i].content) || (i >= trailing && isSeenBy(lines[i].content));
-    if (!control) text += lines[i].whole;
+    text += control ? lines[i].leadingLf : lines[i].whole;
   }
   return text;
 }

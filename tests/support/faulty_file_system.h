@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/dos/host_file_system.h"
+#include "dos/host_file_system.h"
 
 namespace tolvex::test {
 

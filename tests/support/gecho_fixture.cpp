@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "driver/command_tail.h"
+#include "convert/command_tail.h"
 
 namespace tolvex::test {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "console/text/string_list.h"
 #include "fixtures/area_file_builder.h"
 #include "support/test_world.h"
+#include "text/string_list.h"
 
 namespace tolvex::test {
 

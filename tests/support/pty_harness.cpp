@@ -1,8 +1,10 @@
-// PtyHarness on forkpty and libvterm.
+// PtyHarness on openpty and libvterm.
 //
-// The program's exit is watched through a pidfd, so waiting for it sleeps in
-// poll() like every other wait; only a stop, which a pidfd does not report,
-// is looked for in slices of the remaining time.
+// The pty is opened before the fork, so the modes it starts with are known
+// before the program can change them. The program's exit is watched through
+// a pidfd, so waiting for it sleeps in poll() like every other wait; only a
+// stop, which a pidfd does not report, is looked for in slices of the
+// remaining time.
 #include "support/pty_harness.h"
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 #include <vterm.h>
 
 #include <algorithm>
@@ -21,8 +24,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "console/text/code_page.h"
 #include "support/terminfo_keys.h"
+#include "text/code_page.h"
 
 extern char** environ;
 
@@ -65,6 +68,8 @@ struct HarnessCallbacks {
 namespace {
 
 constexpr std::chrono::milliseconds kStopLookSlice{20};
+// How long `sendKeyUntil` waits for a key to act before it sends it again.
+constexpr std::chrono::milliseconds kKeyRepeatSlice{250};
 
 const VTermScreenCallbacks kScreenCallbacks = {
     nullptr, nullptr, nullptr, HarnessCallbacks::termProp, HarnessCallbacks::bell,
@@ -161,10 +166,28 @@ void PtyHarness::start(const PtyOptions& options) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(columns_);
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error("forkpty failed");
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  termios modes{};
+  if (tcgetattr(slave, &modes) == 0) startModes_ = modes;
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     // The child: only async-signal-safe calls from here to exec.
+    close(master_);
+    if (login_tty(slave) != 0) _exit(126);
+    if (!options.controllingTerminal) {
+      // A session leader that lets its terminal go is sent SIGHUP for it.
+      signal(SIGHUP, SIG_IGN);
+      if (ioctl(STDIN_FILENO, TIOCNOTTY) != 0) _exit(126);
+    }
+    if (options.standardInputRedirected) {
+      const int nothing = open("/dev/null", O_RDONLY);
+      if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0) _exit(126);
+      close(nothing);
+    }
     if (!options.standardOutputToTerminal) dup2(output[1], STDOUT_FILENO);
     if (!options.standardErrorToTerminal) dup2(error[1], STDERR_FILENO);
     sigset_t none;
@@ -177,12 +200,19 @@ void PtyHarness::start(const PtyOptions& options) {
                          static_cast<rlim_t>(options.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
+    if (options.coreDumps) {
+      rlimit limit{};
+      getrlimit(RLIMIT_CORE, &limit);
+      limit.rlim_cur = limit.rlim_max;
+      setrlimit(RLIMIT_CORE, &limit);
+    }
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
       _exit(126);
     }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  close(slave);
   close(output[1]);
   close(error[1]);
   outputPipe_ = output[0];
@@ -267,6 +297,18 @@ bool PtyHarness::waitFor(const std::function<bool()>& predicate,
   }
 }
 
+bool PtyHarness::sendKeyUntil(KeyCode code, const std::function<bool()>& predicate,
+                              std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    sendKey(code);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (waitFor(predicate, std::min(left, kKeyRepeatSlice))) return true;
+    if (finished() || Clock::now() >= deadline) return false;
+  }
+}
+
 bool PtyHarness::waitForText(int row, std::string_view text, std::chrono::milliseconds timeout) {
   return waitFor([&] { return rowText(row).find(text) != std::string::npos; }, timeout);
 }
@@ -294,7 +336,7 @@ void PtyHarness::reap(int options) {
   } else if (WIFEXITED(status)) {
     end_ = ProgramEnd{true, WEXITSTATUS(status), 0};
   } else if (WIFSIGNALED(status)) {
-    end_ = ProgramEnd{false, 0, WTERMSIG(status)};
+    end_ = ProgramEnd{false, 0, WTERMSIG(status), WCOREDUMP(status) != 0};
   }
 }
 
@@ -327,7 +369,11 @@ void PtyHarness::pump(std::chrono::milliseconds timeout) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       // EOF, or EIO on the pty once the program's side is closed.
-      closeDescriptor(streams[i].fd);
+      if (i == 0) {
+        letTerminalGo();
+      } else {
+        closeDescriptor(streams[i].fd);
+      }
       continue;
     }
     streams[i].text.append(buffer, static_cast<std::size_t>(got));
@@ -336,7 +382,22 @@ void PtyHarness::pump(std::chrono::milliseconds timeout) {
   reap(WNOHANG | WUNTRACED | WCONTINUED);
   // Once the program has ended, its terminal side may be held open by no one
   // else: what is left is read, then the pty is let go.
-  if (end_ && master_ >= 0 && ready == 0) closeDescriptor(master_);
+  if (end_ && master_ >= 0 && ready == 0) letTerminalGo();
+}
+
+void PtyHarness::letTerminalGo() {
+  termios modes{};
+  if (tcgetattr(master_, &modes) == 0) endModes_ = modes;
+  closeDescriptor(master_);
+}
+
+bool PtyHarness::modesGivenBack() const {
+  if (!startModes_ || !endModes_) return false;
+  const termios& start = *startModes_;
+  const termios& end = *endModes_;
+  return start.c_iflag == end.c_iflag && start.c_oflag == end.c_oflag &&
+         start.c_lflag == end.c_lflag && start.c_cc[VMIN] == end.c_cc[VMIN] &&
+         start.c_cc[VTIME] == end.c_cc[VTIME];
 }
 
 std::string PtyHarness::rowText(int row) const {

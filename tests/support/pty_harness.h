@@ -10,6 +10,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <functional>
@@ -19,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/screen/key_code.h"
+#include "screen/key_code.h"
 
 struct VTerm;
 struct VTermScreen;
@@ -50,6 +51,16 @@ struct PtyOptions {
   /// The largest file the program may write (`ulimit -f`, in bytes), with
   /// SIGXFSZ at its default; 0 for no limit.
   long fileSizeLimit = 0;
+  /// Standard input from /dev/null, the pty staying the controlling terminal
+  /// (`tolvex ... </dev/null`). Standard output or error must stay on the
+  /// terminal with it: a pty that no process holds open hangs up.
+  bool standardInputRedirected = false;
+  /// The program keeps the pty as its standard files but has no controlling
+  /// terminal, so /dev/tty cannot be opened (`setsid tolvex ...`).
+  bool controllingTerminal = true;
+  /// Lets the program leave a core file (in its working directory) when a
+  /// signal ends it, as far as the test's own limits allow.
+  bool coreDumps = false;
 };
 
 /// How the program ended.
@@ -57,6 +68,7 @@ struct ProgramEnd {
   bool exited = false;  // by exit(); otherwise by a signal
   int exitCode = 0;
   int signal = 0;
+  bool coreDumped = false;
 };
 
 /// A colour as the emulated terminal holds it: a palette index, or
@@ -98,6 +110,12 @@ class PtyHarness {
   /// Waits until a row's text contains the text (UTF-8).
   bool waitForText(int row, std::string_view text,
                    std::chrono::milliseconds timeout = kDefaultTimeout);
+  /// Sends a key again and again, waiting a while after each, until the
+  /// predicate holds; false on time-out. For a key whose second press
+  /// changes nothing (Home, End), sent where an earlier key may still be
+  /// taken in by the program.
+  bool sendKeyUntil(KeyCode code, const std::function<bool()>& predicate,
+                    std::chrono::milliseconds timeout = kDefaultTimeout);
   /// Waits until the program ends; nothing on time-out.
   std::optional<ProgramEnd> waitExit(std::chrono::milliseconds timeout = kDefaultTimeout);
   /// Whether the program is stopped (by SIGSTOP or a stop signal) now.
@@ -123,6 +141,9 @@ class PtyHarness {
   /// VTERM_PROP_CURSORSHAPE: 1 block, 2 underline, 3 bar.
   int cursorShape() const { return cursorShape_; }
   bool alternateScreen() const { return alternateScreen_; }
+  /// Whether the pty's modes (line editing, echo, line ends) were those it
+  /// started with when the program ended; false before the end is seen.
+  bool modesGivenBack() const;
   int titlesSet() const { return titlesSet_; }
   int bells() const { return bells_; }
 
@@ -139,6 +160,9 @@ class PtyHarness {
   void pump(std::chrono::milliseconds timeout);
   bool finished() const;
   void reap(int options);
+  /// Closes the pty once the program has let its side go, noting the modes
+  /// it left.
+  void letTerminalGo();
 
   int rows_;
   int columns_;
@@ -159,6 +183,9 @@ class PtyHarness {
   bool alternateScreen_ = false;
   int titlesSet_ = 0;
   int bells_ = 0;
+
+  std::optional<termios> startModes_;
+  std::optional<termios> endModes_;
 
   std::string standardOutput_;
   std::string standardError_;

@@ -3,7 +3,7 @@
 
 #include <csignal>
 
-#include "console/text/failure.h"
+#include "text/failure.h"
 
 namespace tolvex::test {
 

@@ -4,9 +4,9 @@
 #include <deque>
 #include <string_view>
 
-#include "console/screen/key_code.h"
-#include "console/screen/screen_buffer.h"
-#include "console/screen/terminal.h"
+#include "screen/key_code.h"
+#include "screen/screen_buffer.h"
+#include "screen/terminal.h"
 
 namespace tolvex::test {
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "console/screen/key_code.h"
+#include "screen/key_code.h"
 
 namespace tolvex::test {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "console/dos/host_file_system.h"
-#include "console/screen/console.h"
-#include "console/screen/text_output.h"
-#include "console/services.h"
-#include "driver/program.h"
+#include "convert/program.h"
+#include "dos/host_file_system.h"
+#include "dos/services.h"
+#include "screen/console.h"
+#include "screen/text_output.h"
 #include "support/scripted_terminal.h"
 #include "support/temp_dir.h"
 

@@ -1,0 +1,156 @@
+// tolvex-areas: lists every area of a GEcho area file as a table.
+//
+// What a sysop wants to see before and after a conversion: for each area its
+// tag, board number, message base format, path, whether GEcho has marked it
+// removed (tolvex ignores such areas), and whether its fields disagree, as a
+// record whose rewrite was cut short may leave them. The file is given as a host path;
+// its texts are code page 437 and are shown as the screen shows file text,
+// control bytes as their glyphs so that no tag can act on the terminal.
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "formats/gecho/area_layout.h"
+#include "formats/hudson/hudson_layout.h"
+#include "text/code_page.h"
+
+namespace {
+
+using namespace tolvex;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+constexpr char kUsage[] =
+    "Usage: tolvex-areas AREAFILE.GE\n"
+    "Lists every area of a GEcho area file: tag, board, format, path, whether\n"
+    "the area is marked removed (tolvex ignores removed areas and offers only\n"
+    "Hudson areas whose extra options are clear), and under Check the fields\n"
+    "that disagree: a Hudson area with a board above 200, a JAM area without\n"
+    "a path.\n";
+
+std::string formatName(const DecodedArea& area) {
+  static const char* const kNames[] = {"passthru", "Hudson", "*.MSG", "JAM", "PCBoard", "Squish"};
+  std::string name = area.format < std::size(kNames) ? kNames[area.format]
+                                                     : "format " + std::to_string(area.format);
+  const unsigned extraOptions = area.messageBaseType >> 8;
+  if (extraOptions != 0) {
+    char extra[16];
+    std::snprintf(extra, sizeof extra, " +%02X", extraOptions);
+    name += extra;
+  }
+  return name;
+}
+
+// What disagrees in a record: a Hudson area cannot have a board above 200,
+// and a JAM area needs the path of its base. A rewrite cut short between its
+// fields leaves such a record.
+std::string disagreement(const DecodedArea& area) {
+  if (area.format == area_format::kHudson && area.board > hudson_layout::kLastBoard) {
+    return "board above 200";
+  }
+  if (area.format == area_format::kJam && trimRight(area.path).empty()) return "no path";
+  return "";
+}
+
+// Columns are as wide as their longest entry, counted in characters.
+std::size_t displayWidth(const std::string& text, const HostEncoding& encoding) {
+  if (!encoding.utf8()) return text.size();
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string padded(const std::string& text, std::size_t width, const HostEncoding& encoding) {
+  const std::size_t shown = displayWidth(text, encoding);
+  return shown >= width ? text : text + std::string(width - shown, ' ');
+}
+
+struct Row {
+  std::string tag, board, format, path, removed, check;
+};
+
+void printTable(const DecodedAreaFile& file, const HostEncoding& encoding) {
+  // The path comes last: a conversion changes paths, and a listing before
+  // and after it must line up for the other columns.
+  std::vector<Row> rows = {{"Tag", "Board", "Format", "Path", "Removed", "Check"}};
+  for (const DecodedArea& area : file.areas) {
+    rows.push_back({encoding.glyphsToHost(area.tag.view()), std::to_string(area.board),
+                    formatName(area), encoding.glyphsToHost(area.path.view()),
+                    area.ignored() ? "removed" : "", disagreement(area)});
+  }
+  std::size_t tagWidth = 0, formatWidth = 0, removedWidth = 0, checkWidth = 0;
+  for (const Row& row : rows) {
+    tagWidth = std::max(tagWidth, displayWidth(row.tag, encoding));
+    formatWidth = std::max(formatWidth, displayWidth(row.format, encoding));
+    removedWidth = std::max(removedWidth, displayWidth(row.removed, encoding));
+    checkWidth = std::max(checkWidth, displayWidth(row.check, encoding));
+  }
+  for (const Row& row : rows) {
+    std::string line = padded(row.tag, tagWidth, encoding) + "  " +
+                       std::string(5 - std::min<std::size_t>(5, row.board.size()), ' ') +
+                       row.board + "  " + padded(row.format, formatWidth, encoding) + "  " +
+                       padded(row.removed, removedWidth, encoding) + "  " +
+                       padded(row.check, checkWidth, encoding) + "  " + row.path;
+    line.erase(line.find_last_not_of(' ') + 1);
+    std::cout << line << '\n';
+  }
+}
+
+std::string damageReason(const DecodedAreaFile& file, std::size_t length) {
+  if (length < area_layout::kHeaderSize) return "it is shorter than its 6-byte header";
+  if (file.header.recordSize < area_layout::kMinimumRecordSize) {
+    return "its record size " + std::to_string(file.header.recordSize) + " is below 244 bytes";
+  }
+  return "its last area block is incomplete";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (argc != 2) {
+    std::cerr << kUsage;
+    return kExitUsage;
+  }
+  const std::string path = argv[1];
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    std::cerr << "tolvex-areas: " << path << " is a directory, not an area file\n";
+    return kExitFailure;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "tolvex-areas: cannot read " << path << ": " << std::strerror(errno) << '\n';
+    return kExitFailure;
+  }
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) {
+    std::cerr << "tolvex-areas: cannot read " << path << '\n';
+    return kExitFailure;
+  }
+
+  const DecodedAreaFile file = decodeAreaFile(bytes);
+  const bool headerUsable = bytes.size() >= area_layout::kHeaderSize &&
+                            file.header.recordSize >= area_layout::kMinimumRecordSize;
+  if (headerUsable) printTable(file, HostEncoding::fromLocale());
+  if (file.damaged) {
+    std::cout.flush();
+    std::cerr << "tolvex-areas: " << path << " is damaged: " << damageReason(file, bytes.size())
+              << '\n';
+    return kExitFailure;
+  }
+  return 0;
+}
