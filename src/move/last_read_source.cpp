@@ -6,10 +6,10 @@
 #include "dos/environment.h"
 #include "dos/folded_directory_cache.h"
 #include "dos/host_file_system.h"
-#include "formats/little_endian.h"
 #include "dos/regular_file.h"
-#include "text/code_page.h"
 #include "formats/hudson/hudson_layout.h"
+#include "formats/little_endian.h"
+#include "text/code_page.h"
 
 namespace tolvex {
 

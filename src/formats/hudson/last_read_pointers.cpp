@@ -1,7 +1,7 @@
 #include "formats/hudson/last_read_pointers.h"
 
-#include "formats/little_endian.h"
 #include "formats/hudson/hudson_layout.h"
+#include "formats/little_endian.h"
 
 namespace tolvex {
 
