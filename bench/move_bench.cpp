@@ -283,7 +283,8 @@ WriteProfile profileOfMove(const std::vector<std::string>& arguments, const std:
               HostEncoding(true),
               out,
               err,
-              false,
+              {},
+              {},
               jamDateNow(),
               LockWait{},
               {}};

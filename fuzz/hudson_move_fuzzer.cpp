@@ -89,11 +89,13 @@ int moveOnce(test::MemoryFileSystem& disk) {
               HostEncoding(true),
               out,
               err,
-              false,
+              {},
+              {},
               kMoveDate,
               LockWait{std::chrono::milliseconds(0),
                        std::chrono::milliseconds(0),
                        [](std::chrono::milliseconds) {},
+                       {},
                        {}},
               {}};
   const int exitCode = runMove({"--hudson", kHudsonDirectory}, run);

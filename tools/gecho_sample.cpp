@@ -201,14 +201,23 @@ void writeSample(const fs::path& root) {
   writeSampleHudsonBase(root, areas);
 }
 
+constexpr char kUsage[] =
+    "Usage: gecho-sample DIRECTORY\n"
+    "Writes a sample GEcho setup into DIRECTORY, which plays drive C:\n"
+    "(GEcho in C:\\GECHO, JAM bases in C:\\FIDO\\JAM, the Hudson base in\n"
+    "C:\\FIDO\\HUDSON).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "Usage: gecho-sample DIRECTORY\n"
-                 "Writes a sample GEcho setup into DIRECTORY, which plays drive C:\n"
-                 "(GEcho in C:\\GECHO, JAM bases in C:\\FIDO\\JAM, the Hudson base in\n"
-                 "C:\\FIDO\\HUDSON).\n";
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  // An option it does not know is no directory to write into (a directory
+  // whose name begins with "-" is named as "./-name").
+  if (argc != 2 || argv[1][0] == '-') {
+    std::cerr << kUsage;
     return 2;
   }
   try {

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "text/short_string.h"
+#include "text/text_services.h"
 
 namespace tolvex {
 

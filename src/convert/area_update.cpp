@@ -19,6 +19,7 @@
 #include "convert/program.h"
 #include "convert/safe_replace.h"
 #include "convert/tagged_area.h"
+#include "formats/batch/converter_line.h"
 #include "text/failure.h"
 
 namespace tolvex {
@@ -29,7 +30,6 @@ using namespace area_layout;
 
 constexpr std::uint16_t kLowestNewBoard = 201;
 constexpr std::uint32_t kHighestBoard = 0xFFFF;
-constexpr char kConverterCall[] = "ZELCONV ";
 constexpr char kProgressLabel[] = "Converting area ";
 
 // The progress display: rows 2 to 22 below the title and its line; row 23
@@ -109,13 +109,6 @@ void prepareProgressDisplay(Console& console) {
   console.clearRegion(kProgressTop, 0, kProgressBottom, kLastColumn);
   console.clearRegion(kKeyHelpRow, 0, kKeyHelpRow, kLastColumn);
   console.moveCursor(kProgressStartRow, 0);
-}
-
-ShortString batchLineFor(Program& program, const TaggedArea& area) {
-  TextServices& text = program.services.text;
-  ShortString line = text.concatenate(kConverterCall, numberToText(area.hudsonBoard));
-  line = text.concatenate(line, " ");
-  return text.concatenate(line, area.jamBasePath);
 }
 
 void showProgressLine(Console& console, const TaggedArea& area, int& progressRow) {
@@ -243,7 +236,8 @@ void Program::updateAreaFile() {
   prepareProgressDisplay(console);
   for (unsigned i = 1; i <= selectionCount(*this); ++i) {
     if (const auto area = taggedAreaAt(*this, i)) {
-      services.lists.listAppend(vars.batchLineList, batchLineFor(*this, *area));
+      services.lists.listAppend(vars.batchLineList,
+                                converterLine(area->hudsonBoard, area->jamBasePath));
     }
   }
   const unsigned converted = services.lists.listCount(vars.batchLineList);

@@ -127,9 +127,10 @@ class DosFiles {
   /// Cuts or extends a file open for writing to a length, as DOS does with a
   /// write of no bytes at that position; false on a refusal.
   bool fileTruncate(FileHandle handle, std::int64_t length);
-  /// Locks a region of a file open for writing against other processes, or
-  /// releases the lock, without waiting (DOS's record locks); false, with
-  /// `lastError()` a lock violation, while another process holds it.
+  /// Locks a region of a file open for writing against other processes and
+  /// other opens of the file, or releases the lock, without waiting (DOS's
+  /// record locks); false, with `lastError()` a lock violation, while another
+  /// holds it. Closing another handle of the file leaves the lock held.
   bool fileLockRegion(FileHandle handle, std::uint32_t offset, std::uint32_t length);
   bool fileUnlockRegion(FileHandle handle, std::uint32_t offset, std::uint32_t length);
 

@@ -73,9 +73,10 @@ class HostFileSystem {
   /// cannot cut files refuses with -ENOSYS.
   virtual int truncate(int /*fd*/, std::int64_t /*length*/) { return -ENOSYS; }
   /// Takes (`lock`) or releases a write lock on a byte range of a file open
-  /// for writing, without waiting (fcntl(2) F_SETLK): 0, or -errno (-EAGAIN
-  /// or -EACCES while another process holds the range). A host without
-  /// locks refuses with -ENOSYS.
+  /// for writing, without waiting (fcntl(2) F_OFD_SETLK: the lock of the
+  /// open file, which closing another descriptor of the file leaves held):
+  /// 0, or -errno (-EAGAIN or -EACCES while another open file or process
+  /// holds the range). A host without locks refuses with -ENOSYS.
   virtual int lockRange(int /*fd*/, std::int64_t /*start*/, std::int64_t /*length*/,
                         bool /*lock*/) {
     return -ENOSYS;

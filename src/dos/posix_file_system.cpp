@@ -137,13 +137,17 @@ int PosixFileSystem::truncate(int fd, std::int64_t length) {
   return retryInterrupted([&] { return ::ftruncate(fd, static_cast<off_t>(length)); });
 }
 
+// The lock belongs to the open file description, not to the process: closing
+// another descriptor of the same file (a reader that looks at the base while
+// it is locked) leaves it held, where a process's fcntl lock would go with
+// it. It still meets the fcntl and lockf locks of other programs.
 int PosixFileSystem::lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) {
   struct flock range {};
   range.l_type = lock ? F_WRLCK : F_UNLCK;
   range.l_whence = SEEK_SET;
   range.l_start = static_cast<off_t>(start);
   range.l_len = static_cast<off_t>(length);
-  return retryInterrupted([&] { return ::fcntl(fd, F_SETLK, &range); });
+  return retryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &range); });
 }
 
 std::optional<std::string> PosixFileSystem::realPath(const std::string& path) {

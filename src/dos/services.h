@@ -11,6 +11,7 @@
 #include "text/failure.h"
 #include "text/short_string.h"
 #include "text/string_list.h"
+#include "text/text_services.h"
 
 namespace tolvex {
 

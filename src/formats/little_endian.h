@@ -1,10 +1,12 @@
-// The little-endian numbers of DOS files, read from a buffer: each file
-// layout decodes its words and longs through these.
+// The little-endian numbers of DOS files, read from a buffer and written
+// into one: each file layout decodes and encodes its words and longs through
+// these.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace tolvex {
 
@@ -23,6 +25,26 @@ inline std::uint32_t longAt(std::span<const unsigned char> buffer, std::size_t p
          static_cast<std::uint32_t>(buffer[position + 1]) << 8 |
          static_cast<std::uint32_t>(buffer[position + 2]) << 16 |
          static_cast<std::uint32_t>(buffer[position + 3]) << 24;
+}
+
+/// The little-endian encoding of a word or a 32-bit number appended to a
+/// byte string.
+inline void appendWord(std::string& out, std::uint16_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8);
+}
+inline void appendLong(std::string& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+/// The little-endian encoding of a word or a 32-bit number put into a byte
+/// string at a position; the string holds the bytes already.
+inline void putWord(std::string& out, std::size_t at, std::uint16_t value) {
+  out[at] = static_cast<char>(value & 0xFF);
+  out[at + 1] = static_cast<char>(value >> 8);
+}
+inline void putLong(std::string& out, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 }  // namespace tolvex

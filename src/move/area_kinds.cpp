@@ -37,6 +37,7 @@ std::string pathKey(DosFiles& files, const ShortString& path) {
 AreaKinds::Read AreaKinds::read(DosFiles& files, const ShortString& gechoDirectory,
                                 std::string& error) {
   kinds_.clear();
+  hudsonAreas_.clear();
   FileHandle handle = 0;
   const ShortString name(gechoDirectory.str() + area_layout::kAreaFileName);
   if (!files.fileOpen(name, readOnly, handle)) {
@@ -63,6 +64,9 @@ AreaKinds::Read AreaKinds::read(DosFiles& files, const ShortString& gechoDirecto
     if (!area.ignored() && kind && !area.path.empty()) {
       kinds_.emplace(pathKey(files, area.path), *kind);
     }
+    if (!area.ignored() && area.format == area_format::kHudson) {
+      hudsonAreas_.emplace(area.board, area.tag);
+    }
     if (skip != 0) files.fileSeek(handle, static_cast<std::int32_t>(skip), fromCurrent);
   }
   files.fileClose(handle);
@@ -72,6 +76,12 @@ AreaKinds::Read AreaKinds::read(DosFiles& files, const ShortString& gechoDirecto
 AreaKind AreaKinds::kindOf(DosFiles& files, const ShortString& jamPath) const {
   auto it = kinds_.find(pathKey(files, jamPath));
   return it == kinds_.end() ? AreaKind::byAttribute : it->second;
+}
+
+std::optional<ShortString> AreaKinds::hudsonAreaOf(std::uint16_t board) const {
+  auto it = hudsonAreas_.find(board);
+  if (it == hudsonAreas_.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace tolvex

@@ -5,10 +5,14 @@
 // the line's messages their type: netmail, echomail or local. Bad echomail
 // holds echomail; personal mail holds copies that are never sent on, so it
 // counts as local. Without the area file, or for a path it does not name,
-// each message's own netmail attribute decides.
+// each message's own netmail attribute decides. The file also tells which
+// Hudson boards GEcho still keeps areas in: a line given by hand that moves
+// one of them is likely a mistake.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "move/message_mapping.h"
@@ -38,9 +42,13 @@ class AreaKinds {
 
   /// The kind of the area stored at a JAM base path.
   AreaKind kindOf(DosFiles& files, const ShortString& jamPath) const;
+  /// The tag of an area GEcho still keeps in a Hudson board (one it does
+  /// not drop at its next pack), when there is one.
+  std::optional<ShortString> hudsonAreaOf(std::uint16_t board) const;
 
  private:
   std::map<std::string, AreaKind> kinds_;
+  std::map<std::uint16_t, ShortString> hudsonAreas_;
 };
 
 }  // namespace tolvex

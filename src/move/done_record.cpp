@@ -11,7 +11,7 @@
 #include "dos/folded_directory_cache.h"
 #include "dos/host_file_system.h"
 #include "dos/regular_file.h"
-#include "move/batch_lines.h"
+#include "formats/batch/converter_line.h"
 
 namespace tolvex {
 
@@ -146,6 +146,20 @@ bool DoneRecord::load(bool forMoving, std::string& error) {
 LineState DoneRecord::stateOf(std::uint16_t board, const ShortString& path) const {
   auto it = states_.find(keyOf(board, path));
   return it == states_.end() ? LineState{} : it->second;
+}
+
+std::vector<ShortString> DoneRecord::doneElsewhere(std::uint16_t board,
+                                                   const ShortString& path) const {
+  const std::string prefix = std::to_string(board) + " ";
+  const std::string own = keyOf(board, path);
+  std::vector<ShortString> paths;
+  for (auto it = states_.lower_bound(prefix); it != states_.end() && it->first.starts_with(prefix);
+       ++it) {
+    if (it->first != own && it->second.stage == LineState::Stage::done) {
+      paths.emplace_back(it->first.substr(prefix.size()));
+    }
+  }
+  return paths;
 }
 
 // The record as it stands under its name: a regular file of the user's own

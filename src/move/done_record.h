@@ -33,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dos/dos_files.h"
 #include "text/short_string.h"
@@ -82,6 +83,9 @@ class DoneRecord {
 
   /// The state of a board's line into a JAM base path.
   LineState stateOf(std::uint16_t board, const ShortString& path) const;
+  /// The JAM base paths other than `path` (as the record compares them)
+  /// that the record shows a board's line done into.
+  std::vector<ShortString> doneElsewhere(std::uint16_t board, const ShortString& path) const;
 
   /// Writes an entry and flushes it (creating the record when needed);
   /// false, with `error`, when that fails.

@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/batch/converter_line.h"
 #include "formats/jam/jam_base_files.h"
-#include "move/batch_lines.h"
 #include "move/last_read_carry.h"
 
 namespace tolvex {

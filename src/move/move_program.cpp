@@ -3,6 +3,7 @@
 #include "move/move_program.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <clocale>
@@ -17,17 +18,18 @@
 #include "dos/folded_directory_cache.h"
 #include "dos/host_file_system.h"
 #include "dos/regular_file.h"
+#include "formats/batch/converter_line.h"
 #include "formats/gecho/area_layout.h"
 #include "formats/gecho/setup_layout.h"
 #include "formats/hudson/hudson_reader.h"
 #include "formats/jam/jam_date.h"
 #include "move/area_kinds.h"
-#include "move/batch_lines.h"
 #include "move/done_record.h"
+#include "move/hand_line.h"
 #include "move/hudson_location.h"
 #include "move/last_read_source.h"
 #include "move/line_move.h"
-#include "move/progress_bar.h"
+#include "move/move_output.h"
 #include "screen/signals.h"
 #include "text/failure.h"
 #include "version.h"
@@ -56,6 +58,7 @@ constexpr char kUsageText[] =
     "  --no-lastread         carry no last-read pointers; leave every .JLR alone\n"
     "  --dry-run             read and check everything, show what would be moved,\n"
     "                        write nothing\n"
+    "  -q, --quiet           say only warnings, errors and the summary\n"
     "  --help                show this text\n"
     "  --version             show the version\n"
     "\n"
@@ -70,6 +73,7 @@ struct Command {
   bool help = false;
   bool version = false;
   bool dryRun = false;
+  bool quiet = false;
   std::optional<std::string> hudson;
   LastReadRequest lastRead;
   std::vector<std::string> operands;
@@ -130,6 +134,8 @@ bool readCommand(const std::vector<std::string>& arguments, Command& command, st
       command.version = true;
     } else if (argument == "--dry-run") {
       command.dryRun = true;
+    } else if (argument == "-q" || argument == "--quiet") {
+      command.quiet = true;
     } else if (argument == "--no-lastread") {
       command.lastRead.off = true;
     } else if (valued != nullptr) {
@@ -155,34 +161,6 @@ bool readCommand(const std::vector<std::string>& arguments, Command& command, st
   return true;
 }
 
-std::string plural(std::uint32_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-// What a line's output says of the users' last-read pointers on its board.
-std::string lastReadText(const LineReport& report, bool dryRun) {
-  const LastReadCounts& counts = report.lastReadCounts;
-  const std::string leftOut = " (" + plural(counts.carried, "user's", "users'") + " left out)";
-  switch (report.lastRead) {
-    case LastReadOutcome::notCarried:
-      return "";
-    case LastReadOutcome::carried:
-      return "; last-read pointers: " + std::to_string(counts.carried) +
-             (dryRun ? " would be carried" : " carried") +
-             (counts.clamped > 0
-                  ? " (" + std::to_string(counts.clamped) + " past the board's last message)"
-                  : "") +
-             ", " + std::to_string(counts.skipped) + " skipped";
-    case LastReadOutcome::baseHeldMessages:
-      return "; no last-read pointers, as the base held messages before" + leftOut;
-    case LastReadOutcome::lastReadCutShort:
-      return "; no last-read pointers, as the base's .JLR ends in a record cut short" + leftOut;
-    case LastReadOutcome::boardChanged:
-      return "; no last-read pointers, as the board changed since the run that ended" + leftOut;
-  }
-  return "";
-}
-
 // What the end of a run says of the lines before the one it ends on.
 std::string linesDoneText(std::size_t before) {
   if (before == 0) return "";
@@ -204,25 +182,18 @@ class MoveProgram {
       : run_(run),
         command_(command),
         files_(run.host, run.environment, run.encoding, failures_),
-        progress_(run.err, run.progressBar) {}
+        output_({run.out, run.outColumns, run.err, run.errColumns}, run.encoding, command.quiet) {}
 
   int run();
 
  private:
   int fail(int exitCode, const std::string& message) {
-    progress_.clear();
-    run_.err << kProgramName << ": " << message << '\n';
+    output_.tell(message);
     return exitCode;
   }
   bool readWork(Work& work, int& exitCode);
   bool readBatchFile(Work& work, int& exitCode);
-  std::string shown(const ShortString& dosText) const {
-    return run_.encoding.toHost(dosText.view());
-  }
-  std::string label(const MoveLine& line) const {
-    return "Board " + std::to_string(line.board) + " -> " + shown(line.jamPath);
-  }
-  void printReport(const MoveLine& line, const LineReport& report);
+  std::string shown(const ShortString& dosText) const { return output_.shown(dosText); }
   bool stopAsked() {
     if (endedBy_ == 0 && run_.endingSignal) endedBy_ = run_.endingSignal();
     return endedBy_ != 0;
@@ -231,6 +202,8 @@ class MoveProgram {
   /// Ends the run on a line that failed, saying how the line is left;
   /// `after` tells of the lines before it.
   int endOnFailedLine(const MoveLine& line, const LineReport& report, const std::string& after);
+  void warnOfDoubtfulHandLine(const MoveLine& line, const AreaKinds& kinds,
+                              const DoneRecord& record, const ShortString& areaFile);
   /// Adds a GEcho file, when it is there, to the files no JAM base may be.
   void keepApart(const ShortString& dosName, std::vector<NamedFile>& kept);
 
@@ -238,7 +211,7 @@ class MoveProgram {
   const Command& command_;
   Failures failures_;
   DosFiles files_;
-  ProgressBar progress_;
+  MoveOutput output_;
   /// The signal that asked the run to end, or 0.
   int endedBy_ = 0;
 };
@@ -271,6 +244,25 @@ void MoveProgram::keepApart(const ShortString& dosName, std::vector<NamedFile>& 
   if (!path) return;
   const HostEntryInfo info = run_.host.inspect(*path);
   if (info.regular) kept.push_back({shown(dosName), {info.device, info.inode}});
+}
+
+// A line given by hand that looks like a mistake is moved, and said: GEcho
+// still tosses the board's mail into the Hudson base, or the board's
+// messages are in another JAM base already.
+void MoveProgram::warnOfDoubtfulHandLine(const MoveLine& line, const AreaKinds& kinds,
+                                         const DoneRecord& record, const ShortString& areaFile) {
+  const std::string board = "board " + std::to_string(line.board);
+  if (const std::optional<ShortString> tag = kinds.hudsonAreaOf(line.board)) {
+    output_.tell("warning: " + board + " is still the Hudson area " + shown(*tag) + " in " +
+                 shown(areaFile) + ": GEcho goes on tossing its mail into the Hudson base");
+  }
+  // A line done before is skipped: it puts nothing anywhere.
+  if (record.stateOf(line.board, line.jamPath).stage == LineState::Stage::done) return;
+  for (const ShortString& other : record.doneElsewhere(line.board, line.jamPath)) {
+    output_.tell("warning: " + std::string(DoneRecord::kFileName) + " shows " + board +
+                 " done into " + shown(other) + "; moving it into " + shown(line.jamPath) +
+                 " too puts its messages into both bases");
+  }
 }
 
 bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
@@ -331,47 +323,6 @@ bool MoveProgram::readWork(Work& work, int& exitCode) {
   return true;
 }
 
-void MoveProgram::printReport(const MoveLine& line, const LineReport& report) {
-  std::ostream& out = run_.out;
-  for (const std::string& note : report.notes) {
-    run_.err << kProgramName << ": board " << line.board << ": " << note << '\n';
-  }
-  for (const LeftOutMessage& message : report.leftOut) {
-    run_.err << kProgramName << ": board " << line.board << ", Hudson message " << message.number
-             << " left out: " << message.reason << '\n';
-  }
-  out << label(line) << ": ";
-  const std::uint32_t leftOut = report.deleted + report.damaged();
-  const std::string leftOutText = std::to_string(leftOut) + " left out (" +
-                                  std::to_string(report.deleted) + " deleted, " +
-                                  std::to_string(report.damaged()) + " damaged)";
-  switch (report.outcome) {
-    case LineOutcome::doneBefore:
-      out << "done before (" << plural(report.moved, "message", "messages") << "), skipped\n";
-      return;
-    case LineOutcome::completed:
-      out << plural(report.moved, "message", "messages")
-          << " moved by a run that ended early; the line is now complete";
-      break;
-    case LineOutcome::wouldMove:
-      out << report.moved << " would be moved, " << leftOutText
-          << (report.newBase
-                  ? "; the base would be created"
-                  : "; the base holds " + plural(report.earlierMessages, "message", "messages"));
-      break;
-    case LineOutcome::moved:
-      out << report.moved << " moved, " << leftOutText
-          << (report.newBase ? "; new base"
-                             : "; after " + plural(report.earlierMessages, "message", "messages") +
-                                   " of the base");
-      break;
-    case LineOutcome::failed:
-      out << "not moved\n";
-      return;
-  }
-  out << lastReadText(report, command_.dryRun) << '\n';
-}
-
 int MoveProgram::run() {
   Work work;
   int exitCode = 0;
@@ -407,24 +358,26 @@ int MoveProgram::run() {
     return fail(move_exit::kHudsonUnusable, lastReads.failure + "\nNothing was moved.");
   }
   if (!lastReads.refusal.empty()) {
-    run_.err << kProgramName << ": " << lastReads.refusal
-             << "; no last-read pointers are carried\n";
+    output_.tell(lastReads.refusal + "; no last-read pointers are carried");
   }
   DoneRecord record(run_.host, run_.encoding, work.recordDirectory);
   if (!record.load(!command_.dryRun, error)) {
     return fail(move_exit::kRecordFailed, error + "\nNothing was moved.");
   }
 
-  std::ostream& out = run_.out;
-  out << kProgramName << (command_.dryRun ? ": dry run, nothing is written" : "") << '\n';
-  out << "Hudson base: " << location.hostDirectory << " (" << location.origin << ")\n";
-  out << "Area types: "
-      << (kindsRead == AreaKinds::Read::read
-              ? "from " + shown(ShortString(gecho->str() + area_layout::kAreaFileName))
-              : std::string("by each message's netmail attribute (no AREAFILE.GE)"))
-      << '\n';
-  out << "Last-read pointers: " << lastReads.description << '\n';
-  out << "Record of what is done: " << record.hostPath() << '\n';
+  output_.say(std::string(kProgramName) + (command_.dryRun ? ": dry run, nothing is written" : ""));
+  output_.say("Hudson base: " + location.hostDirectory + " (" + location.origin + ")");
+  output_.say("Area types: " +
+              (kindsRead == AreaKinds::Read::read
+                   ? "from " + shown(ShortString(gecho->str() + area_layout::kAreaFileName))
+                   : std::string("by each message's netmail attribute (no AREAFILE.GE)")));
+  output_.say("Last-read pointers: " + lastReads.description);
+  output_.say("Record of what is done: " + record.hostPath());
+  if (!work.batch) {
+    warnOfDoubtfulHandLine(
+        work.lines.front(), kinds, record,
+        gecho ? ShortString(gecho->str() + area_layout::kAreaFileName) : ShortString());
+  }
 
   MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}, {}, hudson->files()};
   if (work.batch) context.keptApart.push_back(*work.batch);
@@ -443,8 +396,9 @@ int MoveProgram::run() {
   context.options.lockWait = run_.lockWait;
   context.stopAsked = [this] { return stopAsked(); };
   context.options.lockWait.givenUp = context.stopAsked;
-  std::uint32_t moved = 0, deleted = 0, damaged = 0, linesBefore = 0;
-  std::uint32_t pointersCarried = 0, pointersLeftOut = 0;
+  MoveTotals totals;
+  totals.lines = static_cast<std::uint32_t>(work.lines.size());
+  totals.lastReads = context.lastReads != nullptr;
   for (std::size_t i = 0; i < work.lines.size(); ++i) {
     const MoveLine& line = work.lines[i];
     const std::string after = linesDoneText(i);
@@ -452,39 +406,30 @@ int MoveProgram::run() {
       return endOnSignal("Board " + std::to_string(line.board) + " is as it was before;" +
                          " run tolvex-move again to go on." + after);
     }
-    const std::string barLabel = label(line);
     context.progress = [&](std::uint32_t done, std::uint32_t total) {
-      progress_.show(barLabel, done, total);
+      output_.progress(line, done, total);
+    };
+    context.options.lockWait.waiting = [&] {
+      output_.lockWaited(line, context.options.lockWait.limitText());
     };
     const LineReport report = moveLine(context, line);
-    progress_.clear();
-    printReport(line, report);
+    output_.lineReport(line, report);
     if (report.outcome == LineOutcome::failed) return endOnFailedLine(line, report, after);
     if (report.outcome == LineOutcome::doneBefore) {
-      ++linesBefore;
+      ++totals.linesBefore;
       continue;
     }
-    moved += report.moved;
-    deleted += report.deleted;
-    damaged += report.damaged();
+    totals.moved += report.moved;
+    totals.deleted += report.deleted;
+    totals.damaged += report.damaged();
     if (report.lastRead == LastReadOutcome::carried) {
-      pointersCarried += report.lastReadCounts.carried;
+      totals.lastReadsCarried += report.lastReadCounts.carried;
     }
-    pointersLeftOut += report.lastReadsLeftOut();
+    totals.lastReadsLeftOut += report.lastReadsLeftOut();
   }
-  out << (command_.dryRun ? "Would move: " : "Summary: ")
-      << plural(static_cast<std::uint32_t>(work.lines.size()), "line", "lines") << ", "
-      << plural(moved, "message", "messages") << (command_.dryRun ? "" : " moved") << ", "
-      << deleted + damaged << " left out (" << deleted << " deleted, " << damaged << " damaged), "
-      << plural(linesBefore, "line", "lines") << " done before";
-  if (context.lastReads != nullptr) {
-    out << "; last-read pointers: " << pointersCarried
-        << (command_.dryRun ? " would be carried, " : " carried, ") << pointersLeftOut
-        << " left out";
-  }
-  out << '\n';
-  if (damaged > 0) return move_exit::kDamageLeftOut;
-  const bool lastReadsLeftOut = !lastReads.refusal.empty() || pointersLeftOut > 0;
+  output_.summary(totals, command_.dryRun);
+  if (totals.damaged > 0) return move_exit::kDamageLeftOut;
+  const bool lastReadsLeftOut = !lastReads.refusal.empty() || totals.lastReadsLeftOut > 0;
   return lastReadsLeftOut ? move_exit::kLastReadsLeftOut : move_exit::kDone;
 }
 
@@ -509,6 +454,22 @@ int runMove(const std::vector<std::string>& arguments, MoveRun& run) {
   return program.run();
 }
 
+namespace {
+
+// The width of the terminal a descriptor goes to, asked anew at each call so
+// that it follows a resize; 0 when the descriptor goes to no terminal.
+TerminalColumns terminalColumnsOf(int fd) {
+  if (::isatty(fd) != 1) return {};
+  return [fd]() -> unsigned {
+    constexpr unsigned kUntoldWidth = 80;
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return kUntoldWidth;
+  };
+}
+
+}  // namespace
+
 int runMoveFromHost(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   // A write past the file size limit fails as a full disk does: the line is
@@ -525,7 +486,8 @@ int runMoveFromHost(int argc, char** argv) {
               HostEncoding::fromLocale(),
               std::cout,
               std::cerr,
-              ::isatty(2) == 1,
+              terminalColumnsOf(1),
+              terminalColumnsOf(2),
               jamDateNow(),
               {},
               [&] {

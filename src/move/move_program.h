@@ -16,6 +16,7 @@
 
 #include "dos/environment.h"
 #include "formats/jam/jam_base_files.h"
+#include "move/terminal_lines.h"
 #include "text/code_page.h"
 
 namespace tolvex {
@@ -56,8 +57,10 @@ struct MoveRun {
   HostEncoding encoding;
   std::ostream& out;
   std::ostream& err;
-  /// Standard error is a terminal: a progress bar is shown there.
-  bool progressBar = false;
+  /// The width of the terminal standard output goes to, 0 for none; the
+  /// same for standard error, where a progress bar is shown on a terminal.
+  TerminalColumns outColumns;
+  TerminalColumns errColumns;
   /// The time of the move, as a JAM date.
   std::uint32_t now = 0;
   LockWait lockWait;

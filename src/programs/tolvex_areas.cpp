@@ -21,6 +21,7 @@
 #include "formats/gecho/area_layout.h"
 #include "formats/hudson/hudson_layout.h"
 #include "text/code_page.h"
+#include "version.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr int kExitUsage = 2;
 
 constexpr char kUsage[] =
     "Usage: tolvex-areas AREAFILE.GE\n"
+    "       tolvex-areas --help | --version\n"
     "Lists every area of a GEcho area file: tag, board, format, path, whether\n"
     "the area is marked removed (tolvex ignores removed areas and offers only\n"
     "Hudson areas whose extra options are clear), and under Check the fields\n"
@@ -119,6 +121,10 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::cout << kUsage;
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::cout << "tolvex-areas " << HostEncoding::fromLocale().toHostReadable(kVersionText) << '\n';
     return 0;
   }
   if (argc != 2) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "screen/terminal.h"
 #include "screen/text_output.h"
@@ -336,6 +337,9 @@ void Console::stuffKey(KeyCode code) {
 
 KeyPress Console::readKeyPress() {
   if (!typeAhead_.empty()) return KeyPress{takeQueuedKey(), false};
+  // Dropped just before the screen is sent: a key typed once it shows,
+  // however quickly, is used.
+  if (std::exchange(dropTypedKeys_, false)) terminal_.dropTypedKeys();
   terminal_.present(screen_);
   return terminal_.readKey(screen_);
 }

@@ -93,6 +93,9 @@ class Console {
   /// Shows the screen, then waits for a key; stores it in lastKey. Pasted
   /// text is passed over.
   KeyCode waitKey();
+  /// Drops the keys the operator typed before the screen next shows: what
+  /// waits in the terminal's input when a key is next awaited.
+  void dropKeysTypedBeforeNextShow() { dropTypedKeys_ = true; }
   /// Queues the text's characters (those beyond the free room are dropped).
   void stuffText(const ShortString& text);
   /// Queues one key (3 bytes); a key that does not fit is dropped.
@@ -138,6 +141,7 @@ class Console {
   ScreenBuffer screen_;
   bool directScreen_ = true;
   bool insertState_ = false;
+  bool dropTypedKeys_ = false;
   std::vector<SavedRegion> saveStack_;
   std::vector<unsigned char> typeAhead_;
 };

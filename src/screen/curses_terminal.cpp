@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -139,6 +140,15 @@ bool showsAsOneCell(char32_t glyph) {
 constexpr int kSteadyBlock = 2;
 constexpr int kSteadyUnderline = 4;
 
+// CAN, which ends an escape sequence cut short.
+constexpr char kCancelSequence[] = "\x18";
+
+// Whether the entry addresses the cursor as the VT and xterm family do.
+// Valid only while a curses screen exists.
+bool isVtFamily() {
+  return terminfo::stringCapability("cup").rfind("\x1b[", 0) == 0;
+}
+
 // xterm's bracketed paste mode, in which pasted text comes between marks.
 constexpr char kBracketedPasteOn[] = "\x1b[?2004h";
 constexpr char kBracketedPasteOff[] = "\x1b[?2004l";
@@ -231,6 +241,17 @@ KeyPress CursesTerminal::readKey(const ScreenBuffer& screen) {
   }
 }
 
+void CursesTerminal::dropTypedKeys() {
+  // What the terminal holds and what curses read ahead of it; a key or paste
+  // the decoder had begun is dropped with them.
+  if (curses_ != nullptr) {
+    flushinp();
+  } else if (tty_ >= 0) {
+    tcflush(tty_, TCIFLUSH);
+  }
+  keys_.reset();
+}
+
 void CursesTerminal::bell() {
   if (started_) {
     beep();
@@ -247,6 +268,7 @@ void CursesTerminal::giveBack(bool deliverLateSignal) {
   if (!started_) return;
   started_ = false;
   leaveFullScreen();
+  rescue_.uninstall();
   const ArrivedSignals late = signals_.take();
   signals_.uninstall();
   const int ending = heldEnding_ != 0 ? heldEnding_ : late.ending;
@@ -274,12 +296,16 @@ void CursesTerminal::start() {
   if (ttyIn_ == nullptr) openTerminal();
   // Installed before curses starts, so that curses keeps its hands off them.
   signals_.install();
+  rescue_.install();
+  saveShellModes();
   if (curses_ == nullptr && !setUpScreen()) {
+    rescue_.uninstall();
     signals_.uninstall();
     refuseType(terminfo::TypeFinding::unknown);
   }
   started_ = true;
   repaintWhole_ = true;
+  prepareRescue();
   sendCapability(pasteMarksOn_);
   takeNewSize();
   if (!sizeFits()) {
@@ -339,6 +365,7 @@ bool CursesTerminal::setUpScreen() {
   if (resetCursorShape_.empty()) setCursorShape_.clear();
   choosePasteMarks();
   chooseColours();
+  leavingBytes_ = bytesThatLeaveFullScreen();
   return true;
 }
 
@@ -349,10 +376,37 @@ void CursesTerminal::choosePasteMarks() {
   // xterm family do gets that family's mode 2004, which the members that
   // lack it ignore like any private mode they do not know.
   if (pasteMarksOn_.empty() || pasteMarksOff_.empty()) {
-    const bool vtFamily = terminfo::stringCapability("cup").rfind("\x1b[", 0) == 0;
+    const bool vtFamily = isVtFamily();
     pasteMarksOn_ = vtFamily ? kBracketedPasteOn : "";
     pasteMarksOff_ = vtFamily ? kBracketedPasteOff : "";
   }
+}
+
+std::string CursesTerminal::bytesThatLeaveFullScreen() const {
+  // A fault may cut the program's output short inside an escape sequence;
+  // CAN ends such a sequence on the VT family and is ignored anywhere else.
+  std::string bytes = isVtFamily() ? kCancelSequence : "";
+  // What endwin sends (attributes, cursor, keypad, alternate screen), then
+  // what leaving full-screen output sends besides.
+  for (const char* name : {"sgr0", "cnorm", "rmkx"}) {
+    bytes += terminfo::withPadding(terminfo::stringCapability(name));
+  }
+  bytes +=
+      terminfo::withPadding(alternateScreen_ ? terminfo::stringCapability("rmcup") : clearScreen_);
+  bytes += terminfo::withPadding(pasteMarksOff_);
+  return bytes;
+}
+
+void CursesTerminal::saveShellModes() {
+  shellModesKnown_ = tcgetattr(tty_, &shellModes_) == 0;
+}
+
+void CursesTerminal::prepareRescue() {
+  if (!shellModesKnown_) return;
+  // The shape the program gave the cursor is undone too, as at the end.
+  rescue_.arm(
+      tty_, shellModes_,
+      shapeChanged_ ? leavingBytes_ + terminfo::withPadding(resetCursorShape_) : leavingBytes_);
 }
 
 void CursesTerminal::decodeKeypadByItsBytes() {
@@ -397,6 +451,7 @@ void CursesTerminal::actOnSignals(const ScreenBuffer& screen) {
 }
 
 void CursesTerminal::leaveFullScreen() {
+  rescue_.disarm();
   shownShape_.reset();
   endwin();
   resetShapeIfChanged();
@@ -410,8 +465,11 @@ void CursesTerminal::suspend(const ScreenBuffer& screen) {
   leaveFullScreen();
   SignalWatch::stopProcess();
   // Continued: the next refresh takes the terminal again; it may have
-  // changed size in the meantime. A signal that came while the process was
-  // stopped waits in the watch for the next safe point.
+  // changed size in the meantime, and the shell its modes. A signal that
+  // came while the process was stopped waits in the watch for the next safe
+  // point.
+  saveShellModes();
+  prepareRescue();
   takeNewSize();
   repaintWhole_ = true;
   paint(screen);
@@ -544,6 +602,7 @@ void CursesTerminal::setCursorShape(CursorShape shape) {
     case CursorShape::hidden:
       break;
   }
+  prepareRescue();
 }
 
 void CursesTerminal::resetShapeIfChanged() {

@@ -9,8 +9,11 @@
 // text (bracketed paste), so that a paste never acts as keys. The 80x25 model sits at the
 // terminal's top left; a terminal of exactly 24 rows shows it without row 23, which the program
 // only ever uses for a horizontal line. Signals are recorded by a SignalWatch and acted on here, at
-// the next safe point (readKey, present, releaseSignals).
+// the next safe point (readKey, present, releaseSignals); a fault of the program's own, which has
+// no safe point after it, gives the terminal back through a FaultRescue.
 #pragma once
+
+#include <termios.h>
 
 #include <cstdio>
 #include <map>
@@ -19,6 +22,7 @@
 #include <utility>
 
 #include "dos/environment.h"
+#include "screen/fault_rescue.h"
 #include "screen/key_decoder.h"
 #include "screen/screen_buffer.h"
 #include "screen/signals.h"
@@ -47,6 +51,7 @@ class CursesTerminal : public Terminal {
   void checkUsable() override;
   void present(const ScreenBuffer& screen) override;
   KeyPress readKey(const ScreenBuffer& screen) override;
+  void dropTypedKeys() override;
   void bell() override;
   void stop() override;
   void holdSignals() override;
@@ -63,6 +68,13 @@ class CursesTerminal : public Terminal {
   void decodeKeypadByItsBytes();
   void choosePasteMarks();
   void chooseColours();
+  /// The bytes that give the terminal back from full-screen output at once,
+  /// for a fault (the cursor shape's reset aside).
+  std::string bytesThatLeaveFullScreen() const;
+  /// Keeps the terminal's modes as the shell has them, before curses takes it.
+  void saveShellModes();
+  /// Makes what a fault gives back match what the terminal shows now.
+  void prepareRescue();
   /// Gives the terminal back; an ending signal that arrived too late for a
   /// safe point is delivered afterwards when asked.
   void giveBack(bool deliverLateSignal);
@@ -92,12 +104,16 @@ class CursesTerminal : public Terminal {
   HostEncoding encoding_;
   Failures& failures_;
   SignalWatch signals_;
+  FaultRescue rescue_;
   KeyDecoder keys_;
 
   int tty_ = -1;
   std::FILE* ttyIn_ = nullptr;
   std::FILE* ttyOut_ = nullptr;
   ::screen* curses_ = nullptr;
+  termios shellModes_{};
+  bool shellModesKnown_ = false;
+  std::string leavingBytes_;
   bool started_ = false;
   bool held_ = false;
   int heldEnding_ = 0;

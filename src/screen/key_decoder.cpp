@@ -106,6 +106,11 @@ std::optional<KeyPress> KeyDecoder::next() {
   return std::nullopt;
 }
 
+void KeyDecoder::reset() {
+  pending_.reset();
+  pasting_ = false;
+}
+
 std::optional<TerminalInput> KeyDecoder::take() {
   if (pending_) return std::exchange(pending_, std::nullopt);
   return source_();

@@ -38,6 +38,9 @@ class KeyDecoder {
   /// used up. Values that make no key (a character without a code page 437
   /// code, a sequence of no known key) are taken and dropped on the way.
   std::optional<KeyPress> next();
+  /// Forgets what the decoder had begun (a value kept for the next key, an
+  /// open paste), when what follows it was dropped.
+  void reset();
 
  private:
   std::optional<TerminalInput> take();

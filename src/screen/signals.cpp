@@ -18,9 +18,10 @@ namespace {
 
 // The signals whose default action ends the process and that come from
 // outside it, besides the real-time signals. The program's own faults
-// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT) keep their
-// default: a handler that returns would only meet them again. SIGXFSZ is
-// ignored for the whole run instead (`ignoreFileSizeSignal`).
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS, SIGABRT) are not
+// recorded: no safe point comes after them, so a FaultRescue gives the
+// terminal back and lets them end the process. SIGXFSZ is ignored for the
+// whole run instead (`ignoreFileSizeSignal`).
 constexpr std::array kEndingSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1,
                                        SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
                                        SIGIO,   SIGXCPU, SIGPWR,  SIGSTKFLT};

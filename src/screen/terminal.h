@@ -25,6 +25,9 @@ class Terminal {
   /// Waits without time-out for the next key; a resize shows the screen anew
   /// and delivers no key. Keys of text the operator pasted say so.
   virtual KeyPress readKey(const ScreenBuffer& screen) = 0;
+  /// Drops every key the operator typed that was not read yet: what waits
+  /// in the terminal's input.
+  virtual void dropTypedKeys() = 0;
   /// Sounds the bell.
   virtual void bell() = 0;
   /// Gives the terminal back as it was before full-screen output started;

@@ -2,14 +2,12 @@
 //
 // Every operation builds its result in a fresh ShortString through `Builder`,
 // which silently stops at the 255-character capacity; the operations that have
-// a lower limit of their own (concatenate, leftPart) apply it before building.
+// a lower limit of their own (leftPart) apply it before building.
 #include "text/short_string.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
-
-#include "text/failure.h"
 
 namespace tolvex {
 
@@ -17,7 +15,7 @@ namespace {
 
 constexpr char kBlank = ' ';
 constexpr std::string_view kBlankOrTab = " \t";
-// concatenate and leftPart keep one character less than a ShortString holds.
+// leftPart keeps one character less than a ShortString holds.
 constexpr std::size_t kCutLength = ShortString::kMaxLength - 1;
 
 // Appends pieces of text up to the capacity of a ShortString.
@@ -60,10 +58,6 @@ constexpr std::array<unsigned char, 256> makeUpperCaseTable() {
 }
 
 constexpr std::array<unsigned char, 256> kUpperCase = makeUpperCaseTable();
-
-bool onlyBlanks(std::string_view text) {
-  return text.find_first_not_of(kBlank) == std::string_view::npos;
-}
 
 }  // namespace
 
@@ -193,24 +187,6 @@ std::int32_t multiplyLong(std::int32_t a, std::int32_t b) {
 
 std::uint16_t bitAnd(std::uint16_t a, std::uint16_t b) {
   return static_cast<std::uint16_t>(a & b);
-}
-
-ShortString TextServices::concatenate(const ShortString& left, const ShortString& right) {
-  if (left.length() + right.length() > kCutLength) {
-    failures_.raise(failure::kCharacterSizeOutOfBounds);
-  }
-  return Builder().add(left.view()).add(right.view()).result();
-}
-
-bool TextServices::textEquals(const ShortString& left, const ShortString& right) const {
-  std::string_view a = left.view();
-  std::string_view b = right.view();
-  if (!exactComparison_) return a.substr(0, b.size()) == b;
-  std::size_t common = std::min(a.size(), b.size());
-  if (a.substr(0, common) != b.substr(0, common)) return false;
-  if (b.size() <= a.size()) return onlyBlanks(a.substr(common));
-  if (a.empty()) return false;
-  return onlyBlanks(b.substr(common));
 }
 
 }  // namespace tolvex

@@ -93,6 +93,28 @@ TEST(TerminalRun, InTheCLocaleTheBannerShowsItsAsciiStandIns) {
             "Copyright (C) 2026 the tolvex authors. All rights reserved.\r\n");
 }
 
+TEST(TerminalRun, KeysTypedBeforeTheSelectionScreenShowsAreNotUsed) {
+  TerminalRun run(3);
+  PtyHarness terminal(run.options());
+  // Typed while the run starts and reads AREAFILE.GE: Space would tag
+  // ALPHA01 and Enter convert it, unseen.
+  terminal.sendKey(key::kSpace);
+  terminal.sendKey(key::kEnter);
+  ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
+  // Keys typed once the screen shows are used.
+  // End puts the bar (black on light grey) on the third area's row.
+  ASSERT_TRUE(terminal.sendKeyUntil(key::kEnd, [&] {
+    return terminal.background(7, 8) == 7 && terminal.foreground(7, 8) == 0;
+  })) << terminal.screenText();
+  EXPECT_EQ(tagMarks(terminal), 0) << terminal.screenText();
+  terminal.sendKey(key::kEsc);
+  const auto end = terminal.waitExit();
+  ASSERT_TRUE(end && end->exited) << terminal.screenText();
+  EXPECT_EQ(end->exitCode, 0);
+  EXPECT_EQ(run.conversion.areaFile(), run.conversion.original);
+  EXPECT_FALSE(run.conversion.exists(kBatchFile));
+}
+
 // How the run finds its terminal when standard input is redirected, and
 // when there is no controlling terminal at all.
 TEST(TerminalRun, TheScreenNeedsTheControllingTerminalNotStandardInput) {

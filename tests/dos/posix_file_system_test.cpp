@@ -1,12 +1,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dos/host_file_system.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "text/failure.h"
 
@@ -93,6 +96,48 @@ TEST_F(PosixFileSystemTest, FilesAndDirectories) {
   EXPECT_EQ(host.rename(dir.at("a.txt"), dir.at("sub/b.txt")), 0);
   EXPECT_EQ(host.unlink(dir.at("sub/b.txt")), 0);
   EXPECT_FALSE(dir.exists("sub/b.txt"));
+}
+
+// Whether another process can take an fcntl write lock (the lock other JAM
+// programs take), or a lockf lock, on a file's first byte.
+bool anotherProcessLocks(const std::string& path, bool withLockf) {
+  const int status = test::statusOfChild([&] {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_len = 1;
+    const bool locked =
+        fd >= 0 && (withLockf ? ::lockf(fd, F_TLOCK, 1) : ::fcntl(fd, F_SETLK, &range)) == 0;
+    ::_exit(locked ? 0 : 1);
+  });
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The range lock is the open file's: closing another descriptor of the same
+// file, as a reader that looks at a locked base does, leaves it held against
+// other processes' fcntl and lockf locks; a second open in the same process
+// meets it too; closing its own descriptor gives it back.
+TEST_F(PosixFileSystemTest, ARangeLockIsHeldByItsOpenFileAloneUntilThatIsClosed) {
+  dir.writeFile("BASE.JHR", std::string(1024, 'x'));
+  const std::string path = dir.at("BASE.JHR");
+  const int locking = host.open(path, O_RDWR, 0);
+  ASSERT_GE(locking, 0);
+  ASSERT_EQ(host.lockRange(locking, 0, 1, true), 0);
+  const int reader = host.open(path, O_RDONLY, 0);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(host.close(reader), 0);
+  EXPECT_FALSE(anotherProcessLocks(path, false));
+  EXPECT_FALSE(anotherProcessLocks(path, true));
+
+  const int second = host.open(path, O_RDWR, 0);
+  ASSERT_GE(second, 0);
+  const int refused = host.lockRange(second, 0, 1, true);
+  EXPECT_TRUE(refused == -EAGAIN || refused == -EACCES) << refused;
+  EXPECT_EQ(host.close(second), 0);
+
+  EXPECT_EQ(host.close(locking), 0);
+  EXPECT_TRUE(anotherProcessLocks(path, false));
 }
 
 }  // namespace

@@ -14,14 +14,11 @@
 #include <functional>
 
 #include "move/move_world.h"
-#include "support/built_programs.h"
-#include "support/pty_harness.h"
+#include "move/real_move.h"
 #include "support/tree_snapshot.h"
 
 namespace tolvex::test {
 namespace {
-
-constexpr std::chrono::seconds kProgramTimeout{20};
 
 const std::vector<std::string> kBatch = {"ZELCONV 1 C:\\JAM\\NETMAIL",
                                          "ZELCONV 10 C:\\JAM\\FIDOSYS"};
@@ -43,46 +40,6 @@ MoveWorld& withGecho(MoveWorld& world) {
   world.writeFile("WORK/AREAFILE.GE", areas.bytes());
   world.writeBatch(kBatch);
   return world;
-}
-
-/// build/tolvex-move on a pseudo-terminal, started in the world's current
-/// directory (standard output and error on pipes unless told otherwise).
-PtyOptions realMove(const MoveWorld& world, std::vector<std::string> arguments = {}) {
-  PtyOptions options;
-  options.program = builtProgram("tolvex-move");
-  options.arguments = std::move(arguments);
-  options.workingDirectory = world.at("WORK");
-  options.environment = {"TOLVEX_DRIVE_C=" + world.rootPath()};
-  return options;
-}
-
-struct RealEnd {
-  ProgramEnd end;
-  std::string out;
-  std::string err;
-};
-
-RealEnd waitForEnd(PtyHarness& terminal) {
-  const std::optional<ProgramEnd> end = terminal.waitExit(kProgramTimeout);
-  EXPECT_TRUE(end) << "still running (blocked?): " << terminal.standardError();
-  return {end.value_or(ProgramEnd{}), terminal.standardOutput(), terminal.standardError()};
-}
-
-RealEnd runToEnd(const PtyOptions& options) {
-  PtyHarness terminal(options);
-  return waitForEnd(terminal);
-}
-
-/// Waits until a condition that no output of the program announces holds
-/// (a file's content, the program stopped): looked at every 20 ms, up to
-/// the time-out.
-bool waitUntil(PtyHarness& terminal, const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(8)) {
-  const auto deadline = PtyHarness::Clock::now() + timeout;
-  while (!terminal.waitFor(condition, std::chrono::milliseconds(20))) {
-    if (PtyHarness::Clock::now() >= deadline) return false;
-  }
-  return true;
 }
 
 /// Whether a process waits inside a write to its standard error, as

@@ -74,6 +74,10 @@ TEST(MoveProgram, TheCommandLine) {
     EXPECT_TRUE(world.filesIn("JAM").empty()) << what;
     EXPECT_FALSE(world.exists("WORK/TOLVMOVE.LOG")) << what;
   }
+  // The usage text fits an 80-column terminal.
+  MoveWorld world(true);
+  std::istringstream usage(world.run({"--help"}, false).out);
+  for (std::string line; std::getline(usage, line);) EXPECT_LT(line.size(), 80u) << line;
 }
 
 TEST(MoveProgram, ABatchLineItCannotCarryOutStopsTheRunBeforeAnythingIsWritten) {
@@ -225,6 +229,52 @@ TEST(MoveProgram, ADryRunChecksEverythingAndWritesNothing) {
   EXPECT_FALSE(world.exists("WORK/TOLVMOVE.LOG"));
 }
 
+// A line given by hand that looks like a mistake is moved, with a warning:
+// GEcho still keeps its board as a Hudson area, or the record shows the
+// board done into another base. A dry run says the same; a batch line, an
+// area GEcho drops at its next pack and a line into the base it was done
+// into say nothing.
+TEST(MoveProgram, AHandLineThatLooksLikeAMistakeIsMovedWithAWarning) {
+  MoveWorld world(true);
+  world.writeHudson(standardHudsonBase());
+  world.writeFile("WORK/SETUP.GE", setupNaming("C:\\HMB"));
+  AreaSpec removed = hudsonArea("OLD.ECHO", 11);
+  removed.options |= area_layout::kIgnoredAreaFlag;
+  AreaFileBuilder areas;
+  areas.add(hudsonArea("FIDO.SYSOP", 10)).add(removed);
+  world.writeFile("WORK/AREAFILE.GE", areas.bytes());
+  world.writeBatch({"ZELCONV 1 C:\\JAM\\NETMAIL", "ZELCONV 10 C:\\JAM\\FIDOSYS"});
+  const MoveResult batch = world.run({}, false);
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  EXPECT_EQ(batch.err, "");
+
+  const std::string stillHudson =
+      "tolvex-move: warning: board 10 is still the Hudson area FIDO.SYSOP in "
+      "C:\\WORK\\AREAFILE.GE: GEcho goes on tossing its mail into the Hudson base\n";
+  const std::string doneElsewhere =
+      "tolvex-move: warning: TOLVMOVE.LOG shows board 10 done into C:\\JAM\\FIDOSYS; moving it "
+      "into C:\\JAM\\SECOND too puts its messages into both bases\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--dry-run", "10", "C:\\JAM\\SECOND"}, stillHudson + doneElsewhere},
+      {{"10", "C:\\JAM\\SECOND"}, stillHudson + doneElsewhere},
+      {{"10", "C:\\JAM\\FIDOSYS"}, stillHudson},
+      {{"11", "C:\\JAM\\OLDECHO"}, ""},
+      {{"1", "C:\\JAM\\NETMAIL"}, ""},
+  };
+  for (const Case& c : cases) {
+    const MoveResult result = world.run(c.arguments, false);
+    EXPECT_EQ(result.exitCode, 0) << c.arguments[1] << ": " << result.err;
+    EXPECT_EQ(result.err, c.err) << c.arguments[1];
+  }
+  const std::optional<JamBaseImage> second = world.jam("C:\\JAM\\SECOND");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->messages.size(), 7u) << "moved in spite of the warnings";
+}
+
 // The base holds messages of its own (from board 11); board 10's follow them.
 TEST(MoveProgram, AppendsToAnExistingBaseLeavingItsMessagesAsTheyWere) {
   MoveWorld world(true);
@@ -343,18 +393,26 @@ TEST(MoveProgram, AFileThatIsNoJamBaseIsRefusedAndLeftAsItIs) {
   }
 }
 
-/// A child process that holds the JAM lock on a file until told to let go.
+// Another process holding the JAM lock with fcntl, as JAM programs take it,
+// or with lockf: the wait is said once, and when the lock stays held to the
+// wait's limit the line is as it was.
 TEST(MoveProgram, ABaseAnotherProgramHoldsLockedIsWaitedForThenLeftAsItWas) {
   MoveWorld world;
   world.writeHudson(standardHudsonBase());
   ASSERT_TRUE(world.giveFidosysMessagesOfItsOwn());
   world.writeBatch(kBatch);
   const std::map<std::string, std::string> before = world.filesIn("JAM");
-  {
-    LockHolder holder(world.at("JAM/FIDOSYS.JHR"));
+  for (const LockHolder::Kind kind : {LockHolder::Kind::fcntl, LockHolder::Kind::lockf}) {
+    LockHolder holder(world.at("JAM/FIDOSYS.JHR"), kind);
     const MoveResult result = world.run();
     EXPECT_EQ(result.exitCode, move_exit::kJamBaseFailed) << result.err;
-    EXPECT_TRUE(contains(result.err, "C:\\JAM\\FIDOSYS is locked by another program"))
+    const std::string waiting =
+        "tolvex-move: C:\\JAM\\FIDOSYS is locked by another program; waiting up to 0.3 s for "
+        "it\n";
+    EXPECT_TRUE(result.err.starts_with(waiting)) << result.err;
+    EXPECT_EQ(result.err.find(waiting, 1), std::string::npos) << "said once: " << result.err;
+    EXPECT_TRUE(
+        contains(result.err, "C:\\JAM\\FIDOSYS is locked by another program (waited 0.3 s)"))
         << result.err;
     EXPECT_TRUE(contains(result.err, "Board 10 is as it was before;")) << result.err;
     std::map<std::string, std::string> jam = world.filesIn("JAM");
@@ -469,11 +527,44 @@ TEST(MoveProgram, DamagedHudsonMessagesAreLeftOutAndNamed) {
   EXPECT_EQ(base->messages[0].text, "The last one.\r");
 }
 
+// For cron and scripts: no opening lines, no result lines and no bar, but
+// every warning, every failure and the summary.
+TEST(MoveProgram, AQuietRunSaysOnlyWarningsFailuresAndTheSummary) {
+  HudsonBaseBuilder builder;
+  HudsonMessage message;
+  message.board = 10;
+  message.text = "A good one.\r";
+  builder.add(message);
+  message.damage = HeaderDamage::dateUnreadable;
+  builder.add(message);
+  message.damage = HeaderDamage::none;
+  builder.add(message);
+  for (const char* option : {"-q", "--quiet"}) {
+    MoveWorld world(true);
+    world.writeHudson(builder);
+    world.errColumns = 120;  // a terminal, where a run that is not quiet shows its bar
+    const MoveResult moved = world.run({option, "10", "C:\\JAM\\FIDOSYS"});
+    EXPECT_EQ(moved.exitCode, move_exit::kDamageLeftOut) << moved.err;
+    EXPECT_EQ(moved.out,
+              "Summary: 1 line, 2 messages moved, 1 left out (0 deleted, 1 damaged), 0 lines "
+              "done before\n");
+    EXPECT_EQ(moved.err,
+              "tolvex-move: board 10, Hudson message 2 left out: its date or time cannot be "
+              "read\n");
+  }
+  MoveWorld world(true);
+  world.writeHudson(builder);
+  const MoveResult failed = world.run({"-q", "10", "C:\\JAM\\NOWHERE\\BASE"});
+  EXPECT_EQ(failed.exitCode, move_exit::kJamBaseFailed) << failed.err;
+  EXPECT_EQ(failed.out, "");
+  EXPECT_TRUE(contains(failed.err, "Board 10 is as it was before")) << failed.err;
+}
+
 TEST(MoveProgram, AProgressBarOnATerminalWhileABoardIsMoved) {
   MoveWorld world(true);
   world.writeHudson(standardHudsonBase());
   world.writeBatch(kBatch);
-  world.progressBar = true;
+  world.errColumns = 120;
   const MoveResult result = world.run();
   ASSERT_EQ(result.exitCode, 0) << result.err;
   const std::string full = "\rBoard 10 -> C:\\JAM\\FIDOSYS [" + std::string(40, '#') + "] 100%";

@@ -162,9 +162,9 @@ class MoveWorld {
     std::ostringstream err;
     std::vector<std::string> entries = {"TOLVEX_DRIVE_C=" + rootPath()};
     entries.insert(entries.end(), environment.begin(), environment.end());
-    MoveRun moveRun{*host,       Environment(entries), HostEncoding(true), out,
-                    err,         progressBar,          kMoveDate,          lockWait,
-                    endingSignal};
+    MoveRun moveRun{*host,    Environment(entries),  HostEncoding(true),    out,
+                    err,      columnsOf(outColumns), columnsOf(errColumns), kMoveDate,
+                    lockWait, endingSignal};
     MoveResult result;
     result.exitCode = runMove(arguments, moveRun);
     result.out = out.str();
@@ -188,13 +188,20 @@ class MoveWorld {
   TempDir root;
   HostFileSystem* host;
   std::vector<std::string> environment;
-  LockWait lockWait{std::chrono::milliseconds(300), std::chrono::milliseconds(20), {}, {}};
-  /// Standard error is taken for a terminal.
-  bool progressBar = false;
+  LockWait lockWait{std::chrono::milliseconds(300), std::chrono::milliseconds(20), {}, {}, {}};
+  /// The width of the terminal standard output, or standard error, is
+  /// taken to go to; 0 for none.
+  unsigned outColumns = 0;
+  unsigned errColumns = 0;
   /// Tells the run a signal asked it to end (0: none has).
   std::function<int()> endingSignal;
 
  private:
+  static TerminalColumns columnsOf(unsigned columns) {
+    if (columns == 0) return {};
+    return [columns] { return columns; };
+  }
+
   std::unique_ptr<MemoryFileSystem> memory_;
   PosixFileSystem posix_;
 };
@@ -361,10 +368,12 @@ inline std::string setupNaming(const std::string& hudsonPath) {
 }
 
 /// Another program holding the JAM lock of a base (an fcntl write lock on
-/// the first byte of its .JHR) from a process of its own, until released.
+/// the first byte of its .JHR, or a lockf lock there) from a process of its
+/// own, until released.
 class LockHolder {
  public:
-  explicit LockHolder(const std::string& path) {
+  enum class Kind { fcntl, lockf };
+  explicit LockHolder(const std::string& path, Kind kind = Kind::fcntl) {
     // Not inherited by programs a test starts meanwhile, which would keep
     // the release pipe open and the lock held.
     EXPECT_EQ(::pipe2(locked_, O_CLOEXEC), 0);
@@ -378,7 +387,10 @@ class LockHolder {
       range.l_type = F_WRLCK;
       range.l_whence = SEEK_SET;
       range.l_len = 1;
-      const char answer = fd >= 0 && ::fcntl(fd, F_SETLK, &range) == 0 ? 'L' : 'F';
+      const int locked = fd < 0                ? -1
+                         : kind == Kind::lockf ? ::lockf(fd, F_TLOCK, 1)
+                                               : ::fcntl(fd, F_SETLK, &range);
+      const char answer = locked == 0 ? 'L' : 'F';
       (void)!::write(locked_[1], &answer, 1);
       char ignored;
       (void)!::read(release_[0], &ignored, 1);  // until told, or the parent is gone

@@ -22,10 +22,13 @@ struct Result {
   std::string output;  // standard output and standard error together
 };
 
-Result runTool(const std::string& program, const std::string& argument) {
+/// Runs a built tool on one argument, in a directory when one is given.
+Result runTool(const std::string& program, const std::string& argument,
+               const std::string& directory = "") {
   const std::string path = builtProgram(program);
   EXPECT_TRUE(std::filesystem::exists(path)) << path << " is not built";
-  const std::string command = "LC_ALL=C.UTF-8 '" + path + "' '" + argument + "' 2>&1";
+  const std::string command = (directory.empty() ? "" : "cd '" + directory + "' && ") +
+                              "LC_ALL=C.UTF-8 '" + path + "' '" + argument + "' 2>&1";
   Result result;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return result;
@@ -91,6 +94,31 @@ TEST(TolvexAreas, AMissingOrDamagedFileEndsWithAClearMessage) {
     const Result result = runTool("tolvex-areas", dir.at(c.file));
     EXPECT_EQ(result.exitCode, 1) << c.file;
     EXPECT_TRUE(result.output.ends_with("tolvex-areas: " + c.message)) << result.output;
+  }
+}
+
+// Each tool answers --help with its usage and tolvex-areas --version with
+// its version, writing nothing; gecho-sample takes no option for the
+// directory to write into.
+TEST(TolvexAreas, TheToolsAnswerHelpAndVersion) {
+  struct Case {
+    const char* program;
+    const char* argument;
+    int exitCode;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"tolvex-areas", "--help", 0, "Usage: tolvex-areas AREAFILE.GE\n"},
+      {"tolvex-areas", "--version", 0, "tolvex-areas 1.11 \xC3\x9F\n"},
+      {"gecho-sample", "--help", 0, "Usage: gecho-sample DIRECTORY\n"},
+      {"gecho-sample", "--bogus", 2, "Usage: gecho-sample DIRECTORY\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const Result result = runTool(c.program, c.argument, dir.path());
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.program << " " << c.argument;
+    EXPECT_TRUE(result.output.starts_with(c.output)) << c.program << ": " << result.output;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.program << " " << c.argument;
   }
 }
 

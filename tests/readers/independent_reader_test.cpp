@@ -29,6 +29,7 @@
 #include "support/jam_news_server.h"
 #include "support/nntp_client.h"
 #include "support/pty_harness.h"
+#include "support/sample_migration.h"
 #include "support/temp_dir.h"
 #include "support/tree_snapshot.h"
 #include "text/code_page.h"
@@ -265,8 +266,6 @@ TEST(IndependentReader, ReadsEveryMessageMovedFromTheStandardBase) {
                   {{{1}, "NETMAIL", "NETMAIL"}, {{10}, "FIDO.SYSOP", "FIDOSYS"}});
 }
 
-constexpr auto kProgramTimeout = std::chrono::seconds(30);
-
 /// The converter lines of a batch file: each board with its JAM base path.
 std::vector<std::pair<unsigned, std::string>> converterLines(const std::string& batch) {
   std::vector<std::pair<unsigned, std::string>> lines;
@@ -285,29 +284,6 @@ std::string hostPathOf(const TempDir& drive, std::string dosPath) {
   EXPECT_EQ(dosPath.rfind("C:\\", 0), 0u) << dosPath;
   std::replace(dosPath.begin(), dosPath.end(), '\\', '/');
   return drive.at(dosPath.substr(3));
-}
-
-ProgramEnd runOnTerminal(PtyHarness& terminal) {
-  const std::optional<ProgramEnd> end = terminal.waitExit(kProgramTimeout);
-  EXPECT_TRUE(end && end->exited) << terminal.screenText() << terminal.standardError();
-  return end.value_or(ProgramEnd{});
-}
-
-/// The sample's areas, every one tagged and converted by tolvex on a
-/// terminal; the batch file it writes.
-std::string convertEverySampleArea(const TempDir& drive) {
-  PtyOptions options;
-  options.program = builtProgram("tolvex");
-  options.arguments = {"C:\\FIDO\\JAM"};
-  options.workingDirectory = drive.at("GECHO");
-  options.environment = {"TOLVEX_DRIVE_C=" + drive.path()};
-  PtyHarness terminal(options);
-  EXPECT_TRUE(terminal.waitForText(22, "HMB area's found", kProgramTimeout))
-      << terminal.screenText();
-  terminal.sendKey(key::kF2);  // tags every area
-  terminal.sendKey(key::kEnter);
-  EXPECT_EQ(runOnTerminal(terminal).exitCode, 0) << terminal.standardError();
-  return drive.readFile("GECHO/RIDARUZU.BAT");
 }
 
 void moveSampleBatch(const TempDir& drive) {
@@ -385,11 +361,7 @@ std::vector<JamLastReadRecord> expectedLastReads(
 TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   TempDir drive;
-  PtyOptions sample;
-  sample.program = builtProgram("gecho-sample");
-  sample.arguments = {drive.path()};
-  PtyHarness writer(sample);
-  ASSERT_EQ(runOnTerminal(writer).exitCode, 0);
+  writeSampleSetup(drive);
   const TreeSnapshot hudsonBefore = snapshotTree(drive.at("FIDO/HUDSON"));
 
   const auto lines = converterLines(convertEverySampleArea(drive));

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -467,6 +468,44 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"SIGALRM", SIGALRM, "", 142}, EndCase{"SIGPROF", SIGPROF, "", 155},
                     EndCase{"CtrlC", 0, "\x03", 130}, EndCase{"CtrlBackslash", 0, "\x1c", 131}),
     [](const auto& instance) { return std::string(instance.param.name); });
+
+// Whether this test process may let its children leave core files.
+bool coreDumpsAllowed() {
+  rlimit limit{};
+  return getrlimit(RLIMIT_CORE, &limit) == 0 && limit.rlim_max != 0;
+}
+
+class FaultTest : public testing::TestWithParam<int> {};
+
+TEST_P(FaultTest, GivesTheTerminalBackAndLetsTheSignalEndTheProcessWithItsCoreDump) {
+  // The signals of a fault of the program's own: no safe point comes after
+  // them, so the terminal is given back from the handler.
+  const int signal = GetParam();
+  TempDir scratch;
+  PtyOptions options = demoOptions();
+  options.workingDirectory = scratch.path();
+  options.coreDumps = true;
+  Demo demo(options);
+  PtyHarness& t = demo.terminal;
+  ASSERT_TRUE(demo.ready());
+  // The underline cursor, which the end must give back as the entry's reset.
+  t.sendKey(key::kF8);
+  ASSERT_TRUE(t.waitFor([&] { return t.cursorShape() == kUnderlineShape; }));
+  t.sendSignal(signal);
+  const std::optional<ProgramEnd> end = t.waitExit();
+  ASSERT_TRUE(end.has_value()) << t.screenText();
+  EXPECT_FALSE(end->exited) << "exit code " << end->exitCode;
+  EXPECT_EQ(end->signal, signal);
+  if (coreDumpsAllowed()) {
+    EXPECT_TRUE(end->coreDumped);
+  }
+  demo.expectTerminalGivenBack();
+  EXPECT_EQ(t.cursorShape(), kBlockShape);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, FaultTest,
+                         testing::Values(SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP),
+                         [](const auto& instance) { return sigabbrev_np(instance.param); });
 
 TEST(TerminalTest, AFailureGivesTheTerminalBackBeforeItsMessage) {
   Demo demo;

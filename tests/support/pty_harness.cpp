@@ -57,6 +57,15 @@ struct HarnessCallbacks {
     ++static_cast<PtyHarness*>(user)->bells_;
     return 1;
   }
+  // A row that scrolls off the top of the screen, kept as text.
+  static int pushLine(int columns, const VTermScreenCell* cells, void* user) {
+    std::string text;
+    for (int column = 0; column < columns; ++column) {
+      appendUtf8(text, cells[column].chars[0] == 0 ? U' ' : cells[column].chars[0]);
+    }
+    static_cast<PtyHarness*>(user)->scrolledOff_.push_back(std::move(text));
+    return 1;
+  }
   // Answers to the program's queries (cursor position, device attributes).
   static void answer(const char* bytes, std::size_t length, void* user) {
     auto& harness = *static_cast<PtyHarness*>(user);
@@ -72,8 +81,14 @@ constexpr std::chrono::milliseconds kStopLookSlice{20};
 constexpr std::chrono::milliseconds kKeyRepeatSlice{250};
 
 const VTermScreenCallbacks kScreenCallbacks = {
-    nullptr, nullptr, nullptr, HarnessCallbacks::termProp, HarnessCallbacks::bell,
-    nullptr, nullptr, nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    HarnessCallbacks::termProp,
+    HarnessCallbacks::bell,
+    nullptr,
+    HarnessCallbacks::pushLine,
+    nullptr,
 };
 
 std::string variableName(const std::string& entry) {

@@ -130,6 +130,8 @@ class PtyHarness {
   std::string rowText(int row) const;
   /// Every row, each followed by a newline, for failure messages.
   std::string screenText() const;
+  /// The rows that scrolled off the top of the screen, oldest first.
+  const std::vector<std::string>& scrolledOff() const { return scrolledOff_; }
   char32_t character(int row, int column) const;
   int foreground(int row, int column) const;
   int background(int row, int column) const;
@@ -183,6 +185,7 @@ class PtyHarness {
   bool alternateScreen_ = false;
   int titlesSet_ = 0;
   int bells_ = 0;
+  std::vector<std::string> scrolledOff_;
 
   std::optional<termios> startModes_;
   std::optional<termios> endModes_;

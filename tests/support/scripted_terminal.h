@@ -26,6 +26,8 @@ class ScriptedTerminal : public Terminal {
   /// The next scripted key; when the script is used up the run ends as for a
   /// terminal that went away (exit code 129), so a short script fails clearly.
   KeyPress readKey(const ScreenBuffer& screen) override;
+  /// The script is what the operator types once the screen shows: it stays.
+  void dropTypedKeys() override { ++drops_; }
   void bell() override { ++bells_; }
   void stop() override { ++stops_; }
   void holdSignals() override { held_ = true; }
@@ -38,6 +40,7 @@ class ScriptedTerminal : public Terminal {
 
   int presents() const { return presents_; }
   int bells() const { return bells_; }
+  int drops() const { return drops_; }
   int stops() const { return stops_; }
   bool signalsHeld() const { return held_; }
   std::size_t keysLeft() const { return keys_.size(); }
@@ -51,6 +54,7 @@ class ScriptedTerminal : public Terminal {
   ScreenBuffer lastScreen_;
   int presents_ = 0;
   int bells_ = 0;
+  int drops_ = 0;
   int stops_ = 0;
   bool held_ = false;
   int pendingSignal_ = 0;

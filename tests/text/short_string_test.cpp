@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
-
-#include "text/failure.h"
 
 namespace tolvex {
 namespace {
@@ -173,59 +170,6 @@ TEST(ShortStringTest, ArithmeticHelpers) {
   EXPECT_EQ(multiplyLong(100000, 100000), static_cast<std::int32_t>(1410065408));
   EXPECT_EQ(bitAnd(0x1234, 0x0010), 0x0010);
   EXPECT_EQ(bitAnd(0x00EF, 0x0010), 0);
-}
-
-class TextServicesTest : public ::testing::Test {
- protected:
-  TextServicesTest() {
-    failures.install([this](const Failure& f) { raised.push_back(f.code); });
-  }
-  Failures failures;
-  TextServices text{failures};
-  std::vector<FailureCode> raised;
-};
-
-TEST_F(TextServicesTest, ConcatenateKeeps254CharactersAndRaisesBeyond) {
-  EXPECT_EQ(text.concatenate("AB", "CD").str(), "ABCD");
-  EXPECT_EQ(text.concatenate(textOf(repeat('a', 100)), textOf(repeat('b', 154))).length(), 254u);
-  EXPECT_TRUE(raised.empty());
-
-  EXPECT_THROW(text.concatenate(textOf(repeat('a', 100)), textOf(repeat('b', 155))),
-               UnhandledFailure);
-  EXPECT_EQ(raised, std::vector<FailureCode>{failure::kCharacterSizeOutOfBounds});
-}
-
-TEST_F(TextServicesTest, ConcatenateWithoutHandlerDoesNotGoOn) {
-  Failures bare;
-  TextServices lone(bare);
-  EXPECT_THROW(lone.concatenate(textOf(repeat('a', 200)), textOf(repeat('b', 100))),
-               UnhandledFailure);
-}
-
-TEST_F(TextServicesTest, ExactComparison) {
-  text.setExactComparison(true);
-  struct Case {
-    std::string left;
-    std::string right;
-    bool equal;
-  };
-  const std::vector<Case> cases = {
-      {"ABC  ", "ABC", true}, {"ABC", "ABC ", true}, {"", " ", false},     {" ", "", true},
-      {"abc", "ABC", false},  {"", "", true},        {"AB", "ABC", false}, {"ABC", "AB", false},
-      {"A\t", "A", false},    {"ABC", "ABD", false}, {"\\", "\\", true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(text.textEquals(ShortString(c.left), ShortString(c.right)), c.equal)
-        << "'" << c.left << "' '" << c.right << "'";
-  }
-}
-
-TEST_F(TextServicesTest, PrefixComparisonWhenExactIsOff) {
-  EXPECT_FALSE(text.exactComparison());
-  EXPECT_TRUE(text.textEquals("ABC", "AB"));
-  EXPECT_TRUE(text.textEquals("ABC", ""));
-  EXPECT_FALSE(text.textEquals("AB", "ABC"));
-  EXPECT_FALSE(text.textEquals("ABC ", "ABC  "));
 }
 
 }  // namespace

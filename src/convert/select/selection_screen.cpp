@@ -58,6 +58,9 @@ void Program::runSelectionScreen() {
   console.drawFrame(23, 0, 23, 79, FrameStyle::single);
   sayCentred(24, kKeyHelp);
 
+  // Keys typed before the screen showed were typed blind: Space and Enter
+  // there would tag and convert areas the operator never saw.
+  console.dropKeysTypedBeforeNextShow();
   vars.currentAreaIndex = 1;
   for (;;) {
     runPickList(vars.areaDisplayList, kWindowTop, kWindowLeft, kWindowBottom, kWindowRight,

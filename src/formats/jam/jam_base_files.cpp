@@ -50,7 +50,7 @@ bool isBegunFixedHeader(const unsigned char* bytes, std::int64_t length) {
 
 JamBaseFiles::JamBaseFiles(DosFiles& files, const HostEncoding& encoding,
                            const ShortString& basePath)
-    : files_(files), basePath_(basePath), shownPath_(encoding.toHost(basePath.view())) {}
+    : files_(files), basePath_(basePath), shownPath_(encoding.toHostReadable(basePath.view())) {}
 
 JamBaseFiles::~JamBaseFiles() {
   closeAll();
@@ -255,21 +255,27 @@ bool JamBaseFiles::keepApartFrom(const std::vector<NamedFile>& others) {
   return true;
 }
 
+std::string LockWait::limitText() const {
+  const auto tenths = limit.count() / 100;
+  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") +
+         " s";
+}
+
 bool JamBaseFiles::lock(const LockWait& wait) {
   const auto start = std::chrono::steady_clock::now();
   const FileHandle handle = handles_[slot(JamFile::header)];
-  for (;;) {
+  for (bool first = true;; first = false) {
     if (files_.fileLockRegion(handle, 0, 1)) {
       locked_ = true;
       return true;
     }
     if (files_.lastError() != dos_error::kLockViolation)
       return fail(JamFile::header, "cannot lock");
+    if (first && wait.waiting) wait.waiting();
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - start);
     if (waited >= wait.limit) {
-      error_ = shownPath_ + " is locked by another program (waited " +
-               std::to_string(wait.limit.count() / 1000) + " s)";
+      error_ = shownPath_ + " is locked by another program (waited " + wait.limitText() + ")";
       return false;
     }
     if (wait.givenUp && wait.givenUp()) {

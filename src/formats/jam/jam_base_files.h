@@ -8,8 +8,10 @@
 // file, so that a reader that waits for all four files never meets an
 // incomplete header; a base whose creation was cut off is finished by the
 // next open. A file that is not a JAM base is refused and left as it is. Writers lock the first
-// byte of .JHR while they change the base (on Linux an fcntl write lock); every refusal leaves its
-// text in `error()`, in the host's encoding.
+// byte of .JHR while they change the base: on Linux a write lock of the open file (F_OFD_SETLK),
+// which meets the fcntl and lockf locks other JAM programs take and which no other descriptor of
+// the file drops when it is closed. Every refusal leaves its text in `error()`, in the host's
+// encoding.
 #pragma once
 
 #include <chrono>
@@ -64,6 +66,11 @@ struct LockWait {
   /// Asked before each wait whether to stop waiting (the run was asked to
   /// end); the lock then fails at once.
   std::function<bool()> givenUp;
+  /// Told once, when the first try finds the base locked, before the wait.
+  std::function<void()> waiting;
+
+  /// The limit for a person to read ("10 s", "0.3 s").
+  std::string limitText() const;
 };
 
 class JamBaseFiles {

@@ -6,16 +6,7 @@
 
 namespace tolvex {
 
-namespace {
-
 using namespace jam_layout;
-
-void appendWord(std::string& out, std::uint16_t value) {
-  out += static_cast<char>(value & 0xFF);
-  out += static_cast<char>(value >> 8);
-}
-
-}  // namespace
 
 std::size_t jam_subfield::limitOf(std::uint16_t loId) {
   constexpr std::size_t kNameLimit = 100;
@@ -35,14 +26,6 @@ std::size_t jam_subfield::limitOf(std::uint16_t loId) {
     default:
       return kKludgeLimit;
   }
-}
-
-void appendLong(std::string& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-void putLong(std::string& out, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 bool hasJamSignature(std::span<const unsigned char> bytes) {

@@ -192,11 +192,6 @@ struct JamIndexRecord {
   }
 };
 
-/// The little-endian encoding of a 32-bit number appended to or put into a
-/// byte string.
-void appendLong(std::string& out, std::uint32_t value);
-void putLong(std::string& out, std::size_t at, std::uint32_t value);
-
 /// Whether bytes begin with the JAM signature.
 bool hasJamSignature(std::span<const unsigned char> bytes);
 

@@ -69,7 +69,7 @@ std::vector<std::string> JamMessage::fields(std::uint16_t loId) const {
 
 std::optional<JamBaseImage> readJamBase(DosFiles& files, const HostEncoding& encoding,
                                         const ShortString& basePath, std::string& error) {
-  const std::string shown = encoding.toHost(basePath.view());
+  const std::string shown = encoding.toHostReadable(basePath.view());
   Bytes jhr, jdt, jdx, jlr;
   const std::pair<const char*, Bytes*> parts[] = {{kHeaderExtension, &jhr},
                                                   {kTextExtension, &jdt},

@@ -1,6 +1,8 @@
-#include "move/batch_lines.h"
+// The converter lines of a batch file, written and read.
+#include "formats/batch/converter_line.h"
 
 #include <charconv>
+#include <string>
 
 #include "formats/gecho/jam_path_rule.h"
 #include "formats/hudson/hudson_layout.h"
@@ -48,6 +50,11 @@ bool isSkipped(const std::vector<std::string_view>& words) {
 }
 
 }  // namespace
+
+ShortString converterLine(std::uint16_t board, const ShortString& jamBasePath) {
+  return ShortString(std::string(kConverter) + " " + std::to_string(board) + " " +
+                     jamBasePath.str());
+}
 
 bool readBoard(std::string_view text, std::uint16_t& board) {
   unsigned value = 0;
@@ -108,21 +115,6 @@ bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, Batc
       return false;
     }
     lines.push_back(line);
-  }
-  return true;
-}
-
-bool readHandLine(DosFiles& files, std::string_view board, const ShortString& path, MoveLine& line,
-                  std::string& reason) {
-  line.lineNumber = 0;
-  if (!readBoard(board, line.board)) {
-    reason = "the board must be one of 1 to 200";
-    return false;
-  }
-  line.jamPath = completeJamPath(files, path);
-  if (!isValidJamBasePath(line.jamPath)) {
-    reason = "the JAM base path must be a DOS path of at most 50 characters ending in a base name";
-    return false;
   }
   return true;
 }

@@ -1,10 +1,10 @@
-// The converter lines of a batch file, and a line given by hand.
+// The converter line of a batch file: `ZELCONV <board> <JAM base path>`.
 //
-// tolvex writes `ZELCONV <board> <JAM base path>` once per converted area,
-// between "@ECHO OFF", REM comments and empty lines. Those three kinds of
-// lines are skipped; every other line must be a converter line whose board
-// is 1 to 200 and whose path obeys the JAM base path rule, or the batch
-// cannot be carried out. The text is code page 437; lines end with CR LF
+// tolvex writes one per converted area, between "@ECHO OFF", REM comments
+// and empty lines; tolvex-move reads them. Those three kinds of lines are
+// skipped; every other line must be a converter line whose board is 1 to 200
+// and whose path obeys the JAM base path rule, or the batch cannot be
+// carried out. The text is code page 437; lines end with CR LF
 // (or LF), and an end-of-file byte (0x1A) ends the text, as DOS editors
 // leave it.
 #pragma once
@@ -17,8 +17,6 @@
 #include "text/short_string.h"
 
 namespace tolvex {
-
-class DosFiles;
 
 /// One converter line.
 struct MoveLine {
@@ -37,6 +35,9 @@ struct BatchLineError {
   std::string reason;
 };
 
+/// The converter line of a board and its JAM base path, as tolvex writes it.
+ShortString converterLine(std::uint16_t board, const ShortString& jamBasePath);
+
 /// A Hudson board number, 1 to 200, written in decimal; false when the
 /// text is none.
 bool readBoard(std::string_view text, std::uint16_t& board);
@@ -44,11 +45,5 @@ bool readBoard(std::string_view text, std::uint16_t& board);
 /// The converter lines of a batch file's text, in file order; false, with
 /// the first line that cannot be read, when there is one.
 bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, BatchLineError& error);
-
-/// A line given by hand: the board as text and a JAM base path (code page
-/// 437), completed against the current drive and directory; false, with
-/// `reason`, when either cannot be used.
-bool readHandLine(DosFiles& files, std::string_view board, const ShortString& path, MoveLine& line,
-                  std::string& reason);
 
 }  // namespace tolvex
