@@ -4,9 +4,13 @@
 // existing .JLR, a dry run and the switch that turns it off.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "formats/jam/jam_crc.h"
 #include "move/move_world.h"
+#include "support/child_process.h"
+#include "support/faulty_file_system.h"
 
 namespace tolvex::test {
 namespace {
@@ -357,6 +361,63 @@ TEST(MoveLastReads, ALineDoneBeforeIsSkippedWithItsPointers) {
   EXPECT_EQ(again.exitCode, move_exit::kDone);
   EXPECT_EQ(world.readFile("JAM/FIDOSYS.JLR"), "");
   EXPECT_EQ(lastReadsOf(world, "C:\\JAM\\NETMAIL"), kNetmailRecords);
+}
+
+// A run that ended after FIDOSYS's messages were shown, before their
+// pointers: the next run completes the line. When the board has lost a
+// message since, the Hudson numbers the messages were moved from are not
+// known any more, and the pointers are left out.
+TEST(MoveLastReads, ALineShownByARunThatEndedGetsItsPointersFromTheNextRun) {
+  constexpr int kAbrupt = 77;
+  int jlrWrite = 0;
+  {
+    MoveWorld counted;
+    standardWorld(counted);
+    FaultyFileSystem counter(counted.disk());
+    counted.host = &counter;
+    ASSERT_EQ(counted.run().exitCode, move_exit::kDone);
+    int writes = 0;
+    for (const DiskChange& change : counter.diskChanges()) {
+      if (change.kind != CallKind::write) continue;
+      ++writes;
+      if (jlrWrite == 0 && change.path.ends_with("FIDOSYS.JLR")) jlrWrite = writes;
+    }
+  }
+  ASSERT_GT(jlrWrite, 0);
+  for (const bool boardChanged : {false, true}) {
+    MoveWorld world;
+    standardWorld(world);
+    const int status = statusOfChild([&] {
+      FaultyFileSystem faulty(world.disk());
+      faulty.atCall(CallKind::write, jlrWrite, [] { ::_exit(kAbrupt); });
+      world.host = &faulty;
+      world.run();
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kAbrupt);
+    ASSERT_EQ(world.jam("C:\\JAM\\FIDOSYS")->messages.size(), 7u);
+    EXPECT_TRUE(lastReadsOf(world, "C:\\JAM\\FIDOSYS").empty());
+    if (boardChanged) {
+      // Hudson message 13, the board's last, deleted in MSGIDX.BBS since.
+      std::string index = world.readFile("HMB/MSGIDX.BBS");
+      index.replace(12 * 3, 2, "\xFF\xFF");
+      world.writeFile("HMB/MSGIDX.BBS", index);
+    }
+    const MoveResult again = world.run();
+    EXPECT_EQ(again.exitCode, boardChanged ? move_exit::kLastReadsLeftOut : move_exit::kDone)
+        << again.err;
+    EXPECT_TRUE(contains(again.out, "moved by a run that ended early; the line is now complete;"))
+        << again.out;
+    if (boardChanged) {
+      EXPECT_TRUE(contains(again.out,
+                           "; no last-read pointers, as the board changed since the run that "
+                           "ended (3 users' left out)\n"))
+          << again.out;
+      EXPECT_TRUE(lastReadsOf(world, "C:\\JAM\\FIDOSYS").empty());
+    } else {
+      EXPECT_EQ(lastReadsOf(world, "C:\\JAM\\FIDOSYS"), kEchoRecords);
+    }
+    EXPECT_EQ(lastReadsOf(world, "C:\\JAM\\NETMAIL"), kNetmailRecords);
+  }
 }
 
 }  // namespace
