@@ -606,7 +606,8 @@ LineReport moveLine(MoveContext& context, const MoveLine& line) {
   if (context.options.dryRun) return dryRun(context, line, state, movable, std::move(report));
 
   JamBaseFiles base(context.files, context.encoding, line.jamPath);
-  if (!base.openOrCreate(context.options.processedDate, report.newBase) ||
+  if (!base.openOrCreate(context.options.processedDate, context.lastReads != nullptr,
+                         report.newBase) ||
       !base.keepApartFrom(context.keptApart) || !base.lock(context.options.lockWait)) {
     setFailure(
         report,

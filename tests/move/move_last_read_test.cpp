@@ -2,6 +2,7 @@
 // whole runs: both layouts of the user file and both key styles, where the
 // files are found, what cannot be used, a base that held messages, an
 // existing .JLR, a dry run and the switch that turns it off.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -348,6 +349,37 @@ TEST(MoveLastReads, ADryRunCountsWhatItWouldCarryAndWritesNothing) {
   EXPECT_TRUE(contains(result.out, "; last-read pointers: 5 would be carried, 0 left out\n"))
       << result.out;
   EXPECT_TRUE(world.filesIn("JAM").empty());
+}
+
+// --no-lastread leaves every .JLR alone: one that may not be written does
+// not stop the line, as it does when the pointers go into it.
+TEST(MoveLastReads, TurnedOffEveryJlrIsLeftAlone) {
+  class ReadOnlyJlr : public FaultyFileSystem {
+   public:
+    using FaultyFileSystem::FaultyFileSystem;
+    int open(const std::string& path, int flags, mode_t mode) override {
+      const bool writing = (flags & (O_WRONLY | O_RDWR)) != 0;
+      if (writing && path.ends_with(".JLR")) return -EACCES;
+      return FaultyFileSystem::open(path, flags, mode);
+    }
+  };
+  for (const bool off : {false, true}) {
+    MoveWorld world(true);
+    standardWorld(world);
+    ASSERT_EQ(world.run({"199", "C:\\JAM\\FIDOSYS"}).exitCode, 0);
+    ReadOnlyJlr readOnly(world.disk());
+    world.host = &readOnly;
+    const MoveResult result =
+        world.run(off ? std::vector<std::string>{"--no-lastread", "10", "C:\\JAM\\FIDOSYS"}
+                      : std::vector<std::string>{"10", "C:\\JAM\\FIDOSYS"});
+    world.host = &world.disk();
+    EXPECT_EQ(result.exitCode, off ? move_exit::kDone : move_exit::kJamBaseFailed) << result.err;
+    EXPECT_EQ(world.jam("C:\\JAM\\FIDOSYS")->messages.size(), off ? 7u : 0u);
+    EXPECT_EQ(world.readFile("JAM/FIDOSYS.JLR"), "");
+    if (!off) {
+      EXPECT_TRUE(contains(result.err, "cannot open C:\\JAM\\FIDOSYS.JLR")) << result.err;
+    }
+  }
 }
 
 // A line that is done is skipped whole: its pointers are not carried again,

@@ -170,8 +170,8 @@ JamBasePresence JamBaseFiles::look(JamBaseState* state) {
   return JamBasePresence::usable;
 }
 
-bool JamBaseFiles::openExisting(JamFile file) {
-  if (!files_.fileOpen(nameOf(file), readWrite, handles_[slot(file)])) {
+bool JamBaseFiles::openExisting(JamFile file, int mode) {
+  if (!files_.fileOpen(nameOf(file), mode, handles_[slot(file)])) {
     return fail(file, "cannot open");
   }
   open_[slot(file)] = true;
@@ -192,7 +192,7 @@ bool JamBaseFiles::createNew(JamFile file) {
 // when all four files are there never meets a header file without its
 // fixed header. Every file is created only where none is, so that a look
 // gone wrong can never replace a file.
-bool JamBaseFiles::openOrCreate(std::uint32_t dateCreated, bool& created) {
+bool JamBaseFiles::openOrCreate(std::uint32_t dateCreated, bool writeLastRead, bool& created) {
   created = false;
   closeAll();
   for (bool& made : created_) made = false;
@@ -215,8 +215,13 @@ bool JamBaseFiles::openOrCreate(std::uint32_t dateCreated, bool& created) {
   for (const JamFile file : {JamFile::text, JamFile::index}) {
     if (!(looks_[slot(file)].exists ? openExisting(file) : createNew(file))) return false;
   }
+  // Opened even when it is not written, so that it is kept apart from the
+  // files the run reads as the others are.
   const JamFile lastRead = JamFile::lastRead;
-  if (!(looks_[slot(lastRead)].exists ? openExisting(lastRead) : createNew(lastRead))) return false;
+  if (!(looks_[slot(lastRead)].exists ? openExisting(lastRead, writeLastRead ? readWrite : readOnly)
+                                      : createNew(lastRead))) {
+    return false;
+  }
   whole_ = true;
   const bool madeEntries =
       std::any_of(std::begin(created_), std::end(created_), [](bool made) { return made; });

@@ -83,12 +83,13 @@ class JamBaseFiles {
   /// Looks at the base's files without changing or keeping any; for a
   /// usable base whose fixed header is whole, `state` receives what it holds.
   JamBasePresence look(JamBaseState* state = nullptr);
-  /// Opens the base's four files for reading and writing, creating what is
-  /// missing of it (every file of a missing base; the header file, or the
-  /// rest of its fixed header, of a begun one; a missing .JLR); false
-  /// when it is refused or a call fails. `created` tells whether the header
-  /// file was made now, with `dateCreated` as its creation date.
-  bool openOrCreate(std::uint32_t dateCreated, bool& created);
+  /// Opens the base's four files, creating what is missing of it (every
+  /// file of a missing base; the header file, or the rest of its fixed
+  /// header, of a begun one; a missing .JLR); false when it is refused or a
+  /// call fails. The .JLR is opened for writing only with `writeLastRead`,
+  /// the others always. `created` tells whether the header file was made
+  /// now, with `dateCreated` as its creation date.
+  bool openOrCreate(std::uint32_t dateCreated, bool writeLastRead, bool& created);
   /// Refuses the open base when one of its files is one of `others` (the
   /// same file, reached through a link or a second name): false, with
   /// `error` naming both.
@@ -128,7 +129,7 @@ class JamBaseFiles {
   std::string shownName(JamFile file) const;
   bool fail(JamFile file, const std::string& what);
   bool createNew(JamFile file);
-  bool openExisting(JamFile file);
+  bool openExisting(JamFile file, int mode = readWrite);
   void closeAll();
 
   DosFiles& files_;
