@@ -12,7 +12,8 @@
 // but the JAM base and the record of what is done; and after a run that
 // ends done, a JAM base the project's strict reader refuses, or that holds
 // other than the movable messages, numbered from 1, with counters to match,
-// texts no longer than their Hudson texts, and no header the index does not
+// texts no longer than their Hudson texts, subfields within their limits and
+// control lines' values without CR or LF, and no header the index does not
 // name, and (with the BBS's users) last-read records other than one per
 // live user of a name, each pointing at one of the moved messages. A
 // second run moves nothing and leaves the base byte for byte.
@@ -102,7 +103,9 @@ int moveOnce(test::MemoryFileSystem& disk) {
                        {}},
               {}};
   const int exitCode = runMove({"--hudson", kHudsonDirectory}, run);
-  if (exitCode < move_exit::kDone || exitCode > move_exit::kLastReadsLeftOut) {
+  const bool documented = (exitCode >= move_exit::kDone && exitCode <= move_exit::kRecordFailed) ||
+                          exitCode == move_exit::kLastReadsLeftOut;
+  if (!documented) {
     violated("an exit code the program does not document");
   }
   return exitCode;
@@ -143,6 +146,17 @@ void checkLastReads(const JamBaseImage& base, std::size_t messages) {
   }
 }
 
+/// Whether a subfield holds the value of a control line of the text (not a
+/// name, the subject or a file it names).
+bool takenFromTheText(std::uint16_t loId) {
+  using namespace jam_subfield;
+  for (const std::uint16_t id :
+       {kMsgId, kReplyId, kPid, kTrace, kFtsKludge, kSeenBy2D, kPath2D, kFlags, kTzUtcInfo}) {
+    if (loId == id) return true;
+  }
+  return false;
+}
+
 /// The base after a run that ended done holds exactly the movable
 /// messages, whole.
 void checkJamBase(test::MemoryFileSystem& disk, const MovableTexts& movable) {
@@ -166,6 +180,15 @@ void checkJamBase(test::MemoryFileSystem& disk, const MovableTexts& movable) {
       violated("a message out of its number");
     }
     if (message.text.size() > movable[i]) violated("a text longer than its Hudson text");
+    for (const JamSubfield& subfield : message.subfields) {
+      if (subfield.data.size() > jam_subfield::limitOf(subfield.loId)) {
+        violated("a subfield longer than its limit");
+      }
+      if (takenFromTheText(subfield.loId) &&
+          subfield.data.find_first_of("\r\n") != std::string::npos) {
+        violated("a control line's subfield that holds a CR or LF");
+      }
+    }
   }
   checkLastReads(*base, movable.size());
 }

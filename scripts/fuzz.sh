@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
-# Builds the fuzzers with clang-14 in build-fuzz/ and runs each on its seed
-# corpus, sharing a number of seconds (default 60) between them: tolvex-fuzz
-# (whole runs on GEcho files, fuzz/corpus/areas) and tolvex-fuzz-move (the
-# Hudson reader and the move, fuzz/corpus/move). Further arguments go to
+# Builds the fuzzers with clang-14 in build-fuzz/ (the preset fuzz) and runs
+# each on its seed corpus, sharing a number of seconds (default 60) between
+# them: tolvex-fuzz (whole runs on GEcho files, fuzz/corpus/areas) and
+# tolvex-fuzz-move (the Hudson reader and the move, fuzz/corpus/move). Further arguments go to
 # libFuzzer. New inputs go to build-fuzz/corpus/, so fuzz/corpus stays as
 # committed; a crash leaves its reproducer in build-fuzz/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
-CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTOLVEX_FUZZ=ON -DTOLVEX_TESTS=OFF >/dev/null
-cmake --build build-fuzz -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))" \
-  --target tolvex-fuzz tolvex-fuzz-move fuzz-corpus
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(( $(nproc) < 8 ? $(nproc) : 8 ))"
 cd build-fuzz
 share=$(( seconds / 2 > 0 ? seconds / 2 : 1 ))
 for target in areas:tolvex-fuzz move:tolvex-fuzz-move; do

@@ -131,7 +131,7 @@ struct Draft {
   HudsonMessage message;
   std::string msgid;
   std::optional<std::size_t> parent;  // a draft this one replies to
-  std::size_t number = 0;             // the Hudson number, once tossed
+  std::uint16_t number = 0;           // the Hudson number, once tossed
 };
 
 std::string netNode(const Person& person) {

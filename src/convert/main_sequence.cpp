@@ -73,7 +73,7 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   }
 
   releaseLists();
-  console.currentColour = 0x07;
+  console.currentColour = colourOf(ColourRole::plain);
   console.restoreRegion(savedScreen);
   // Leaving full-screen output gives the operator's terminal back as it was
   // before the run: that is the restore of the saved screen on a terminal.

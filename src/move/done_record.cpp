@@ -48,6 +48,27 @@ bool readNumber(std::string_view text, Number& value) {
   return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
+constexpr std::pair<AreaKind, std::string_view> kKindNames[] = {
+    {AreaKind::netmail, "netmail"},
+    {AreaKind::echomail, "echomail"},
+    {AreaKind::local, "local"},
+    {AreaKind::byAttribute, "attribute"},
+};
+
+std::string_view nameOfKind(AreaKind kind) {
+  for (const auto& [named, name] : kKindNames) {
+    if (named == kind) return name;
+  }
+  return "";
+}
+
+std::optional<AreaKind> kindNamed(std::string_view word) {
+  for (const auto& [kind, name] : kKindNames) {
+    if (name == word) return kind;
+  }
+  return std::nullopt;
+}
+
 // One entry: the state it gives its board and path; false when the line is
 // no entry.
 bool readEntry(std::string_view line, std::string& key, LineState& state) {
@@ -56,15 +77,28 @@ bool readEntry(std::string_view line, std::string& key, LineState& state) {
   std::uint16_t board = 0;
   if (!readBoard(words[1], board)) return false;
   key = keyOf(board, ShortString(words[2]));
-  if (words[0] == "BEGUN" && words.size() == 9) {
+  if (words[0] == "BEGUN" && (words.size() == 9 || words.size() == 11)) {
     state.stage = LineState::Stage::begun;
     BegunLine& begun = state.begun;
-    return readNumber(words[3], begun.count) && readNumber(words[4], begun.headerLength) &&
-           readNumber(words[5], begun.textLength) && readNumber(words[6], begun.indexLength) &&
-           readNumber(words[7], begun.modCounter) && readNumber(words[8], begun.firstNumber);
+    if (!readNumber(words[3], begun.count) || !readNumber(words[4], begun.headerLength) ||
+        !readNumber(words[5], begun.textLength) || !readNumber(words[6], begun.indexLength) ||
+        !readNumber(words[7], begun.modCounter) || !readNumber(words[8], begun.firstNumber)) {
+      return false;
+    }
+    // An entry of an earlier version ends here.
+    if (words.size() == 9) return true;
+    std::uint32_t date = 0;
+    if (!readNumber(words[9], date)) return false;
+    begun.processedDate = date;
+    begun.kind = kindNamed(words[10]);
+    return begun.kind.has_value();
   }
   if (words[0] == "WRITTEN" && words.size() == 3) {
     state.stage = LineState::Stage::written;
+    return true;
+  }
+  if (words[0] == "PUTBACK" && words.size() == 3) {
+    state.stage = LineState::Stage::none;
     return true;
   }
   if (words[0] == "DONE" && words.size() == 4) {
@@ -135,8 +169,8 @@ bool DoneRecord::load(bool forMoving, std::string& error) {
       error = hostPath() + " line " + std::to_string(lineNumber) + " is no entry of this record";
       return false;
     }
-    // WRITTEN carries nothing of its own: the counts come from BEGUN.
-    if (state.stage == LineState::Stage::written) state.begun = states_[key].begun;
+    // WRITTEN and DONE keep what BEGUN said: where the line's messages begin.
+    if (state.stage != LineState::Stage::begun) state.begun = states_[key].begun;
     states_[key] = state;
   }
   wholeLength_ = static_cast<std::int64_t>(start);
@@ -292,8 +326,14 @@ bool DoneRecord::begun(std::uint16_t board, const ShortString& path, const Begun
       "BEGUN " + std::to_string(board) + " " + path.str() + " " + std::to_string(line.count) + " " +
       std::to_string(line.headerLength) + " " + std::to_string(line.textLength) + " " +
       std::to_string(line.indexLength) + " " + std::to_string(line.modCounter) + " " +
-      std::to_string(line.firstNumber);
+      std::to_string(line.firstNumber) + " " + std::to_string(line.processedDate.value_or(0)) +
+      " " + std::string(nameOfKind(line.kind.value_or(AreaKind::byAttribute)));
   return append(entry, board, path, {LineState::Stage::begun, line, 0}, error);
+}
+
+bool DoneRecord::putBack(std::uint16_t board, const ShortString& path, std::string& error) {
+  return append("PUTBACK " + std::to_string(board) + " " + path.str(), board, path,
+                {LineState::Stage::none, {}, 0}, error);
 }
 
 bool DoneRecord::written(std::uint16_t board, const ShortString& path, std::string& error) {

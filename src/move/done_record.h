@@ -4,13 +4,24 @@
 // in one call and flushed before the move goes on:
 //
 //   BEGUN <board> <path> <count> <.JHR> <.JDT> <.JDX> <ModCounter> <first>
+//         <date> <kind>
 //       before anything of the line is written: how many messages it moves,
-//       the lengths of the base's files, its ModCounter and the number the
-//       first message gets;
+//       the lengths of the base's files, its ModCounter, the number the
+//       first message gets, and what else the bytes of its messages depend
+//       on: the time of the move (a JAM date) and the kind of area they are
+//       written for ("netmail", "echomail", "local", or "attribute" when
+//       each message's netmail attribute decides), so that a later run can
+//       tell what an interrupted one left from what another program wrote;
 //   WRITTEN <board> <path>
 //       the texts and headers are on disk; the index comes next;
+//   PUTBACK <board> <path>
+//       the line failed and its base was put back as it was: the base holds
+//       nothing of it, and the line is moved afresh;
 //   DONE <board> <path> <count>
 //       the line is done.
+//
+// A BEGUN entry of an earlier version, without the date and the kind, is
+// read as well.
 //
 // The last entry of a board and path tells the state of its line. Lines
 // beginning with ";" are comments; a last line without its line break is
@@ -36,6 +47,7 @@
 #include <vector>
 
 #include "dos/dos_files.h"
+#include "move/message_mapping.h"
 #include "text/short_string.h"
 
 namespace tolvex {
@@ -51,12 +63,19 @@ struct BegunLine {
   std::int64_t indexLength = 0;
   std::uint32_t modCounter = 0;
   std::uint32_t firstNumber = 0;
+  /// The time of the move and the kind of area, which the bytes of the
+  /// line's messages depend on; not known from an entry of an earlier
+  /// version.
+  std::optional<std::uint32_t> processedDate;
+  std::optional<AreaKind> kind;
 };
 
-/// Where a line stands.
+/// Where a line stands. A line that was put back stands where none was
+/// begun.
 struct LineState {
   enum class Stage { none, begun, written, done };
   Stage stage = Stage::none;
+  /// What the line's last BEGUN entry said (kept after WRITTEN and DONE).
   BegunLine begun;
   /// The messages moved, when done.
   std::uint32_t moved = 0;
@@ -92,6 +111,7 @@ class DoneRecord {
   bool begun(std::uint16_t board, const ShortString& path, const BegunLine& line,
              std::string& error);
   bool written(std::uint16_t board, const ShortString& path, std::string& error);
+  bool putBack(std::uint16_t board, const ShortString& path, std::string& error);
   bool done(std::uint16_t board, const ShortString& path, std::uint32_t count, std::string& error);
 
   /// The record's host path (whether or not it exists).

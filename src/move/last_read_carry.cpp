@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 #include <utility>
 
+#include "formats/hudson/last_read_pointers.h"
 #include "formats/jam/jam_crc.h"
 
 namespace tolvex {
@@ -24,11 +26,30 @@ using RecordKey = std::pair<std::uint32_t, std::uint32_t>;
 
 }  // namespace
 
+std::vector<MovedNumber> movedNumbers(const std::vector<HudsonMessageEntry>& moved,
+                                      std::uint32_t first) {
+  std::vector<MovedNumber> numbers;
+  numbers.reserve(moved.size());
+  for (const HudsonMessageEntry& message : moved) {
+    numbers.push_back({message.number, first + static_cast<std::uint32_t>(numbers.size())});
+  }
+  return numbers;
+}
+
+CarriedLastReads carryBoardLastReads(const UsersLastReads& lastReads, unsigned board,
+                                     const std::vector<MovedNumber>& moved,
+                                     const std::vector<JamLastReadRecord>& existing) {
+  const std::span<const unsigned char> pointerBytes(
+      reinterpret_cast<const unsigned char*>(lastReads.lastRead.data()), lastReads.lastRead.size());
+  return carryLastReads(lastReads.users, boardPointers(pointerBytes, board), moved, existing,
+                        lastReads.key);
+}
+
 CarriedLastReads carryLastReads(const std::vector<BbsUser>& users,
                                 const std::vector<std::uint16_t>& pointers,
                                 const std::vector<MovedNumber>& moved,
                                 const std::vector<JamLastReadRecord>& existing, LastReadKey key) {
-  CarriedLastReads carried{existing, {}};
+  CarriedLastReads carried{existing, {}, {}};
   // The first record of each key: the one a search finds.
   std::map<RecordKey, std::size_t> positions;
   for (std::size_t i = 0; i < existing.size(); ++i) {
@@ -60,6 +81,7 @@ CarriedLastReads carryLastReads(const std::vector<BbsUser>& users,
     }
     ++carried.counts.carried;
     if (pointer > moved.back().hudson) ++carried.counts.clamped;
+    carried.users.push_back({static_cast<std::uint32_t>(record), pointer, mapped});
     const auto found = positions.find({mapped.userCrc, mapped.userId});
     if (found == positions.end()) {
       carried.records.push_back(mapped);

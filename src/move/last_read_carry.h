@@ -20,8 +20,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "formats/hudson/hudson_reader.h"
 #include "formats/hudson/user_file.h"
 #include "formats/jam/jam_layout.h"
 
@@ -41,6 +43,19 @@ struct MovedNumber {
   std::uint32_t jam = 0;
 };
 
+/// The moved messages' Hudson numbers, in the order they were moved, with
+/// the JAM numbers they got from `first` on.
+std::vector<MovedNumber> movedNumbers(const std::vector<HudsonMessageEntry>& moved,
+                                      std::uint32_t first);
+
+/// The BBS's users and their Hudson last-read pointers.
+struct UsersLastReads {
+  std::vector<BbsUser> users;
+  /// LASTREAD.BBS's bytes.
+  std::string lastRead;
+  LastReadKey key = LastReadKey::crc;
+};
+
 /// What the carry did with the users' pointers.
 struct LastReadCounts {
   /// Users whose record points at a moved message now.
@@ -54,10 +69,21 @@ struct LastReadCounts {
   friend bool operator==(const LastReadCounts&, const LastReadCounts&) = default;
 };
 
+/// A user whose pointer was carried, with the record the pointer makes
+/// (before an existing record of theirs is raised to it).
+struct CarriedUser {
+  /// Their record number in the user file.
+  std::uint32_t user = 0;
+  std::uint16_t pointer = 0;
+  JamLastReadRecord record;
+};
+
 struct CarriedLastReads {
   /// The .JLR's records afterwards: the existing ones in their places,
   /// then the new ones.
   std::vector<JamLastReadRecord> records;
+  /// The users carried, in the order of the user file.
+  std::vector<CarriedUser> users;
   LastReadCounts counts;
 };
 
@@ -68,5 +94,10 @@ CarriedLastReads carryLastReads(const std::vector<BbsUser>& users,
                                 const std::vector<std::uint16_t>& pointers,
                                 const std::vector<MovedNumber>& moved,
                                 const std::vector<JamLastReadRecord>& existing, LastReadKey key);
+
+/// The same for the users' pointers on one board of their LASTREAD.BBS.
+CarriedLastReads carryBoardLastReads(const UsersLastReads& lastReads, unsigned board,
+                                     const std::vector<MovedNumber>& moved,
+                                     const std::vector<JamLastReadRecord>& existing);
 
 }  // namespace tolvex

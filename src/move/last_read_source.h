@@ -42,14 +42,6 @@ struct LastReadRequest {
   LastReadKey key = LastReadKey::crc;
 };
 
-/// The BBS's users and their Hudson last-read pointers.
-struct UsersLastReads {
-  std::vector<BbsUser> users;
-  /// LASTREAD.BBS's bytes.
-  std::string lastRead;
-  LastReadKey key = LastReadKey::crc;
-};
-
 struct LastReadSource {
   /// The users and their pointers, when both files were read.
   std::optional<UsersLastReads> read;

@@ -5,14 +5,13 @@
 #include <span>
 
 #include "formats/hudson/hudson_reader.h"
-#include "formats/hudson/last_read_pointers.h"
 #include "formats/jam/jam_crc.h"
 #include "formats/jam/jam_reader.h"
 #include "move/area_kinds.h"
 #include "move/done_record.h"
-#include "move/last_read_source.h"
+#include "move/leftovers.h"
+#include "move/line_image.h"
 #include "move/message_mapping.h"
-#include "move/reply_links.h"
 #include "text/code_page.h"
 
 namespace tolvex {
@@ -30,8 +29,8 @@ void setFailure(LineReport& report, LineFailure failure, std::string error) {
   report.error = std::move(error);
 }
 
-// The board's messages that are to be moved; the deleted ones are counted
-// and the damaged ones listed in `report`.
+// The board's messages that are to be moved; the deleted ones and those in
+// transit are counted and the damaged ones listed in `report`.
 bool sortOut(MoveContext& context, const MoveLine& line, std::vector<HudsonMessageEntry>& movable,
              LineReport& report) {
   std::vector<HudsonMessageEntry> messages;
@@ -40,12 +39,14 @@ bool sortOut(MoveContext& context, const MoveLine& line, std::vector<HudsonMessa
     setFailure(report, LineFailure::hudsonBase, std::move(error));
     return false;
   }
+  const AreaKind kind = context.areaKinds.kindOf(context.files, line.jamPath);
   for (HudsonMessageEntry& message : messages) {
     if (message.deleted) {
       ++report.deleted;
     } else if (message.damage != HudsonDamage::none) {
       report.leftOut.push_back({message.number, hudsonDamageText(message.damage)});
     } else {
+      if ((jamAttributesOf(message.header, kind) & jam_attr::kInTransit) != 0) ++report.inTransit;
       movable.push_back(std::move(message));
     }
   }
@@ -57,24 +58,11 @@ bool cutBack(JamBaseFiles& base, JamFile file, std::int64_t length) {
   return base.truncate(file, length) && base.flush(file);
 }
 
-/// The moved messages' Hudson numbers, with the JAM numbers they get from
-/// `first` on.
-std::vector<MovedNumber> movedNumbers(const std::vector<HudsonMessageEntry>& movable,
-                                      std::uint32_t first) {
-  std::vector<MovedNumber> moved;
-  moved.reserve(movable.size());
-  for (const HudsonMessageEntry& message : movable) {
-    moved.push_back({message.number, first + static_cast<std::uint32_t>(moved.size())});
-  }
-  return moved;
-}
-
 /// What a line's pointers do, before the .JLR is read: carried, or why the
 /// .JLR is left as it is. `resumed`: a run that ended began the line, so a
 /// record cut short at the end of .JLR is what its append left.
-LastReadOutcome lastReadOutcome(bool heldMessages, bool boardChanged, bool cutShort, bool resumed) {
+LastReadOutcome lastReadOutcome(bool heldMessages, bool cutShort, bool resumed) {
   if (heldMessages) return LastReadOutcome::baseHeldMessages;
-  if (boardChanged) return LastReadOutcome::boardChanged;
   if (cutShort && !resumed) return LastReadOutcome::lastReadCutShort;
   return LastReadOutcome::carried;
 }
@@ -86,10 +74,7 @@ LastReadOutcome lastReadOutcome(bool heldMessages, bool boardChanged, bool cutSh
 std::optional<std::vector<JamLastReadRecord>> decideLastReads(
     const UsersLastReads& lastReads, const MoveLine& line, const std::vector<MovedNumber>& moved,
     const std::vector<JamLastReadRecord>& existing, LastReadOutcome outcome, LineReport& report) {
-  const std::span<const unsigned char> pointerBytes(
-      reinterpret_cast<const unsigned char*>(lastReads.lastRead.data()), lastReads.lastRead.size());
-  CarriedLastReads carried = carryLastReads(
-      lastReads.users, boardPointers(pointerBytes, line.board), moved, existing, lastReads.key);
+  CarriedLastReads carried = carryBoardLastReads(lastReads, line.board, moved, existing);
   report.lastRead = outcome;
   report.lastReadCounts = carried.counts;
   if (outcome != LastReadOutcome::carried) return std::nullopt;
@@ -105,18 +90,17 @@ struct LastReadChange {
 };
 
 // The pointers of a line into its locked base, planned: `heldMessages`
-// whether the base held messages before the line, `boardChanged` whether
-// the board's messages are not those a run that ended began to move. A
-// record cut short that such a run's append left is cut off first.
+// whether the base held messages before the line, `resumed` whether a run
+// that ended began it. A record cut short that such a run's append left is
+// cut off first.
 bool planLastReads(MoveContext& context, const MoveLine& line, JamBaseFiles& base,
                    const JamBaseState& state, const std::vector<MovedNumber>& moved,
-                   bool heldMessages, bool boardChanged, bool resumed, LastReadChange& change,
-                   LineReport& report) {
+                   bool heldMessages, bool resumed, LastReadChange& change, LineReport& report) {
   if (context.lastReads == nullptr) return true;
   const auto recordSize = static_cast<std::int64_t>(kLastReadRecordSize);
   const std::int64_t whole = state.lastReadLength - state.lastReadLength % recordSize;
   const LastReadOutcome outcome =
-      lastReadOutcome(heldMessages, boardChanged, whole != state.lastReadLength, resumed);
+      lastReadOutcome(heldMessages, whole != state.lastReadLength, resumed);
   if (outcome == LastReadOutcome::carried) {
     if (whole != state.lastReadLength) {
       if (!cutBack(base, JamFile::lastRead, whole)) return false;
@@ -185,8 +169,13 @@ std::string countersBytes(std::uint32_t modCounter, std::uint32_t activeMsgs) {
 class LineWriter {
  public:
   LineWriter(MoveContext& context, const MoveLine& line, JamBaseFiles& base,
-             const JamBaseState& start, const LastReadChange& lastReads)
-      : context_(context), line_(line), base_(base), start_(start), lastReads_(lastReads) {}
+             const JamBaseState& start, const BegunLine& begun, const LastReadChange& lastReads)
+      : context_(context),
+        line_(line),
+        base_(base),
+        start_(start),
+        begun_(begun),
+        lastReads_(lastReads) {}
 
   /// Writes the messages and makes them visible; on a failure the base is
   /// put back as it was and `report` says why.
@@ -202,6 +191,7 @@ class LineWriter {
   const MoveLine& line_;
   JamBaseFiles& base_;
   const JamBaseState& start_;
+  const BegunLine& begun_;
   const LastReadChange& lastReads_;
   std::string text_;
   std::string headers_;
@@ -219,10 +209,10 @@ bool LineWriter::fail(LineReport& report, LineFailure failure, const std::string
 }
 
 // Undoes whatever of the line reached the base: the last-read records, the
-// counters, the index records, the headers and the texts. What cannot be
-// undone now is tidied by the next run, which finds the line not done in
-// the record.
-void putBaseBack(JamBaseFiles& base, const JamBaseState& start, bool countersWritten,
+// counters, the index records, the headers and the texts; whether all of it
+// was undone. What cannot be undone now is tidied by the next run, which
+// finds the line not done in the record.
+bool putBaseBack(JamBaseFiles& base, const JamBaseState& start, bool countersWritten,
                  const LastReadChange* lastReads, LineReport& report) {
   bool undone = lastReads == nullptr || putLastReadsBack(base, *lastReads);
   if (countersWritten) {
@@ -237,10 +227,19 @@ void putBaseBack(JamBaseFiles& base, const JamBaseState& start, bool countersWri
     report.notes.push_back("what was written of the line could not be taken back (" + base.error() +
                            "); the next run tidies it");
   }
+  return undone;
 }
 
+// A base put back holds nothing of the line: the record says so, and the
+// next run moves the line afresh without looking for leftovers. Should the
+// entry not reach the disk, that run finds none by their content.
 void LineWriter::putBack(LineReport& report) {
-  putBaseBack(base_, start_, countersWritten_, lastReadsWritten_ ? &lastReads_ : nullptr, report);
+  if (!putBaseBack(base_, start_, countersWritten_, lastReadsWritten_ ? &lastReads_ : nullptr,
+                   report)) {
+    return;
+  }
+  std::string ignored;
+  context_.record.putBack(line_.board, line_.jamPath, ignored);
 }
 
 bool LineWriter::flushPending() {
@@ -261,47 +260,27 @@ bool LineWriter::flushPending() {
 
 bool LineWriter::appendMessages(const std::vector<HudsonMessageEntry>& messages,
                                 LineReport& report) {
-  const std::uint32_t first = start_.fixed.baseMsgNum + start_.indexCount();
-  std::vector<HudsonLinks> links;
-  links.reserve(messages.size());
-  for (const HudsonMessageEntry& message : messages) {
-    links.push_back({message.number, message.header.prevReply, message.header.nextReply});
-  }
-  const std::vector<JamReplyLinks> replyLinks = jamReplyLinks(links, first);
-  const AreaKind kind = context_.areaKinds.kindOf(context_.files, line_.jamPath);
+  LineImage image(context_.hudson, messages, begun_);
   const auto total = static_cast<std::uint32_t>(messages.size());
   index_.reserve(messages.size() * kIndexRecordSize);
-  std::string text;
-  for (std::uint32_t i = 0; i < total; ++i) {
+  LineMessage message;
+  for (std::uint32_t done = 0; !image.atEnd();) {
     if (context_.stopAsked && context_.stopAsked()) {
       return fail(report, LineFailure::stopped, "the run was asked to end");
     }
-    const HudsonHeader& hudson = messages[i].header;
     std::string error;
-    if (!context_.hudson.readText(hudson, text, error)) {
-      return fail(report, LineFailure::hudsonBase, error);
-    }
-    MappedMessage mapped = mapHudsonMessage(hudson, text, kind, context_.options.processedDate);
-    const std::int64_t textOffset =
-        start_.textLength + textWritten_ + static_cast<std::int64_t>(text_.size());
-    const std::int64_t headerOffset =
-        start_.headerLength + headersWritten_ + static_cast<std::int64_t>(headers_.size());
-    if (textOffset + static_cast<std::int64_t>(mapped.text.size()) > kLargestOffset ||
-        headerOffset > kLargestOffset) {
+    if (!image.next(message, error)) return fail(report, LineFailure::hudsonBase, error);
+    if (message.textOffset + static_cast<std::int64_t>(message.text.size()) > kLargestOffset ||
+        message.headerOffset > kLargestOffset) {
       return fail(report, LineFailure::jamBase, base_.shownPath() + " would grow past 2 GiB");
     }
-    mapped.header.messageNumber = first + i;
-    mapped.header.txtOffset = static_cast<std::uint32_t>(textOffset);
-    mapped.header.replyTo = replyLinks[i].replyTo;
-    mapped.header.reply1st = replyLinks[i].reply1st;
-    mapped.header.replyNext = replyLinks[i].replyNext;
-    text_ += mapped.text;
-    appendMessageHeader(headers_, mapped.header, mapped.subfields);
-    appendIndexRecord(index_, {jamCrc(hudson.whoTo), static_cast<std::uint32_t>(headerOffset)});
+    text_ += message.text;
+    headers_ += message.header;
+    index_ += message.indexRecord;
     if ((text_.size() >= kWriteSize || headers_.size() >= kWriteSize) && !flushPending()) {
       return fail(report, LineFailure::jamBase, base_.error());
     }
-    if (context_.progress) context_.progress(i + 1, total);
+    if (context_.progress) context_.progress(++done, total);
   }
   return true;
 }
@@ -320,17 +299,20 @@ bool LineWriter::write(const std::vector<HudsonMessageEntry>& messages, LineRepo
   if (!base_.writeAt(JamFile::index, start_.indexLength, index_) || !base_.flush(JamFile::index)) {
     return fail(report, LineFailure::jamBase, base_.error());
   }
-  countersWritten_ = true;
-  if (!base_.writeAt(JamFile::header, kModCounterOffset,
-                     countersBytes(start_.fixed.modCounter + 1, start_.fixed.activeMsgs + count)) ||
-      !base_.flush(JamFile::header)) {
-    return fail(report, LineFailure::jamBase, base_.error());
-  }
+  // The pointers before the counters: records that cannot be put back are
+  // carried again to the same numbers by the next run, while counters that
+  // cannot be put back would be counted on twice.
   if (!lastReads_.empty()) {
     lastReadsWritten_ = true;
     if (!writeLastReads(base_, lastReads_)) {
       return fail(report, LineFailure::jamBase, base_.error());
     }
+  }
+  countersWritten_ = true;
+  if (!base_.writeAt(JamFile::header, kModCounterOffset,
+                     countersBytes(start_.fixed.modCounter + 1, start_.fixed.activeMsgs + count)) ||
+      !base_.flush(JamFile::header)) {
+    return fail(report, LineFailure::jamBase, base_.error());
   }
   report.moved = count;
   // The messages are in the base now: whether or not DONE reaches the disk,
@@ -357,120 +339,69 @@ bool countActive(JamBaseFiles& base, const JamBaseState& state, std::uint32_t& a
   return true;
 }
 
-/// Whether the index shows the messages of a line that was WRITTEN.
-bool lineIsVisible(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun) {
-  if (begun.count == 0 ||
-      state.indexLength <
-          begun.indexLength + std::int64_t{begun.count} * std::int64_t{kIndexRecordSize}) {
-    return false;
+// What an interrupted line left when no other program has written to the
+// base since: cut off, the index records of a cut-short index write first,
+// so that the base is as the line found it.
+bool cutLeftovers(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun,
+                  LineReport& report) {
+  const std::int64_t left = (state.indexLength - begun.indexLength) +
+                            (state.headerLength - begun.headerLength) +
+                            (state.textLength - begun.textLength);
+  if (left == 0) return true;
+  const std::pair<JamFile, std::int64_t> cuts[] = {{JamFile::index, begun.indexLength},
+                                                   {JamFile::header, begun.headerLength},
+                                                   {JamFile::text, begun.textLength}};
+  const std::int64_t lengths[] = {state.indexLength, state.headerLength, state.textLength};
+  for (std::size_t i = 0; i < std::size(cuts); ++i) {
+    if (lengths[i] > cuts[i].second && !cutBack(base, cuts[i].first, cuts[i].second)) return false;
   }
-  std::vector<JamIndexRecord> first;
-  JamMessageHeader header;
-  return base.readIndex(static_cast<std::uint32_t>(begun.indexLength / kIndexRecordSize), 1,
-                        first) &&
-         first.size() == 1 && first[0].headerOffset == begun.headerLength &&
-         base.readMessageHeader(first[0].headerOffset, header) &&
-         header.messageNumber == begun.firstNumber;
-}
-
-// The index records right after where a line began that name the line's own
-// headers, in order: what an index write that a run's end cut short left.
-// The line's headers follow one another from where it began, so the n-th
-// such record names the n-th of them; another writer's come after them.
-bool countOwnIndexRecords(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun,
-                          std::uint32_t& own) {
-  own = 0;
-  const auto first = static_cast<std::uint32_t>(begun.indexLength / kIndexRecordSize);
-  if (state.indexCount() <= first) return true;
-  std::vector<JamIndexRecord> records;
-  if (!base.readIndex(first, std::min(state.indexCount() - first, begun.count), records)) {
-    return false;
-  }
-  std::int64_t expected = begun.headerLength;
-  JamMessageHeader header;
-  for (const JamIndexRecord& record : records) {
-    if (record.empty() || record.headerOffset != expected ||
-        expected + std::int64_t{kMessageHeaderSize} > state.headerLength ||
-        !base.readMessageHeader(record.headerOffset, header) ||
-        header.messageNumber != begun.firstNumber + own) {
-      break;
-    }
-    ++own;
-    expected += std::int64_t{kMessageHeaderSize} + header.subfieldLen;
-  }
+  report.notes.push_back(std::to_string(left) + " bytes an interrupted run had left were removed");
   return true;
 }
 
-// Headers an interrupted run left between where its line began and the
-// first header that another program indexed since (after the line's own
-// index records, `own`): marked deleted, the indexed ones among them too.
-bool markLeftoverHeaders(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun,
-                         std::uint32_t own, LineReport& report) {
-  const std::uint32_t firstRecord = static_cast<std::uint32_t>(
-      std::min<std::int64_t>(begun.indexLength / kIndexRecordSize + own, state.indexCount()));
-  std::vector<JamIndexRecord> records;
-  if (!base.readIndex(firstRecord, state.indexCount() - firstRecord, records)) return false;
-  std::int64_t end = state.headerLength;
-  for (const JamIndexRecord& record : records) {
-    if (!record.empty() && record.headerOffset >= begun.headerLength) {
-      end = std::min<std::int64_t>(end, record.headerOffset);
+// What an interrupted line left before another program wrote to the base:
+// the line's own headers marked deleted, so that no reader shows them (one
+// that a cut-short index write left indexed neither); everything else is
+// kept as it is, and the active messages are counted afresh.
+bool markLeftovers(JamBaseFiles& base, const JamBaseState& state, const Leftovers& left,
+                   LineReport& report) {
+  JamMessageHeader header;
+  for (const std::uint32_t offset : left.headers) {
+    std::string attribute;
+    if (!base.readMessageHeader(offset, header)) return false;
+    appendLong(attribute, header.attribute | jam_attr::kDeleted);
+    if (!base.writeAt(JamFile::header, std::int64_t{offset} + kAttributeOffset, attribute)) {
+      return false;
     }
   }
-  std::int64_t offset = begun.headerLength;
-  unsigned marked = 0;
-  JamMessageHeader header;
-  while (offset + static_cast<std::int64_t>(kMessageHeaderSize) <= end &&
-         base.readMessageHeader(static_cast<std::uint32_t>(offset), header) &&
-         header.messageNumber >= begun.firstNumber &&
-         header.messageNumber - begun.firstNumber < begun.count) {
-    std::string attribute;
-    appendLong(attribute, header.attribute | jam_attr::kDeleted);
-    if (!base.writeAt(JamFile::header, offset + kAttributeOffset, attribute)) return false;
-    ++marked;
-    offset += static_cast<std::int64_t>(kMessageHeaderSize) + header.subfieldLen;
+  std::uint32_t active = 0;
+  if (!countActive(base, state, active)) return false;
+  const auto marked = static_cast<std::uint32_t>(left.headers.size());
+  const std::uint32_t modCounter = state.fixed.modCounter + (marked > 0 ? 1 : 0);
+  if ((active != state.fixed.activeMsgs || marked > 0) &&
+      !base.writeAt(JamFile::header, kModCounterOffset, countersBytes(modCounter, active))) {
+    return false;
   }
+  if (!base.flush(JamFile::header)) return false;
   if (marked > 0) {
-    if (!base.flush(JamFile::header)) return false;
     report.notes.push_back(std::to_string(marked) +
                            " headers an interrupted run had left were marked deleted, as another "
                            "program has written to the base since");
   }
-  if (offset < end) {
-    report.notes.push_back(std::to_string(end - offset) +
-                           " bytes an interrupted run had left stay in " + base.shownPath() +
-                           kHeaderExtension);
-  }
   return true;
 }
 
-// What a line that was begun but not done left: when nothing has changed the
-// base since, the bytes past where the line began are cut off, the index
-// records that a cut-short index write left first.
-bool tidyInterrupted(JamBaseFiles& base, JamBaseState& state, const BegunLine& begun,
-                     LineReport& report) {
-  std::uint32_t own = 0;
-  if (!countOwnIndexRecords(base, state, begun, own)) return false;
-  const std::int64_t ownIndexEnd = begun.indexLength + std::int64_t{own} * kIndexRecordSize;
-  const bool unchanged =
-      state.indexLength == ownIndexEnd && state.fixed.modCounter == begun.modCounter;
-  if (!unchanged) {
-    if (!markLeftoverHeaders(base, state, begun, own, report)) return false;
-  } else if (state.headerLength > begun.headerLength || state.textLength > begun.textLength) {
-    const std::int64_t left = std::max<std::int64_t>(state.headerLength - begun.headerLength, 0) +
-                              std::max<std::int64_t>(state.textLength - begun.textLength, 0) +
-                              (ownIndexEnd - begun.indexLength);
-    if (own > 0 && !cutBack(base, JamFile::index, begun.indexLength)) return false;
-    if (state.headerLength > begun.headerLength &&
-        !cutBack(base, JamFile::header, begun.headerLength)) {
-      return false;
-    }
-    if (state.textLength > begun.textLength && !cutBack(base, JamFile::text, begun.textLength)) {
-      return false;
-    }
-    report.notes.push_back(std::to_string(left) +
-                           " bytes an interrupted run had left were removed");
+// The date an entry of an earlier version did not keep: that of the header
+// where the line began, when there is one. Taken from another program's
+// header, it makes none of the line's bytes match that header's.
+std::uint32_t dateOfLeftovers(JamBaseFiles& base, const JamBaseState& state, const BegunLine& begun,
+                              std::uint32_t otherwise) {
+  JamMessageHeader header;
+  if (begun.headerLength + std::int64_t{kMessageHeaderSize} > state.headerLength ||
+      !base.readMessageHeader(static_cast<std::uint32_t>(begun.headerLength), header)) {
+    return otherwise;
   }
-  return base.readState(state);
+  return header.dateProcessed;
 }
 
 // The counters of a base whose line became visible before the run ended.
@@ -510,12 +441,11 @@ LineReport dryRun(MoveContext& context, const MoveLine& line, const LineState& s
       }
     }
     const bool cutShort = lastReadLength % static_cast<std::int64_t>(kLastReadRecordSize) != 0;
-    decideLastReads(*context.lastReads, line,
-                    movedNumbers(movable, existing.fixed.baseMsgNum + existing.indexCount()),
-                    records,
-                    lastReadOutcome(existing.indexCount() > 0, false, cutShort,
-                                    state.stage != LineState::Stage::none),
-                    report);
+    decideLastReads(
+        *context.lastReads, line,
+        movedNumbers(movable, existing.fixed.baseMsgNum + existing.indexCount()), records,
+        lastReadOutcome(existing.indexCount() > 0, cutShort, state.stage != LineState::Stage::none),
+        report);
   }
   if (state.stage != LineState::Stage::none) {
     report.notes.push_back(
@@ -533,32 +463,50 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
   JamBaseState start;
   if (!base.readState(start)) return setFailure(report, LineFailure::jamBase, base.error());
   std::string error;
+  const AreaKind kind = context.areaKinds.kindOf(context.files, line.jamPath);
   if (state.stage != LineState::Stage::none) {
-    if (state.stage == LineState::Stage::written && lineIsVisible(base, start, state.begun)) {
-      if (!completeCounters(base, start, state.begun)) {
+    BegunLine begun = state.begun;
+    if (!begun.kind) begun.kind = kind;
+    if (!begun.processedDate) {
+      begun.processedDate = dateOfLeftovers(base, start, begun, context.options.processedDate);
+    }
+    LineImage image(context.hudson, movable, begun);
+    Leftovers left;
+    const LeftoverSearch search = findLeftovers(base, start, begun, image, left, error);
+    if (search != LeftoverSearch::done) {
+      const bool hudson = search == LeftoverSearch::hudsonUnreadable;
+      return setFailure(report, hudson ? LineFailure::hudsonBase : LineFailure::jamBase, error);
+    }
+    if (left.otherMessages > 0) {
+      report.notes.push_back(std::to_string(left.otherMessages) +
+                             " messages another program has written to the base since an "
+                             "interrupted run are kept");
+    }
+    if (left.complete) {
+      if (!completeCounters(base, start, begun)) {
         return setFailure(report, LineFailure::jamBase, base.error());
       }
       // The messages stay shown whatever happens to their pointers now.
       LastReadChange lastReads;
-      if (!planLastReads(context, line, base, start, movedNumbers(movable, state.begun.firstNumber),
-                         state.begun.indexLength > 0, movable.size() != state.begun.count, true,
-                         lastReads, report) ||
+      if (!planLastReads(context, line, base, start, movedNumbers(movable, begun.firstNumber),
+                         begun.indexLength > 0, true, lastReads, report) ||
           (!lastReads.empty() && !writeLastReads(base, lastReads))) {
         setFailure(report, LineFailure::jamBase, base.error());
         if (!lastReads.empty()) putLastReadsBack(base, lastReads);
         report.failedWhenDone = true;
         return;
       }
-      if (!context.record.done(line.board, line.jamPath, state.begun.count, error)) {
+      if (!context.record.done(line.board, line.jamPath, begun.count, error)) {
         return setFailure(report, LineFailure::record, error);
       }
       report.outcome = LineOutcome::completed;
-      report.moved = state.begun.count;
-      report.earlierMessages =
-          static_cast<std::uint32_t>(state.begun.indexLength / kIndexRecordSize);
+      report.moved = begun.count;
+      report.earlierMessages = static_cast<std::uint32_t>(begun.indexLength / kIndexRecordSize);
       return;
     }
-    if (!tidyInterrupted(base, start, state.begun, report)) {
+    const bool tidied = left.onlyOwn ? cutLeftovers(base, start, begun, report)
+                                     : markLeftovers(base, start, left, report);
+    if (!tidied || !base.readState(start)) {
       return setFailure(report, LineFailure::jamBase, base.error());
     }
   }
@@ -567,8 +515,8 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
   LastReadChange lastReads;
   if (!planLastReads(context, line, base, start,
                      movedNumbers(movable, start.fixed.baseMsgNum + start.indexCount()),
-                     start.indexCount() > 0, false, state.stage != LineState::Stage::none,
-                     lastReads, report)) {
+                     start.indexCount() > 0, state.stage != LineState::Stage::none, lastReads,
+                     report)) {
     return setFailure(report, LineFailure::jamBase, base.error());
   }
   if (count == 0) {
@@ -583,11 +531,13 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
                         start.textLength,
                         start.indexLength,
                         start.fixed.modCounter,
-                        start.fixed.baseMsgNum + start.indexCount()};
+                        start.fixed.baseMsgNum + start.indexCount(),
+                        context.options.processedDate,
+                        kind};
   if (!context.record.begun(line.board, line.jamPath, begun, error)) {
     return setFailure(report, LineFailure::record, error);
   }
-  LineWriter writer(context, line, base, start, lastReads);
+  LineWriter writer(context, line, base, start, begun, lastReads);
   if (writer.write(movable, report)) report.outcome = LineOutcome::moved;
 }
 
@@ -616,10 +566,13 @@ LineReport moveLine(MoveContext& context, const MoveLine& line) {
   } else {
     moveIntoLockedBase(context, line, state, movable, base, report);
   }
-  // A line that fails leaves no base where there was none.
-  if (report.outcome == LineOutcome::failed && !report.failedWhenDone) {
-    base.removeCreated();
-    report.newBase = false;
+  // A base made for a line that fails stays, put back empty: another
+  // program may have opened its files meanwhile, as a tosser opens a base's
+  // files before it waits for the lock, and would write into files that no
+  // longer had a name.
+  if (report.outcome == LineOutcome::failed && report.newBase && !report.failedWhenDone) {
+    report.notes.push_back("the new base " + base.shownPath() +
+                           " stays: another program may have opened it meanwhile");
   }
   return report;
 }

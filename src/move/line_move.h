@@ -7,21 +7,23 @@
 // from (BEGUN); the texts are appended to .JDT and the headers to .JHR and
 // both flushed, which no reader sees, since no index record names them; the
 // record notes it (WRITTEN); then the index records go to .JDX in one write
-// and are flushed, which shows every message at once; then the fixed
-// header's ModCounter and ActiveMsgs, the users' last-read records in .JLR
-// (changed ones in place, new ones in one write at its end), and the
-// record's DONE. A failure before DONE puts the base back as it was. A
-// later run that finds a line BEGUN or WRITTEN but not DONE looks at the
-// base: when the index shows the line's messages it only brings the
-// counters and the last-read records up to date (carrying the pointers
-// again finds the records already carried and changes nothing twice, after
-// cutting off a record an append cut short left), otherwise it
-// removes what the interrupted run left past the base's end (or, when
-// another program has written to the base since, marks those headers
-// deleted) and moves the line afresh. A run killed inside the one index
-// write, which the system may cut where it crosses a 4 KiB page of .JDX,
-// can leave the first of the line's messages shown: the next run finds
-// their index records and takes them back with the rest.
+// and are flushed, which shows every message at once; then the users'
+// last-read records in .JLR (changed ones in place, new ones in one write
+// at its end), the fixed header's ModCounter and ActiveMsgs, and the
+// record's DONE. A failure before DONE puts the base back as it was, and
+// the record says so. A later run that finds a line begun but neither done
+// nor put back tells what the interrupted run left by its content
+// (move/leftovers.h): when the index shows all of the line's messages it
+// only brings the counters and the last-read records up to date (carrying
+// the pointers again finds the records already carried and changes nothing
+// twice, after cutting off a record an append cut short left); when no
+// other program has written to the base since, it cuts off what the run
+// left; otherwise it marks the run's own headers deleted, keeps all that
+// another program wrote, counts the active messages afresh, and moves the
+// line afresh. A run killed inside the one index write, which the system
+// may cut where it crosses a 4 KiB page of .JDX, can leave the first of the
+// line's messages shown: the next run finds their index records and takes
+// them back with the rest.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +42,6 @@ class DoneRecord;
 class DosFiles;
 class HostEncoding;
 class HudsonBase;
-struct UsersLastReads;
 
 struct MoveOptions {
   /// Read and check everything, write nothing.
@@ -87,9 +88,6 @@ enum class LastReadOutcome {
   baseHeldMessages,
   /// The base's .JLR ends in a record cut short: it is left as it is.
   lastReadCutShort,
-  /// The board no longer holds the messages a run that ended had moved, so
-  /// their Hudson numbers are not known: the .JLR is left as it is.
-  boardChanged,
 };
 
 /// A message left out for damage.
@@ -101,6 +99,8 @@ struct LeftOutMessage {
 struct LineReport {
   LineOutcome outcome = LineOutcome::failed;
   std::uint32_t moved = 0;
+  /// Of those, netmail in transit through this system, still to be sent on.
+  std::uint32_t inTransit = 0;
   std::uint32_t deleted = 0;
   /// The index records the base held before the line.
   std::uint32_t earlierMessages = 0;

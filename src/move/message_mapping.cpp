@@ -11,12 +11,14 @@
 #include "move/message_mapping.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
+#include <utility>
 
 #include "formats/hudson/hudson_date.h"
 #include "formats/jam/jam_crc.h"
 #include "formats/jam/jam_date.h"
+#include "move/flags_kludge.h"
+#include "move/ftn_address.h"
 
 namespace tolvex {
 
@@ -25,6 +27,7 @@ namespace {
 constexpr char kKludgeStart = '\x01';
 constexpr std::string_view kSeenByTag = "SEEN-BY";
 constexpr std::string_view kWhiteSpace = " \t";
+constexpr std::string_view kOriginStart = " * Origin:";
 
 /// One line of the text: where it starts, where what is looked at starts
 /// (after the LF bytes that begin it), where its CR (or the text) ends and
@@ -107,61 +110,39 @@ std::size_t trailingControlBlock(std::string_view text, const std::vector<Line>&
   return first;
 }
 
-struct Address {
-  unsigned zone = 0;
-  unsigned net = 0;
-  unsigned node = 0;
-  unsigned point = 0;
-};
-
-std::optional<unsigned> numberOf(std::string_view text) {
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || text.empty() || value > 65535) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-// "zone:net/node", as INTL writes each of its two addresses.
-std::optional<Address> addressOf(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  const std::size_t slash = text.find('/');
-  if (colon == std::string_view::npos || slash == std::string_view::npos || slash < colon) {
-    return std::nullopt;
-  }
-  const auto zone = numberOf(text.substr(0, colon));
-  const auto net = numberOf(text.substr(colon + 1, slash - colon - 1));
-  const auto node = numberOf(text.substr(slash + 1));
-  if (!zone || !net || !node) return std::nullopt;
-  return Address{*zone, *net, *node, 0};
-}
-
 struct Intl {
-  Address destination;
-  Address origin;
+  FtnAddress destination;
+  FtnAddress origin;
 };
 
+// "destination origin": two addresses apart by white space, the value
+// already without the white space around it.
 std::optional<Intl> intlOf(std::string_view value) {
-  while (value.ends_with(' ')) value.remove_suffix(1);
-  const std::size_t blank = value.find(' ');
-  if (blank == std::string_view::npos) return std::nullopt;
-  std::string_view second = value.substr(blank + 1);
-  while (second.starts_with(' ')) second.remove_prefix(1);
-  const auto destination = addressOf(value.substr(0, blank));
-  const auto origin = addressOf(second);
+  const std::size_t gap = value.find_first_of(kWhiteSpace);
+  if (gap == std::string_view::npos) return std::nullopt;
+  auto destination = readNodeAddress(value.substr(0, gap));
+  auto origin = readNodeAddress(trimmed(value.substr(gap)));
   if (!destination || !origin) return std::nullopt;
-  return Intl{*destination, *origin};
+  return Intl{std::move(*destination), std::move(*origin)};
 }
 
-std::string addressText(const Address& address) {
-  std::string text = std::to_string(address.zone) + ":" + std::to_string(address.net) + "/" +
-                     std::to_string(address.node);
-  if (address.point != 0) {
-    text += '.';
-    text += std::to_string(address.point);
-  }
-  return text;
+// The address a MSGID or REPLY value begins with, when it begins with one.
+std::optional<FtnAddress> leadingAddressOf(std::string_view value) {
+  return readFullAddress(value.substr(0, value.find_first_of(kWhiteSpace)));
+}
+
+// The address in parentheses at the end of an origin line, when it is one.
+std::optional<FtnAddress> originLineAddress(std::string_view line) {
+  line = trimmed(line);
+  const std::size_t open = line.rfind('(');
+  if (!line.ends_with(')') || open == std::string_view::npos) return std::nullopt;
+  return readFullAddress(trimmed(line.substr(open + 1, line.size() - open - 2)));
+}
+
+/// Whether a message is still waiting to be exported.
+bool isWaiting(const HudsonHeader& header) {
+  using namespace hudson_msg_attr;
+  return (header.msgAttr & (kUnmovedNetmail | kUnmovedEchomail)) != 0;
 }
 
 bool isNetmail(const HudsonHeader& header, AreaKind kind) {
@@ -174,6 +155,13 @@ struct ControlFindings {
   std::optional<Intl> intl;
   std::optional<unsigned> fromPoint;
   std::optional<unsigned> toPoint;
+  /// The addresses of the first MSGID and REPLY, when they begin with one.
+  std::optional<FtnAddress> msgIdAddress;
+  std::optional<FtnAddress> replyAddress;
+  /// The address of the last origin line, when it ends with one.
+  std::optional<FtnAddress> originLine;
+  /// The attribute bits of the FLAGS options.
+  std::uint32_t flagsAttributes = 0;
   bool msgId = false;
   bool reply = false;
   bool pid = false;
@@ -183,47 +171,173 @@ JamSubfield subfield(std::uint16_t loId, std::string_view data) {
   return JamSubfield{loId, 0, std::string(data)};
 }
 
-// The subfield a kludge becomes, if any: INTL, FMPT and TOPT go into the
-// addresses when they can be read; a second MSGID, REPLY or PID, an empty
-// one, or one that cannot be read, stays a kludge, so nothing of the text is
-// lost.
-std::optional<JamSubfield> kludgeSubfield(const ControlLine& kludge, MappedMessage& message,
-                                          ControlFindings& found) {
-  const std::string_view tag = kludge.tag();
-  const std::string_view value = kludge.value();
-  if (tag == "INTL" && !found.intl) {
-    found.intl = intlOf(value);
-    if (found.intl) return std::nullopt;
-  } else if (tag == "FMPT" && !found.fromPoint) {
-    found.fromPoint = numberOf(value);
-    if (found.fromPoint) return std::nullopt;
-  } else if (tag == "TOPT" && !found.toPoint) {
-    found.toPoint = numberOf(value);
-    if (found.toPoint) return std::nullopt;
-  } else if (tag == "MSGID" && !found.msgId && !value.empty()) {
+bool fits(std::uint16_t loId, std::string_view data) {
+  return data.size() <= jam_subfield::limitOf(loId);
+}
+
+/// What becomes of a control line: a subfield, nothing (its data went into
+/// the header), or it stays in the text as it stands.
+struct ControlFate {
+  enum class Kind { subfield, taken, text };
+  Kind kind = Kind::text;
+  JamSubfield field;
+};
+
+ControlFate toSubfield(std::uint16_t loId, std::string_view data) {
+  return {ControlFate::Kind::subfield, subfield(loId, data)};
+}
+
+/// The subfield of its own that a kludge's value goes to, if it has one.
+std::optional<std::uint16_t> ownFieldOf(std::string_view tag) {
+  static constexpr std::pair<std::string_view, std::uint16_t> kFields[] = {
+      {"MSGID", jam_subfield::kMsgId}, {"REPLY", jam_subfield::kReplyId},
+      {"PID", jam_subfield::kPid},     {"Via", jam_subfield::kTrace},
+      {"FLAGS", jam_subfield::kFlags}, {"TZUTC", jam_subfield::kTzUtcInfo},
+      {"PATH", jam_subfield::kPath2D}, {kSeenByTag, jam_subfield::kSeenBy2D},
+  };
+  for (const auto& [name, loId] : kFields) {
+    if (tag == name) return loId;
+  }
+  return std::nullopt;
+}
+
+// The MSGID, REPLYID and PID subfields are one each: the first kludge that
+// can be stored there takes it, with its CRC.
+bool takeSingleField(std::uint16_t loId, std::string_view value, MappedMessage& message,
+                     ControlFindings& found) {
+  if (loId == jam_subfield::kMsgId) {
+    if (found.msgId) return false;
     found.msgId = true;
     message.header.msgIdCrc = jamCrc(value);
-    return subfield(jam_subfield::kMsgId, value);
-  } else if (tag == "REPLY" && !found.reply && !value.empty()) {
+  } else if (loId == jam_subfield::kReplyId) {
+    if (found.reply) return false;
     found.reply = true;
     message.header.replyCrc = jamCrc(value);
-    return subfield(jam_subfield::kReplyId, value);
-  } else if (tag == "PID" && !found.pid && !value.empty() &&
-             value.size() <= jam_subfield::limitOf(jam_subfield::kPid)) {
+  } else if (loId == jam_subfield::kPid) {
+    if (found.pid) return false;
     found.pid = true;
-    return subfield(jam_subfield::kPid, value);
-  } else if (tag == "Via") {
-    return subfield(jam_subfield::kTrace, value);
-  } else if (tag == "FLAGS") {
-    return subfield(jam_subfield::kFlags, value);
-  } else if (tag == "TZUTC") {
-    return subfield(jam_subfield::kTzUtcInfo, value);
-  } else if (tag == "PATH") {
-    return subfield(jam_subfield::kPath2D, value);
-  } else if (tag == kSeenByTag) {
-    return subfield(jam_subfield::kSeenBy2D, value);
   }
-  return subfield(jam_subfield::kFtsKludge, kludge.whole());
+  return true;
+}
+
+// What becomes of a kludge: INTL, FMPT and TOPT go into the addresses
+// whenever they can be read (the first of each counts), FLAGS options into
+// the attributes where JAM has a bit for them; a value goes to its
+// own subfield when it is not empty and within that subfield's limit (and,
+// for MSGID, REPLY and PID, the first to do so). Anything else is kept whole
+// as FTSKLUDGE when it fits there, or stays in the text, so nothing of the
+// text is lost and no reader meets a subfield longer than the format lets it
+// expect.
+ControlFate kludgeFate(const ControlLine& kludge, const HudsonHeader& header,
+                       MappedMessage& message, ControlFindings& found) {
+  const std::string_view tag = kludge.tag();
+  const std::string_view value = kludge.value();
+  if (tag == "FLAGS") {
+    // The options that have a header bit go there; no FLAGS field is left
+    // empty.
+    FlagsOptions options = readFlagsOptions(value, isWaiting(header));
+    if (fits(jam_subfield::kFlags, options.rest)) {
+      found.flagsAttributes |= options.attributes;
+      if (options.rest.empty()) return {ControlFate::Kind::taken, {}};
+      return toSubfield(jam_subfield::kFlags, options.rest);
+    }
+  }
+  if (tag == "INTL" && intlOf(value)) {
+    if (!found.intl) found.intl = intlOf(value);
+    return {ControlFate::Kind::taken, {}};
+  }
+  if ((tag == "FMPT" || tag == "TOPT") && readAddressNumber(value)) {
+    std::optional<unsigned>& point = tag == "FMPT" ? found.fromPoint : found.toPoint;
+    if (!point) point = readAddressNumber(value);
+    return {ControlFate::Kind::taken, {}};
+  }
+  if (tag == "MSGID" && !found.msgIdAddress) found.msgIdAddress = leadingAddressOf(value);
+  if (tag == "REPLY" && !found.replyAddress) found.replyAddress = leadingAddressOf(value);
+  const std::optional<std::uint16_t> own = ownFieldOf(tag);
+  if (own && !value.empty() && fits(*own, value) && takeSingleField(*own, value, message, found)) {
+    return toSubfield(*own, value);
+  }
+  if (fits(jam_subfield::kFtsKludge, kludge.whole())) {
+    return toSubfield(jam_subfield::kFtsKludge, kludge.whole());
+  }
+  return {};
+}
+
+// A plain SEEN-BY line of the block that ends the text goes to its subfield
+// when its value fits there.
+ControlFate plainSeenByFate(const ControlLine& line) {
+  if (line.value().empty() || !fits(jam_subfield::kSeenBy2D, line.value())) return {};
+  return toSubfield(jam_subfield::kSeenBy2D, line.value());
+}
+
+struct Addresses {
+  FtnAddress origin;
+  FtnAddress destination;
+};
+
+// An address whose zone is 0 takes the zone of another address of the
+// message that names the same net and node.
+void fillZone(FtnAddress& address, const ControlFindings& found) {
+  if (address.zone != 0) return;
+  const FtnAddress* others[] = {found.intl ? &found.intl->destination : nullptr,
+                                found.intl ? &found.intl->origin : nullptr,
+                                found.msgIdAddress ? &*found.msgIdAddress : nullptr,
+                                found.originLine ? &*found.originLine : nullptr,
+                                found.replyAddress ? &*found.replyAddress : nullptr};
+  for (const FtnAddress* other : others) {
+    if (other != nullptr && other->zone != 0 && other->sameNetNode(address)) {
+      address.zone = other->zone;
+      return;
+    }
+  }
+}
+
+// The addresses of a message: the header's, with the zones and nets of
+// INTL and the points of FMPT and TOPT. Echomail (every message outside
+// netmail) names its origin itself: the address of its last origin line,
+// else that of its MSGID, where they give one that fits the subfield;
+// Hudson's header holds no point, so a point's message would otherwise
+// carry its boss node's address.
+Addresses addressesOf(const HudsonHeader& header, bool netmail, const ControlFindings& found) {
+  Addresses addresses{{header.origZone, header.origNet, header.origNode, 0, {}},
+                      {header.destZone, header.destNet, header.destNode, 0, {}}};
+  if (found.intl) {
+    addresses.origin = found.intl->origin;
+    addresses.destination = found.intl->destination;
+  }
+  addresses.origin.point = found.fromPoint.value_or(0);
+  addresses.destination.point = found.toPoint.value_or(0);
+  if (!netmail) {
+    for (const std::optional<FtnAddress>* own : {&found.originLine, &found.msgIdAddress}) {
+      if (*own && fits(jam_subfield::kOAddress, ftnAddressText(**own))) {
+        addresses.origin = **own;
+        break;
+      }
+    }
+  }
+  fillZone(addresses.origin, found);
+  fillZone(addresses.destination, found);
+  return addresses;
+}
+
+// The files a file attach's or file request's subject names, one subfield
+// each: its words apart by white space; in a request a word that begins with
+// "!" is the password of the file before it, and stays with it.
+std::vector<JamSubfield> enclosedFiles(std::string_view subject, std::uint16_t loId) {
+  std::vector<JamSubfield> files;
+  std::size_t at = subject.find_first_not_of(kWhiteSpace);
+  while (at != std::string_view::npos) {
+    const std::size_t end = std::min(subject.find_first_of(kWhiteSpace, at), subject.size());
+    const std::string_view word = subject.substr(at, end - at);
+    if (loId == jam_subfield::kEnclosedFileRequest && word.starts_with('!') && !files.empty()) {
+      files.back().data += ' ';
+      files.back().data += word;
+    } else {
+      files.push_back(subfield(loId, word));
+    }
+    at = subject.find_first_not_of(kWhiteSpace, end);
+  }
+  return files;
 }
 
 }  // namespace
@@ -240,11 +354,17 @@ std::uint32_t jamAttributesOf(const HudsonHeader& header, AreaKind kind) {
   if ((header.netAttr & kCrash) != 0) attribute |= jam_attr::kCrash;
   if ((header.netAttr & kFileAttach) != 0) attribute |= jam_attr::kFileAttach;
   if ((header.netAttr & kReceiptRequest) != 0) attribute |= jam_attr::kReceiptRequest;
-  if ((header.netAttr & kFileRequest) != 0) attribute |= jam_attr::kFileRequest;
+  // Descriptions of the format disagree on this bit; outside netmail it can
+  // only be noise.
+  if ((header.netAttr & kFileRequest) != 0 && isNetmail(header, kind)) {
+    attribute |= jam_attr::kFileRequest;
+  }
   // A message still waiting to be exported must stay waiting; a local one
   // that was exported is sent, or a JAM scanner would export it again.
-  const bool waiting = (header.msgAttr & (kUnmovedNetmail | kUnmovedEchomail)) != 0;
-  if (!waiting && ((header.netAttr & kSent) != 0 || local)) attribute |= jam_attr::kSent;
+  if (!isWaiting(header) && ((header.netAttr & kSent) != 0 || local)) attribute |= jam_attr::kSent;
+  // Netmail waiting to be sent that was not written here passes through this
+  // system: a JAM scanner forwards it only when it is marked in transit.
+  if (isWaiting(header) && !local && isNetmail(header, kind)) attribute |= jam_attr::kInTransit;
   switch (kind) {
     case AreaKind::netmail:
       attribute |= jam_attr::kTypeNet;
@@ -281,38 +401,41 @@ MappedMessage mapHudsonMessage(const HudsonHeader& header, std::string_view text
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
     const std::string_view content = contentOf(text, line);
-    bool controlLine = true;
+    ControlFate fate;
     if (isKludge(content)) {
-      if (auto field = kludgeSubfield(ControlLine(content.substr(1)), message, found)) {
-        control.push_back(std::move(*field));
-      }
+      fate = kludgeFate(ControlLine(content.substr(1)), header, message, found);
     } else if (i >= trailing && isPlainSeenBy(content)) {
-      control.push_back(subfield(jam_subfield::kSeenBy2D, ControlLine(content).value()));
-    } else {
-      controlLine = false;
+      fate = plainSeenByFate(ControlLine(content));
     }
+    if (fate.kind == ControlFate::Kind::subfield) control.push_back(std::move(fate.field));
     // A control line leaves the text from its first byte to its line end;
     // the LF bytes before it stay.
-    const std::size_t kept = controlLine ? line.contentStart : line.next;
+    const std::size_t kept = fate.kind == ControlFate::Kind::text ? line.next : line.contentStart;
+    if (fate.kind == ControlFate::Kind::text && content.starts_with(kOriginStart)) {
+      found.originLine = originLineAddress(content);
+    }
     message.text.append(text.substr(line.start, kept - line.start));
   }
   jam.txtLen = static_cast<std::uint32_t>(message.text.size());
+  jam.attribute |= found.flagsAttributes;
 
-  Address origin{header.origZone, header.origNet, header.origNode, 0};
-  Address destination{header.destZone, header.destNet, header.destNode, 0};
-  if (found.intl) {
-    origin = found.intl->origin;
-    destination = found.intl->destination;
-  }
-  origin.point = found.fromPoint.value_or(0);
-  destination.point = found.toPoint.value_or(0);
-  message.subfields.push_back(subfield(jam_subfield::kOAddress, addressText(origin)));
+  const Addresses addresses = addressesOf(header, isNetmail(header, kind), found);
+  message.subfields.push_back(subfield(jam_subfield::kOAddress, ftnAddressText(addresses.origin)));
   if (isNetmail(header, kind)) {
-    message.subfields.push_back(subfield(jam_subfield::kDAddress, addressText(destination)));
+    message.subfields.push_back(
+        subfield(jam_subfield::kDAddress, ftnAddressText(addresses.destination)));
   }
   message.subfields.push_back(subfield(jam_subfield::kSenderName, header.whoFrom));
   message.subfields.push_back(subfield(jam_subfield::kReceiverName, header.whoTo));
   message.subfields.push_back(subfield(jam_subfield::kSubject, header.subject));
+  for (const auto& [bit, loId] :
+       {std::pair{jam_attr::kFileAttach, jam_subfield::kEnclosedFile},
+        std::pair{jam_attr::kFileRequest, jam_subfield::kEnclosedFileRequest}}) {
+    if ((jam.attribute & bit) == 0) continue;
+    for (JamSubfield& file : enclosedFiles(header.subject, loId)) {
+      message.subfields.push_back(std::move(file));
+    }
+  }
   for (JamSubfield& field : control) message.subfields.push_back(std::move(field));
   return message;
 }

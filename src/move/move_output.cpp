@@ -38,8 +38,6 @@ std::vector<std::string> lastReadPieces(const LineReport& report) {
       return {"no last-read pointers,", "as the base held messages before", leftOut};
     case LastReadOutcome::lastReadCutShort:
       return {"no last-read pointers,", "as the base's .JLR ends in a record cut short", leftOut};
-    case LastReadOutcome::boardChanged:
-      return {"no last-read pointers,", "as the board changed since the run that ended", leftOut};
   }
   return {};
 }
@@ -50,21 +48,62 @@ std::vector<std::string> resultPieces(const LineReport& report) {
   const std::string leftOut = leftOutText(report.deleted, report.damaged()) + ";";
   const std::string messages = plural(report.moved, "message", "messages");
   const std::string earlier = plural(report.earlierMessages, "message", "messages");
+  const std::string inTransit =
+      report.inTransit == 0 ? "" : " (" + std::to_string(report.inTransit) + " in transit)";
   switch (report.outcome) {
     case LineOutcome::doneBefore:
       return {"done before (" + messages + "),", "skipped"};
     case LineOutcome::completed:
       return {messages + " moved by a run that ended early;", "the line is now complete"};
     case LineOutcome::wouldMove:
-      return {std::to_string(report.moved) + " would be moved,", leftOut,
+      return {std::to_string(report.moved) + " would be moved" + inTransit + ",", leftOut,
               report.newBase ? "the base would be created" : "the base holds " + earlier};
     case LineOutcome::moved:
-      return {std::to_string(report.moved) + " moved,", leftOut,
+      return {std::to_string(report.moved) + " moved" + inTransit + ",", leftOut,
               report.newBase ? "new base" : "after " + earlier + " of the base"};
     case LineOutcome::failed:
       return {"not moved"};
   }
   return {};
+}
+
+/// The differences a check's result line names; the warnings name them all.
+constexpr std::size_t kDifferencesShown = 3;
+
+std::string differenceText(const MessageDifference& difference) {
+  return "Hudson message " + std::to_string(difference.hudsonNumber) + " (JAM " +
+         std::to_string(difference.jamNumber) + "): " + difference.what;
+}
+
+std::vector<std::string> checkPieces(const LineCheck& check) {
+  switch (check.outcome) {
+    case LineCheck::Outcome::verified:
+      if (check.lastReads > 0) {
+        return {"verified,", plural(check.messages, "message", "messages") + ",",
+                plural(check.lastReads, "last-read record", "last-read records")};
+      }
+      return {"verified,", plural(check.messages, "message", "messages")};
+    case LineCheck::Outcome::notDone:
+      return {check.interrupted ? "begun by a run that ended early, not done" : "not done"};
+    case LineCheck::Outcome::unreadable:
+      return {"not verified:", check.problem};
+    case LineCheck::Outcome::differs:
+      break;
+  }
+  const std::size_t count = check.differences.size() + (check.problem.empty() ? 0 : 1);
+  std::vector<std::string> pieces = {
+      plural(static_cast<std::uint32_t>(count), "difference", "differences") + ":"};
+  if (!check.problem.empty()) pieces.push_back(check.problem + ";");
+  for (std::size_t i = 0; i < check.differences.size() && i < kDifferencesShown; ++i) {
+    pieces.push_back(differenceText(check.differences[i]) + ";");
+  }
+  if (check.differences.size() > kDifferencesShown) {
+    pieces.push_back("and " + std::to_string(check.differences.size() - kDifferencesShown) +
+                     " more");
+  } else {
+    pieces.back().pop_back();
+  }
+  return pieces;
 }
 
 }  // namespace
@@ -130,6 +169,28 @@ void MoveOutput::summary(const MoveTotals& totals, bool dryRun) {
     pieces.push_back(std::to_string(totals.lastReadsLeftOut) + " left out");
   }
   out_.write(pieces);
+}
+
+void MoveOutput::lineCheck(const MoveLine& line, const LineCheck& check) {
+  const std::string board = "board " + std::to_string(line.board);
+  for (const MessageDifference& difference : check.differences) {
+    tell(board + ", " + differenceText(difference));
+  }
+  if (quiet_) return;
+  const BarLabel label = labelOf(line);
+  std::vector<std::string> pieces = wordsOf(label.head);
+  pieces.push_back(label.path + ":");
+  for (std::string& piece : checkPieces(check)) pieces.push_back(std::move(piece));
+  out_.write(pieces);
+}
+
+void MoveOutput::verifySummary(const VerifyTotals& totals) {
+  out_.write(
+      {"Verified:",
+       std::to_string(totals.verified) + " of " + plural(totals.lines, "line", "lines") + ",",
+       plural(totals.messages, "message", "messages") + ",",
+       std::to_string(totals.failed) + " not verified,",
+       std::to_string(totals.notDone) + " not done"});
 }
 
 void MoveOutput::progress(const MoveLine& line, std::uint32_t done, std::uint32_t total) {

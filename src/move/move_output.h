@@ -16,6 +16,7 @@
 
 #include "formats/batch/converter_line.h"
 #include "move/line_move.h"
+#include "move/line_verify.h"
 #include "move/progress_bar.h"
 #include "move/terminal_lines.h"
 #include "text/code_page.h"
@@ -34,6 +35,16 @@ struct MoveTotals {
   bool lastReads = false;
   std::uint32_t lastReadsCarried = 0;
   std::uint32_t lastReadsLeftOut = 0;
+};
+
+/// What the checks of a run's lines came to.
+struct VerifyTotals {
+  std::uint32_t lines = 0;
+  std::uint32_t verified = 0;
+  /// Lines whose base does not hold what was moved, or cannot be checked.
+  std::uint32_t failed = 0;
+  std::uint32_t notDone = 0;
+  std::uint32_t messages = 0;
 };
 
 /// Standard output and standard error, each with the width of the terminal
@@ -59,6 +70,11 @@ class MoveOutput {
   void lineReport(const MoveLine& line, const LineReport& report);
   /// The run's last line, said by a quiet run too.
   void summary(const MoveTotals& totals, bool dryRun);
+  /// What the check of a line found: its result line, with the first few
+  /// differences, and a warning for each difference.
+  void lineCheck(const MoveLine& line, const LineCheck& check);
+  /// The last line of a run that checks, said by a quiet run too.
+  void verifySummary(const VerifyTotals& totals);
   /// A warning or failure on standard error, the program's name before it;
   /// the bar is erased first.
   void tell(const std::string& text);

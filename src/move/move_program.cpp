@@ -29,6 +29,7 @@
 #include "move/hudson_location.h"
 #include "move/last_read_source.h"
 #include "move/line_move.h"
+#include "move/line_verify.h"
 #include "move/move_output.h"
 #include "screen/signals.h"
 #include "text/failure.h"
@@ -58,6 +59,9 @@ constexpr char kUsageText[] =
     "  --no-lastread         carry no last-read pointers; leave every .JLR alone\n"
     "  --dry-run             read and check everything, show what would be moved,\n"
     "                        write nothing\n"
+    "  --verify              check that each JAM base holds the messages its done\n"
+    "                        lines moved, as they were moved, once, and the users'\n"
+    "                        last-read pointers; write nothing\n"
     "  -q, --quiet           say only warnings, errors and the summary\n"
     "  --help                show this text\n"
     "  --version             show the version\n"
@@ -66,13 +70,16 @@ constexpr char kUsageText[] =
     "by hand) records what is done; a line it shows done is skipped. Exit codes:\n"
     "0 done, 1 damaged messages left out, 2 usage, 3 batch file unreadable,\n"
     "4 Hudson base or user files unusable, 5 a JAM base failed, 6 the record failed,\n"
-    "7 last-read pointers left out.\n";
+    "9 last-read pointers left out; with --verify 0 every line done and verified,\n"
+    "7 a done line does not verify, 8 the done lines verify but not every line is\n"
+    "done.\n";
 
 /// The command line, taken apart.
 struct Command {
   bool help = false;
   bool version = false;
   bool dryRun = false;
+  bool verify = false;
   bool quiet = false;
   std::optional<std::string> hudson;
   LastReadRequest lastRead;
@@ -134,6 +141,8 @@ bool readCommand(const std::vector<std::string>& arguments, Command& command, st
       command.version = true;
     } else if (argument == "--dry-run") {
       command.dryRun = true;
+    } else if (argument == "--verify") {
+      command.verify = true;
     } else if (argument == "-q" || argument == "--quiet") {
       command.quiet = true;
     } else if (argument == "--no-lastread") {
@@ -153,6 +162,10 @@ bool readCommand(const std::vector<std::string>& arguments, Command& command, st
       error = "unknown option " + argument;
       return false;
     }
+  }
+  if (command.dryRun && command.verify) {
+    error = "--dry-run and --verify cannot be given together";
+    return false;
   }
   if (command.operands.size() > 2) {
     error = "too many arguments";
@@ -204,6 +217,9 @@ class MoveProgram {
   int endOnFailedLine(const MoveLine& line, const LineReport& report, const std::string& after);
   void warnOfDoubtfulHandLine(const MoveLine& line, const AreaKinds& kinds,
                               const DoneRecord& record, const ShortString& areaFile);
+  /// Checks every line of the work; the exit code.
+  int verify(const Work& work, HudsonBase& hudson, const DoneRecord& record,
+             const UsersLastReads* lastReads, const AreaKinds& kinds);
   /// Adds a GEcho file, when it is there, to the files no JAM base may be.
   void keepApart(const ShortString& dosName, std::vector<NamedFile>& kept);
 
@@ -244,6 +260,34 @@ void MoveProgram::keepApart(const ShortString& dosName, std::vector<NamedFile>& 
   if (!path) return;
   const HostEntryInfo info = run_.host.inspect(*path);
   if (info.regular) kept.push_back({shown(dosName), {info.device, info.inode}});
+}
+
+int MoveProgram::verify(const Work& work, HudsonBase& hudson, const DoneRecord& record,
+                        const UsersLastReads* lastReads, const AreaKinds& kinds) {
+  VerifyContext context{files_, run_.encoding, hudson, record, kinds, lastReads};
+  VerifyTotals totals;
+  totals.lines = static_cast<std::uint32_t>(work.lines.size());
+  for (const MoveLine& line : work.lines) {
+    if (stopAsked()) return endOnSignal("Nothing was written.");
+    const LineCheck check = verifyLine(context, line, work.lines);
+    output_.lineCheck(line, check);
+    switch (check.outcome) {
+      case LineCheck::Outcome::verified:
+        ++totals.verified;
+        totals.messages += check.messages;
+        break;
+      case LineCheck::Outcome::notDone:
+        ++totals.notDone;
+        break;
+      case LineCheck::Outcome::differs:
+      case LineCheck::Outcome::unreadable:
+        ++totals.failed;
+        break;
+    }
+  }
+  output_.verifySummary(totals);
+  if (totals.failed > 0) return move_exit::kNotVerified;
+  return totals.notDone > 0 ? move_exit::kNotAllDone : move_exit::kDone;
 }
 
 // A line given by hand that looks like a mistake is moved, and said: GEcho
@@ -361,11 +405,14 @@ int MoveProgram::run() {
     output_.tell(lastReads.refusal + "; no last-read pointers are carried");
   }
   DoneRecord record(run_.host, run_.encoding, work.recordDirectory);
-  if (!record.load(!command_.dryRun, error)) {
+  if (!record.load(!command_.dryRun && !command_.verify, error)) {
     return fail(move_exit::kRecordFailed, error + "\nNothing was moved.");
   }
 
-  output_.say(std::string(kProgramName) + (command_.dryRun ? ": dry run, nothing is written" : ""));
+  output_.say(std::string(kProgramName) +
+              (command_.dryRun   ? ": dry run, nothing is written"
+               : command_.verify ? ": checking what the done lines moved, nothing is written"
+                                 : ""));
   output_.say("Hudson base: " + location.hostDirectory + " (" + location.origin + ")");
   output_.say("Area types: " +
               (kindsRead == AreaKinds::Read::read
@@ -373,6 +420,9 @@ int MoveProgram::run() {
                    : std::string("by each message's netmail attribute (no AREAFILE.GE)")));
   output_.say("Last-read pointers: " + lastReads.description);
   output_.say("Record of what is done: " + record.hostPath());
+  if (command_.verify) {
+    return verify(work, *hudson, record, lastReads.read ? &*lastReads.read : nullptr, kinds);
+  }
   if (!work.batch) {
     warnOfDoubtfulHandLine(
         work.lines.front(), kinds, record,

@@ -43,11 +43,17 @@ inline constexpr int kJamBaseFailed = 5;
 /// The record of what is done cannot be read or written, is no regular file
 /// of the user's own with one name, or another run holds it.
 inline constexpr int kRecordFailed = 6;
+/// With --verify: a line the record shows done does not verify (its base
+/// does not hold what was moved, or cannot be read as it must).
+inline constexpr int kNotVerified = 7;
+/// With --verify: every line the record shows done verifies, but some lines
+/// are not done.
+inline constexpr int kNotAllDone = 8;
 /// Every line is done and no message was left out, but users' last-read
 /// pointers were: the user file's layout could not be told, a named user
 /// file had no LASTREAD.BBS beside the Hudson base, or a base held messages
 /// before its line (or its .JLR ends in a record cut short).
-inline constexpr int kLastReadsLeftOut = 7;
+inline constexpr int kLastReadsLeftOut = 9;
 }  // namespace move_exit
 
 /// What one run of the program is given by its host.

@@ -5,6 +5,15 @@
 
 namespace tolvex {
 
+std::vector<HudsonLinks> hudsonLinksOf(const std::vector<HudsonMessageEntry>& moved) {
+  std::vector<HudsonLinks> links;
+  links.reserve(moved.size());
+  for (const HudsonMessageEntry& message : moved) {
+    links.push_back({message.number, message.header.prevReply, message.header.nextReply});
+  }
+  return links;
+}
+
 std::vector<JamReplyLinks> jamReplyLinks(const std::vector<HudsonLinks>& moved,
                                          std::uint32_t firstNumber) {
   // The position of each Hudson number; a number that occurs twice names its first.

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "formats/hudson/hudson_reader.h"
+
 namespace tolvex {
 
 /// A moved message's Hudson number and links, in the order of the move.
@@ -28,6 +30,9 @@ struct JamReplyLinks {
   std::uint32_t reply1st = 0;
   std::uint32_t replyNext = 0;
 };
+
+/// The numbers and links of messages a line moves, in its order.
+std::vector<HudsonLinks> hudsonLinksOf(const std::vector<HudsonMessageEntry>& moved);
 
 /// The JAM links of messages moved in one line, the first numbered
 /// `firstNumber` and the rest on from it.

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screen/colours.h"
 #include "screen/key_code.h"
 #include "screen/screen_buffer.h"
 #include "text/short_string.h"
@@ -41,8 +42,8 @@ class Console {
   Console(Failures& failures, Terminal& terminal, TextOutput& standardOutput);
 
   // Program-wide console state; callers may assign the colours directly.
-  unsigned char currentColour = 0x07;
-  unsigned char enhancedColour = 0x70;
+  unsigned char currentColour = colourOf(ColourRole::plain);
+  unsigned char enhancedColour = colourOf(ColourRole::highlight);
   KeyCode lastKey = 0;
 
   // Output mode.

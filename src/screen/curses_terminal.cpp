@@ -13,6 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -188,7 +189,7 @@ CursesTerminal::CursesTerminal(const Environment& environment, const HostEncodin
     : environment_(environment),
       encoding_(encoding),
       failures_(failures),
-      keys_([this] { return nextInput(); }) {}
+      keys_([this](std::chrono::milliseconds patience) { return nextInput(patience); }) {}
 
 CursesTerminal::~CursesTerminal() {
   stop();
@@ -249,6 +250,7 @@ void CursesTerminal::dropTypedKeys() {
   } else if (tty_ >= 0) {
     tcflush(tty_, TCIFLUSH);
   }
+  characters_.reset();
   keys_.reset();
 }
 
@@ -623,11 +625,29 @@ short CursesTerminal::colourPair(short foreground, short background) {
   return static_cast<short>(next);
 }
 
-std::optional<TerminalInput> CursesTerminal::nextInput() {
-  wint_t value = 0;
-  const int result = wget_wch(stdscr, &value);
-  if (result == ERR) return std::nullopt;
-  return TerminalInput{static_cast<int>(value), result == KEY_CODE_YES};
+std::optional<TerminalInput> CursesTerminal::nextInput(std::chrono::milliseconds patience) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + patience;
+  for (;;) {
+    // A wait that a signal cut short goes on to its end. The rest of a
+    // character comes with its first byte, or is the next call's.
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::max(deadline - Clock::now(), Clock::duration::zero()));
+    wtimeout(stdscr, static_cast<int>(left.count()));
+    // Bytes, not curses' own characters: curses takes a byte that begins no
+    // character together with the bytes after it, Esc and Enter included.
+    const int value = wgetch(stdscr);
+    wtimeout(stdscr, 0);
+    if (value == ERR) {
+      if (Clock::now() < deadline) continue;
+      return std::nullopt;
+    }
+    if (value >= KEY_MIN) return TerminalInput{value, true};
+    if (const std::optional<char32_t> character =
+            characters_.add(static_cast<unsigned char>(value))) {
+      return TerminalInput{static_cast<int>(*character), false};
+    }
+  }
 }
 
 void CursesTerminal::waitForInput() {

@@ -15,6 +15,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -28,6 +29,7 @@
 #include "screen/signals.h"
 #include "screen/terminal.h"
 #include "screen/terminfo.h"
+#include "screen/typed_characters.h"
 #include "text/code_page.h"
 #include "text/failure.h"
 
@@ -91,8 +93,8 @@ class CursesTerminal : public Terminal {
   void resetShapeIfChanged();
   int terminalRowOf(int modelRow) const;
   short colourPair(short foreground, short background);
-  /// The next value curses has for the decoder, without waiting.
-  std::optional<TerminalInput> nextInput();
+  /// The next value for the decoder, waiting at most the given time for it.
+  std::optional<TerminalInput> nextInput(std::chrono::milliseconds patience);
   void waitForInput();
   /// Leaves full-screen output: curses' own modes, the cursor, the screen.
   void leaveFullScreen();
@@ -105,6 +107,7 @@ class CursesTerminal : public Terminal {
   Failures& failures_;
   SignalWatch signals_;
   FaultRescue rescue_;
+  CharacterDecoder characters_;
   KeyDecoder keys_;
 
   int tty_ = -1;

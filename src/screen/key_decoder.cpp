@@ -1,4 +1,4 @@
-// KeyDecoder on the values ncursesw delivers.
+// KeyDecoder on the values curses delivers.
 #include "screen/key_decoder.h"
 
 #include <string>
@@ -26,6 +26,7 @@ constexpr KeyCode kShiftTab = 0x800F;
 constexpr KeyCode kCtrlSpace = 0x8003;
 
 constexpr int kEscape = 0x1B;
+constexpr std::chrono::milliseconds kNoWait{0};
 // The marks a terminal in bracketed paste mode puts around pasted text.
 constexpr std::string_view kPasteStart = "[200~";
 constexpr std::string_view kPasteEnd = "[201~";
@@ -100,20 +101,26 @@ bool continuesSequence(const TerminalInput& input) {
 KeyDecoder::KeyDecoder(Source source) : source_(std::move(source)) {}
 
 std::optional<KeyPress> KeyDecoder::next() {
-  while (const std::optional<TerminalInput> input = take()) {
+  for (;;) {
+    const std::optional<TerminalInput> input = take(pasteEnding_ ? kPasteTail : kNoWait);
+    if (!input) {
+      // A pause after an end mark: that mark was the terminal's.
+      if (std::exchange(pasteEnding_, false)) pasting_ = false;
+      return std::nullopt;
+    }
     if (const std::optional<KeyCode> code = keyOf(*input)) return KeyPress{*code, pasting_};
   }
-  return std::nullopt;
 }
 
 void KeyDecoder::reset() {
   pending_.reset();
   pasting_ = false;
+  pasteEnding_ = false;
 }
 
-std::optional<TerminalInput> KeyDecoder::take() {
+std::optional<TerminalInput> KeyDecoder::take(std::chrono::milliseconds patience) {
   if (pending_) return std::exchange(pending_, std::nullopt);
-  return source_();
+  return source_(patience);
 }
 
 std::optional<KeyCode> KeyDecoder::keyOf(const TerminalInput& input) {
@@ -147,11 +154,11 @@ std::optional<KeyCode> KeyDecoder::keyOf(const TerminalInput& input) {
 std::optional<KeyCode> KeyDecoder::keyAfterEscape() {
   // What follows Esc at once came with it: Alt with a letter, or the rest of
   // a key sequence that the terminal type's entry does not name.
-  const std::optional<TerminalInput> next = take();
+  const std::optional<TerminalInput> next = take(kNoWait);
   if (next && !next->keyCode && (next->value == '[' || next->value == 'O')) {
     std::string sequence(1, static_cast<char>(next->value));
     while (!escapeSequenceComplete(sequence)) {
-      const std::optional<TerminalInput> more = take();
+      const std::optional<TerminalInput> more = take(kNoWait);
       if (!more) break;
       if (!continuesSequence(*more)) {
         pending_ = more;
@@ -160,8 +167,13 @@ std::optional<KeyCode> KeyDecoder::keyAfterEscape() {
       sequence += static_cast<char>(more->value);
     }
     if (sequence == "O") return key::altLetter('O');
-    if (sequence == kPasteStart || sequence == kPasteEnd) {
-      pasting_ = sequence == kPasteStart;
+    if (sequence == kPasteStart) {
+      pasting_ = true;
+      pasteEnding_ = false;
+      return std::nullopt;
+    }
+    if (sequence == kPasteEnd) {
+      pasteEnding_ = pasting_;
       return std::nullopt;
     }
     return keyOfEscapeSequence(sequence);

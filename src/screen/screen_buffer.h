@@ -9,11 +9,13 @@
 #include <array>
 #include <string>
 
+#include "screen/colours.h"
+
 namespace tolvex {
 
 struct Cell {
   unsigned char character = ' ';
-  unsigned char attribute = 0x07;
+  unsigned char attribute = colourOf(ColourRole::plain);
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

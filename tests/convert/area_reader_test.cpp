@@ -249,7 +249,7 @@ TEST(AreaReader, ArbitraryBytesEndTheReadingEveryTime) {
     // Headers with record sizes around the limit and small connection counts,
     // so that whole files and damaged ones both occur, then random records.
     std::string bytes(6, '\0');
-    const unsigned recordSize = 240 + random() % 40;
+    const unsigned recordSize = 240 + static_cast<unsigned>(random() % 40);
     const unsigned connections = random() % 4;
     bytes[2] = static_cast<char>(recordSize & 0xFF);
     bytes[3] = static_cast<char>(recordSize >> 8);

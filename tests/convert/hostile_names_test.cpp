@@ -70,8 +70,13 @@ const char* kindName(Kind kind) {
   return "?";
 }
 
-/// Puts an entry of a kind at a path of the world; false when the test
-/// cannot make it here (a device and another user's file need root).
+/// Whether an entry of the kind can be made only by root: a device, and a
+/// file given to another user.
+bool needsRoot(Kind kind) {
+  return kind == Kind::device || kind == Kind::otherUsersFile;
+}
+
+/// Puts an entry of a kind at a path of the world; false when that fails.
 bool makeEntry(const ConversionWorld& conversion, const std::string& relative, Kind kind) {
   const TempDir& root = conversion.world.root;
   const std::string path = root.at(relative);
@@ -92,7 +97,7 @@ bool makeEntry(const ConversionWorld& conversion, const std::string& relative, K
       return ::mknod(path.c_str(), S_IFCHR | 0644, makedev(1, 3)) == 0;
     case Kind::otherUsersFile:
       root.writeFile(relative, kEarlierBatch);
-      return ::geteuid() == 0 && ::chmod(path.c_str(), 0666) == 0 &&
+      return ::chmod(path.c_str(), 0666) == 0 &&
              ::lchown(path.c_str(), kUnprivilegedUser, kUnprivilegedUser) == 0;
     case Kind::linkToBackup:
       return ::rename(root.at(kAreaFile).c_str(), root.at("GECHO/AREAFILE.BAK").c_str()) == 0 &&
@@ -204,11 +209,7 @@ void runRow(const Row& row, bool unprivileged) {
   if ((row.name == "AREAFILE.GE" || row.name == "SETUP.GE") && row.kind != Kind::linkToBackup) {
     ::unlink(conversion.world.root.at(entry).c_str());
   }
-  if (!makeEntry(conversion, entry, row.kind)) {
-    ASSERT_TRUE(row.kind == Kind::device || row.kind == Kind::otherUsersFile)
-        << what << ": the entry cannot be made";
-    return;  // these need root
-  }
+  ASSERT_TRUE(makeEntry(conversion, entry, row.kind)) << what << ": the entry cannot be made";
   if (unprivileged) {
     ASSERT_TRUE(giveToUnprivilegedUser(conversion)) << what;
     if (row.kind == Kind::otherUsersFile) {
@@ -250,9 +251,23 @@ void runRow(const Row& row, bool unprivileged) {
 
 TEST(HostileNames, EachNameOfEachKindConvertsWholeOrChangesNothing) {
   for (const Row& row : rows()) {
-    runRow(row, false);
-    if (::geteuid() == 0 && unprivilegedRunsPossible()) runRow(row, true);
+    if (!needsRoot(row.kind)) runRow(row, false);
   }
+}
+
+TEST(HostileNames, EachNameAsADeviceOrAnotherUsersFileConvertsWholeOrChangesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device or another user's file needs root";
+  for (const Row& row : rows()) {
+    if (needsRoot(row.kind)) runRow(row, false);
+  }
+}
+
+// Root passes over the file modes that stop user 65534; run by any other
+// user, the tests above are these runs.
+TEST(HostileNames, EachNameOfEachKindConvertsWholeOrChangesNothingForUser65534) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run tolvex as user 65534";
+  if (!unprivilegedRunsPossible()) GTEST_SKIP() << "setpriv cannot be run here";
+  for (const Row& row : rows()) runRow(row, true);
 }
 
 }  // namespace

@@ -72,6 +72,13 @@ TEST(LastReadCarry, EachUsersPointerBecomesTheLastMovedMessageAtOrBelowIt) {
       }
       EXPECT_EQ(carried.records, expected);
       EXPECT_EQ(carried.counts, (LastReadCounts{8, 2, 6}));
+      // Each carried user with their pointer and the record it makes.
+      std::vector<JamLastReadRecord> ofUsers;
+      for (const CarriedUser& user : carried.users) {
+        EXPECT_EQ(user.pointer, rows[user.user].pointer) << user.user;
+        ofUsers.push_back(user.record);
+      }
+      EXPECT_EQ(ofUsers, expected);
     }
   }
 }
@@ -128,6 +135,9 @@ TEST(LastReadCarry, AnExistingJlrKeepsItsRecordsAndTheUsersOwnAreRaised) {
     const CarriedLastReads carried = carryLastReads(users, pointers, kMoved, existing, c.key);
     EXPECT_EQ(carried.records, c.expected);
     EXPECT_EQ(carried.counts, (LastReadCounts{4, 0, 0}));
+    // What Joe's pointer makes, whether or not his record was higher.
+    ASSERT_EQ(carried.users.size(), 4u);
+    EXPECT_EQ(carried.users[1].record.lastReadMsg, 2u);
   }
 }
 

@@ -206,14 +206,32 @@ TEST(MoveHostileFiles, AJamBaseFileThatIsAFileTheRunReadsIsRefused) {
 // The record is written only into a regular file of the user's own with no
 // other name: a link to a file elsewhere, a second name of one, or another
 // user's file is refused before anything is moved, and left as it is.
-TEST(MoveHostileFiles, TheRecordIsNeverWrittenThroughALinkOrIntoAnotherUsersFile) {
-  const std::string notes = "; the sysop's notes\r\n";
-  struct Case {
-    const char* what;
-    std::function<bool(MoveWorld&)> make;  // false: cannot be made here
-    const char* told;
-  };
-  const Case cases[] = {
+struct RecordCase {
+  const char* what;
+  std::function<bool(MoveWorld&)> make;
+  const char* told;
+};
+
+constexpr char kSysopNotes[] = "; the sysop's notes\r\n";
+
+void expectRecordRefused(const RecordCase& c) {
+  MoveWorld world;
+  world.writeHudson(standardHudsonBase());
+  world.writeBatch(kBatch);
+  world.makeDirectory("OUTSIDE");
+  world.writeFile("OUTSIDE/NOTES.TXT", kSysopNotes);
+  ASSERT_TRUE(c.make(world)) << c.what << ": the record cannot be made so";
+  const TreeSnapshot before = snapshotTree(world.rootPath());
+  const MoveResult result = world.run();
+  EXPECT_EQ(result.exitCode, move_exit::kRecordFailed) << c.what << ": " << result.err;
+  EXPECT_TRUE(contains(result.err, c.told)) << c.what << ": " << result.err;
+  EXPECT_TRUE(contains(result.err, "Nothing was moved.")) << c.what << ": " << result.err;
+  EXPECT_EQ(changedEntries(before, snapshotTree(world.rootPath())), std::vector<std::string>{})
+      << c.what;
+}
+
+TEST(MoveHostileFiles, TheRecordIsNeverWrittenThroughALink) {
+  const RecordCase cases[] = {
       {"a symbolic link to a file elsewhere",
        [](MoveWorld& world) {
          return ::symlink(world.at("OUTSIDE/NOTES.TXT").c_str(),
@@ -226,29 +244,18 @@ TEST(MoveHostileFiles, TheRecordIsNeverWrittenThroughALinkOrIntoAnotherUsersFile
                        world.at("WORK/TOLVMOVE.LOG").c_str()) == 0;
        },
        "has another name"},
-      {"another user's file",
-       [&](MoveWorld& world) {
-         world.writeFile("WORK/TOLVMOVE.LOG", notes);
-         return ::geteuid() == 0 &&
-                ::chown(world.at("WORK/TOLVMOVE.LOG").c_str(), 65534, 65534) == 0;
-       },
-       "belongs to another user"},
   };
-  for (const Case& c : cases) {
-    MoveWorld world;
-    world.writeHudson(standardHudsonBase());
-    world.writeBatch(kBatch);
-    world.makeDirectory("OUTSIDE");
-    world.writeFile("OUTSIDE/NOTES.TXT", notes);
-    if (!c.make(world)) continue;
-    const TreeSnapshot before = snapshotTree(world.rootPath());
-    const MoveResult result = world.run();
-    EXPECT_EQ(result.exitCode, move_exit::kRecordFailed) << c.what << ": " << result.err;
-    EXPECT_TRUE(contains(result.err, c.told)) << c.what << ": " << result.err;
-    EXPECT_TRUE(contains(result.err, "Nothing was moved.")) << c.what << ": " << result.err;
-    EXPECT_EQ(changedEntries(before, snapshotTree(world.rootPath())), std::vector<std::string>{})
-        << c.what;
-  }
+  for (const RecordCase& c : cases) expectRecordRefused(c);
+}
+
+TEST(MoveHostileFiles, TheRecordIsNeverWrittenIntoAnotherUsersFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the record to another user needs root";
+  expectRecordRefused({"another user's file",
+                       [](MoveWorld& world) {
+                         world.writeFile("WORK/TOLVMOVE.LOG", kSysopNotes);
+                         return ::chown(world.at("WORK/TOLVMOVE.LOG").c_str(), 65534, 65534) == 0;
+                       },
+                       "belongs to another user"});
 }
 
 // A second run on a batch while the first is moving it: the first holds the
@@ -308,8 +315,9 @@ TEST(MoveHostileFiles, AFileSizeLimitDuringAMoveLeavesTheLineForTheNextRun) {
   ASSERT_TRUE(run.end.exited) << "ended by signal " << run.end.signal;
   EXPECT_EQ(run.end.exitCode, move_exit::kJamBaseFailed) << run.err;
   EXPECT_TRUE(contains(run.err, "Board 10 is as it was before")) << run.err;
-  EXPECT_FALSE(world.exists("JAM/FIDOSYS.JHR"));
-  EXPECT_FALSE(world.exists("JAM/FIDOSYS.JDT"));
+  // The base it made stays, put back empty.
+  EXPECT_EQ(messagesIn(world, "C:\\JAM\\FIDOSYS"), 0u);
+  EXPECT_EQ(world.readFile("JAM/FIDOSYS.JDT"), "");
 
   const RealEnd again = runToEnd(realMove(world));
   EXPECT_EQ(again.end.exitCode, 0) << again.err;
@@ -364,7 +372,8 @@ TEST(MoveHostileFiles, ASignalWhileABoardIsMovedOnATerminalLeavesTheLineForTheNe
     const std::string record = world.readFile("WORK/TOLVMOVE.LOG");
     EXPECT_TRUE(contains(record, "BEGUN 5 ")) << c.what << ": " << record;
     EXPECT_FALSE(contains(record, "DONE 5 ")) << c.what << ": " << record;
-    EXPECT_TRUE(world.filesIn("JAM").empty()) << c.what;
+    EXPECT_EQ(messagesIn(world, "C:\\JAM\\BIG"), 0u) << c.what;
+    EXPECT_EQ(world.readFile("JAM/BIG.JDT"), "") << c.what;
 
     const MoveResult again = world.run();
     EXPECT_EQ(again.exitCode, 0) << c.what << ": " << again.err;

@@ -382,6 +382,61 @@ TEST(MoveLastReads, TurnedOffEveryJlrIsLeftAlone) {
   }
 }
 
+// --verify checks the records the move carried: each there, at least where
+// the pointer put it (a BBS moves it on as its user reads).
+TEST(MoveLastReads, VerifyFindsEachCarriedRecordAtLeastWhereThePointerPutIt) {
+  const std::uint32_t hans = jamCrc("Hans M\x81ller");
+  const std::uint32_t sysop = jamCrc("Sysop");
+  struct Case {
+    const char* what;
+    std::vector<JamLastReadRecord> records;  // FIDOSYS.JLR afterwards
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"as moved",
+       kEchoRecords,
+       {},
+       move_exit::kDone,
+       "FIDOSYS: verified, 7 messages, 3 last-read records\n"},
+      {"read on since, and a record of another user",
+       {byCrc("Ruth Imbach", 7), kEchoRecords[1], byCrc("Somebody", 3), {sysop, sysop, 2, 6}},
+       {},
+       move_exit::kDone,
+       "FIDOSYS: verified, 7 messages, 3 last-read records\n"},
+      {"one missing",
+       {kEchoRecords[0], kEchoRecords[2]},
+       {},
+       move_exit::kNotVerified,
+       "tolvex-move: board 10, Hudson message 300 (JAM 7): Hans M\xC3\xBCller's last-read record "
+       "is missing\n"},
+      {"one set back",
+       {kEchoRecords[0], {hans, hans, 7, 3}, kEchoRecords[2]},
+       {},
+       move_exit::kNotVerified,
+       "Hudson message 300 (JAM 7): Hans M\xC3\xBCller's last-read record points at 3\n"},
+      {"not asked for", {}, {"--no-lastread"}, move_exit::kDone, "FIDOSYS: verified, 7 messages\n"},
+  };
+  for (const Case& c : cases) {
+    MoveWorld world(true);
+    standardWorld(world);
+    ASSERT_EQ(world.run().exitCode, move_exit::kDone);
+    std::string jlr;
+    for (const JamLastReadRecord& record : c.records) appendLastReadRecord(jlr, record);
+    world.writeFile("JAM/FIDOSYS.JLR", jlr);
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("--verify");
+    const MoveResult result = world.run(arguments);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.out << result.err;
+    EXPECT_TRUE(contains(result.out + result.err, c.told))
+        << c.what << ": " << result.out << result.err;
+    EXPECT_TRUE(contains(result.out, "NETMAIL: verified, 2 messages, 2 last-read records") ||
+                !c.arguments.empty())
+        << c.what << ": " << result.out;
+  }
+}
+
 // A line that is done is skipped whole: its pointers are not carried again,
 // even when the .JLR has lost them since.
 TEST(MoveLastReads, ALineDoneBeforeIsSkippedWithItsPointers) {
@@ -397,8 +452,9 @@ TEST(MoveLastReads, ALineDoneBeforeIsSkippedWithItsPointers) {
 
 // A run that ended after FIDOSYS's messages were shown, before their
 // pointers: the next run completes the line. When the board has lost a
-// message since, the Hudson numbers the messages were moved from are not
-// known any more, and the pointers are left out.
+// message since, the next run cannot tell the shown messages for the
+// line's own: it keeps them and moves the line afresh after them, and the
+// base, holding messages then, gets no pointers.
 TEST(MoveLastReads, ALineShownByARunThatEndedGetsItsPointersFromTheNextRun) {
   constexpr int kAbrupt = 77;
   int jlrWrite = 0;
@@ -437,15 +493,17 @@ TEST(MoveLastReads, ALineShownByARunThatEndedGetsItsPointersFromTheNextRun) {
     const MoveResult again = world.run();
     EXPECT_EQ(again.exitCode, boardChanged ? move_exit::kLastReadsLeftOut : move_exit::kDone)
         << again.err;
-    EXPECT_TRUE(contains(again.out, "moved by a run that ended early; the line is now complete;"))
-        << again.out;
     if (boardChanged) {
       EXPECT_TRUE(contains(again.out,
-                           "; no last-read pointers, as the board changed since the run that "
-                           "ended (3 users' left out)\n"))
+                           "; after 7 messages of the base; no last-read pointers, as the base "
+                           "held messages before (3 users' left out)\n"))
           << again.out;
       EXPECT_TRUE(lastReadsOf(world, "C:\\JAM\\FIDOSYS").empty());
     } else {
+      EXPECT_TRUE(contains(again.out,
+                           "moved by a run that ended early; the line is now complete; last-read "
+                           "pointers: 3 carried (1 past the board's last message), 4 skipped\n"))
+          << again.out;
       EXPECT_EQ(lastReadsOf(world, "C:\\JAM\\FIDOSYS"), kEchoRecords);
     }
     EXPECT_EQ(lastReadsOf(world, "C:\\JAM\\NETMAIL"), kNetmailRecords);

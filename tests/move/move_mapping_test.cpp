@@ -4,6 +4,8 @@
 // subfield, the attributes, the CRCs and the text it must have.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "formats/jam/jam_crc.h"
 #include "move/move_world.h"
 
@@ -22,12 +24,13 @@ using Fields = std::vector<JamSubfield>;
 
 /// The subfields every message begins with: the addresses (the destination
 /// for netmail only), the names and the subject of the messages below.
-Fields head(const std::string& origin, const std::string& destination = "") {
+Fields head(const std::string& origin, const std::string& destination = "",
+            const std::string& subject = "Hello") {
   Fields fields = {field(jam_subfield::kOAddress, origin)};
   if (!destination.empty()) fields.push_back(field(jam_subfield::kDAddress, destination));
   fields.push_back(field(jam_subfield::kSenderName, "Ruth Imbach"));
   fields.push_back(field(jam_subfield::kReceiverName, "All"));
-  fields.push_back(field(jam_subfield::kSubject, "Hello"));
+  fields.push_back(field(jam_subfield::kSubject, subject));
   return fields;
 }
 
@@ -36,10 +39,23 @@ Fields operator+(Fields first, const Fields& more) {
   return first;
 }
 
-HudsonMessage echomail(std::string text) {
+HudsonMessage echomail(std::string text, std::uint8_t netAttr = 0) {
   HudsonMessage message;
   message.board = kEchomailBoard;
+  message.netAttr = netAttr;
   message.text = std::move(text);
+  return message;
+}
+
+/// A message whose header gives no zones.
+HudsonMessage zoneless(HudsonMessage message) {
+  message.origZone = 0;
+  message.destZone = 0;
+  return message;
+}
+
+HudsonMessage withSubject(HudsonMessage message, std::string subject) {
+  message.subject = std::move(subject);
   return message;
 }
 
@@ -65,12 +81,20 @@ struct Row {
 constexpr std::uint32_t kEcho = jam_attr::kTypeEcho;
 constexpr std::uint32_t kNet = jam_attr::kTypeNet;
 
+/// n bytes of a letter.
+std::string bytes(std::size_t n, char letter = 'x') {
+  return std::string(n, letter);
+}
+
 std::vector<Row> rows() {
   using namespace jam_subfield;
+  const std::string id100 = "2:301/712 " + bytes(90);
+  const std::string id101 = id100 + "y";
+  const std::string kludge256 = "X-LONG: " + bytes(248);
   return {
       {"MSGID and REPLY without the blanks and tabs around them, their CRCs those values'",
        echomail("\x01MSGID: 2:5020/300 00000003 \r\x01REPLY:\t2:5020/300 00000001\t \rBody\r"),
-       head("2:301/712") +
+       head("2:5020/300") +
            Fields{field(kMsgId, "2:5020/300 00000003"), field(kReplyId, "2:5020/300 00000001")},
        "Body\r", kEcho, jamCrc("2:5020/300 00000003"), jamCrc("2:5020/300 00000001")},
       {"PID, TZUTC, FLAGS and other kludges without the white space around them",
@@ -96,6 +120,119 @@ std::vector<Row> rows() {
        netmail("\x01MSGID: 2:301/712 0c0ffee0  \rBody\r", hudson_msg_attr::kReceived),
        head("2:301/712", "2:301/1") + Fields{field(kMsgId, "2:301/712 0c0ffee0")}, "Body\r",
        kNet | jam_attr::kRead, jamCrc("2:301/712 0c0ffee0")},
+      {"INTL, FMPT and TOPT read with the white space around them, kept nowhere else",
+       netmail("\x01INTL  1:234/5\t2:301/712 \r\x01"
+               "FMPT 3 \r\x01TOPT\t1\rBody\r"),
+       head("2:301/712.3", "1:234/5.1"), "Body\r", kNet},
+      {"an INTL, FMPT or TOPT that cannot be read stays a kludge; a second readable one is "
+       "dropped",
+       netmail("\x01INTL 1:234/5\r\x01"
+               "FMPT x3\r\x01"
+               "FMPT 4\r\x01TOPT 2\r\x01TOPT 5\rBody\r"),
+       head("2:301/712.4", "2:301/1.2") +
+           Fields{field(kFtsKludge, "INTL 1:234/5"), field(kFtsKludge, "FMPT x3")},
+       "Body\r", kNet},
+      {"MSGID and PID at their limits are theirs; one longer is kept as a kludge, its CRC "
+       "none, and the next that fits takes the field",
+       echomail("\x01MSGID: " + id101 + "\r\x01MSGID: " + id100 + "\r\x01PID: " + bytes(41) +
+                "\r\x01PID: " + bytes(40) + "\rBody\r"),
+       head("2:301/712") + Fields{field(kFtsKludge, "MSGID: " + id101), field(kMsgId, id100),
+                                  field(kFtsKludge, "PID: " + bytes(41)), field(kPid, bytes(40))},
+       "Body\r", kEcho, jamCrc(id100)},
+      {"a kludge too long for any subfield stays in the text as it stands; one of 255 bytes is "
+       "a kludge field",
+       echomail("Body\r\x01" + kludge256 + " \r\x01REPLY: " + bytes(300) + "\r\x01" +
+                kludge256.substr(1) + "\r"),
+       head("2:301/712") + Fields{field(kFtsKludge, kludge256.substr(1))},
+       "Body\r\x01" + kludge256 + " \r\x01REPLY: " + bytes(300) + "\r", kEcho},
+      {"SEEN-BY, PATH and Via within 255 bytes are theirs; longer ones stay in the text",
+       echomail("Body\r\x01Via " + bytes(255) + "\rSEEN-BY: " + bytes(255, '1') +
+                "\rSEEN-BY: " + bytes(256, '2') + "\r\x01PATH: " + bytes(256, '3') + "\r"),
+       head("2:301/712") + Fields{field(kTrace, bytes(255)), field(kSeenBy2D, bytes(255, '1'))},
+       "Body\rSEEN-BY: " + bytes(256, '2') + "\r\x01PATH: " + bytes(256, '3') + "\r", kEcho},
+      {"echomail from a point: the address of its last origin line",
+       echomail("\x01MSGID: 2:301/712 1\rBody\r * Origin: quoted (1:1/1)\r---\r * Origin: "
+                "Home point (2:301/712.3) \r"),
+       head("2:301/712.3") + Fields{field(kMsgId, "2:301/712 1")},
+       "Body\r * Origin: quoted (1:1/1)\r---\r * Origin: Home point (2:301/712.3) \r", kEcho,
+       jamCrc("2:301/712 1")},
+      {"an origin line's domain is kept",
+       echomail("Body\r * Origin: Far away (2:5020/300.1@fidonet)\r"), head("2:5020/300.1@fidonet"),
+       "Body\r * Origin: Far away (2:5020/300.1@fidonet)\r", kEcho},
+      {"echomail whose origin line ends with no address: its MSGID's",
+       echomail("\x01MSGID: 2:5020/300.7 1234abcd\rBody\r * Origin: Bern (Switzerland)\r"),
+       head("2:5020/300.7") + Fields{field(kMsgId, "2:5020/300.7 1234abcd")},
+       "Body\r * Origin: Bern (Switzerland)\r", kEcho, jamCrc("2:5020/300.7 1234abcd")},
+      {"echomail that names no address of its own: the header's",
+       echomail("\x01MSGID: <1@example.org> 1234abcd\rBody\r"),
+       head("2:301/712") + Fields{field(kMsgId, "<1@example.org> 1234abcd")}, "Body\r", kEcho,
+       jamCrc("<1@example.org> 1234abcd")},
+      {"netmail keeps the header's address, whatever its origin line says",
+       netmail("\x01MSGID: 2:5020/300 1\rBody\r * Origin: Elsewhere (2:5020/300)\r"),
+       head("2:301/712", "2:301/1") + Fields{field(kMsgId, "2:5020/300 1")},
+       "Body\r * Origin: Elsewhere (2:5020/300)\r", kNet, jamCrc("2:5020/300 1")},
+      {"a header zone of 0 takes the zone of an address of the same net and node",
+       zoneless(netmail("\x01MSGID: 2:301/712 1\r\x01REPLY: 3:301/1 2\rBody\r")),
+       head("2:301/712", "3:301/1") +
+           Fields{field(kMsgId, "2:301/712 1"), field(kReplyId, "3:301/1 2")},
+       "Body\r", kNet, jamCrc("2:301/712 1"), jamCrc("3:301/1 2")},
+      {"a header zone of 0 that no address of the message tells stays 0",
+       zoneless(netmail("\x01MSGID: 2:301/999 1\rBody\r")),
+       head("0:301/712", "0:301/1") + Fields{field(kMsgId, "2:301/999 1")}, "Body\r", kNet,
+       jamCrc("2:301/999 1")},
+      {"FLAGS options that JAM has a bit for set it and leave the kludge",
+       netmail("\x01"
+               "FLAGS DIR IMM CFM KFS TFS LOK A/S HLD CRA RRQ ZON FPU\rBody\r"),
+       head("2:301/712", "2:301/1"), "Body\r",
+       kNet | jam_attr::kDirect | jam_attr::kImmediate | jam_attr::kConfirmRequest |
+           jam_attr::kKillFile | jam_attr::kTruncateFile | jam_attr::kLocked |
+           jam_attr::kArchiveSent | jam_attr::kHold | jam_attr::kCrash | jam_attr::kReceiptRequest |
+           jam_attr::kGate | jam_attr::kForcePickup},
+      {"FLAGS options without a bit stay in FLAGS",
+       netmail("\x01"
+               "FLAGS HUB\tDIR  XMA\rBody\r"),
+       head("2:301/712", "2:301/1") + Fields{field(kFlags, "HUB XMA")}, "Body\r",
+       kNet | jam_attr::kDirect},
+      {"PVT, K/S, SNT and RCV set their bits on a message sent before",
+       netmail("\x01"
+               "FLAGS PVT K/S SNT RCV\rBody\r"),
+       head("2:301/712", "2:301/1"), "Body\r",
+       kNet | jam_attr::kPrivate | jam_attr::kKillSent | jam_attr::kSent | jam_attr::kRead},
+      {"SNT on a message still waiting to be sent stays an option, so it stays waiting",
+       netmail("\x01"
+               "FLAGS SNT DIR\rBody\r",
+               hudson_msg_attr::kLocal | hudson_msg_attr::kUnmovedNetmail),
+       head("2:301/712", "2:301/1") + Fields{field(kFlags, "SNT")}, "Body\r",
+       kNet | jam_attr::kLocal | jam_attr::kDirect},
+      {"a file attach names each file of its subject in a subfield",
+       withSubject(netmail("Body\r", 0, hudson_net_attr::kFileAttach),
+                   "C:\\OUT\\NODEDIFF.A12  C:\\OUT\\README.TXT"),
+       head("2:301/712", "2:301/1", "C:\\OUT\\NODEDIFF.A12  C:\\OUT\\README.TXT") +
+           Fields{field(kEnclosedFile, "C:\\OUT\\NODEDIFF.A12"),
+                  field(kEnclosedFile, "C:\\OUT\\README.TXT")},
+       "Body\r", kNet | jam_attr::kFileAttach},
+      {"a file request by NetAttr bit 7 names each file with its password",
+       withSubject(netmail("Body\r", 0, hudson_net_attr::kFileRequest),
+                   "NODELIST.ZIP !secret FILES"),
+       head("2:301/712", "2:301/1", "NODELIST.ZIP !secret FILES") +
+           Fields{field(kEnclosedFileRequest, "NODELIST.ZIP !secret"),
+                  field(kEnclosedFileRequest, "FILES")},
+       "Body\r", kNet | jam_attr::kFileRequest},
+      {"NetAttr bit 7 on echomail requests nothing",
+       withSubject(echomail("Body\r", hudson_net_attr::kFileRequest), "FILES"),
+       head("2:301/712", "", "FILES"), "Body\r", kEcho},
+      {"a file request by FLAGS FRQ",
+       withSubject(netmail("\x01"
+                           "FLAGS FRQ\rBody\r"),
+                   "FILES"),
+       head("2:301/712", "2:301/1", "FILES") + Fields{field(kEnclosedFileRequest, "FILES")},
+       "Body\r", kNet | jam_attr::kFileRequest},
+      {"netmail waiting to be sent that was not written here is in transit, and unsent",
+       netmail("Body\r", hudson_msg_attr::kUnmovedNetmail, hudson_net_attr::kSent),
+       head("2:301/712", "2:301/1"), "Body\r", kNet | jam_attr::kInTransit},
+      {"netmail written here and waiting to be sent is not in transit",
+       netmail("Body\r", hudson_msg_attr::kUnmovedNetmail | hudson_msg_attr::kLocal),
+       head("2:301/712", "2:301/1"), "Body\r", kNet | jam_attr::kLocal},
   };
 }
 
@@ -108,6 +245,12 @@ TEST(MoveMapping, EachHudsonMessageBecomesTheJamMessageToolsExpect) {
   world.writeBatch({"ZELCONV 1 C:\\JAM\\NETMAIL", "ZELCONV 2 C:\\JAM\\ECHOMAIL"});
   const MoveResult result = world.run();
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  const auto netmailRows = std::count_if(table.begin(), table.end(), [](const Row& row) {
+    return row.message.board == kNetmailBoard;
+  });
+  EXPECT_TRUE(contains(result.out, "Board 1 -> C:\\JAM\\NETMAIL: " + std::to_string(netmailRows) +
+                                       " moved (1 in transit), 0 left out"))
+      << result.out;
 
   std::string error;
   const std::optional<JamBaseImage> netmailBase = world.jam("C:\\JAM\\NETMAIL", &error);
@@ -127,6 +270,9 @@ TEST(MoveMapping, EachHudsonMessageBecomesTheJamMessageToolsExpect) {
     EXPECT_EQ(moved.header.attribute, row.attribute);
     EXPECT_EQ(moved.header.msgIdCrc, row.msgIdCrc);
     EXPECT_EQ(moved.header.replyCrc, row.replyCrc);
+    for (const JamSubfield& subfield : moved.subfields) {
+      EXPECT_LE(subfield.data.size(), jam_subfield::limitOf(subfield.loId)) << subfield.loId;
+    }
   }
   EXPECT_EQ(netmailRead, netmailBase->messages.size());
   EXPECT_EQ(echomailRead, echomailBase->messages.size());

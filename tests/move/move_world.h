@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "formats/gecho/setup_layout.h"
 #include "formats/jam/jam_reader.h"
 #include "move/move_program.h"
+#include "support/jam_tosser.h"
 #include "support/memory_file_system.h"
 #include "support/temp_dir.h"
 #include "text/failure.h"
@@ -205,6 +207,32 @@ class MoveWorld {
   std::unique_ptr<MemoryFileSystem> memory_;
   PosixFileSystem posix_;
 };
+
+/// A message as the tests compare it across moves: its names, subject and
+/// text (its number, offsets and links follow from where it lands).
+inline std::string messageKey(const JamMessage& message) {
+  std::string key;
+  for (const std::uint16_t id :
+       {jam_subfield::kSenderName, jam_subfield::kReceiverName, jam_subfield::kSubject}) {
+    const std::string* field = message.field(id);
+    key += (field != nullptr ? *field : std::string("-")) + "|";
+  }
+  return key + message.text;
+}
+
+/// The key of a message another program tossed (support/jam_tosser.h).
+inline std::string tossedKey(const std::string& subject, unsigned n) {
+  return "Tosser|All|" + subject + " " + std::to_string(n) + "|" + tossedText(n);
+}
+
+/// The messages a base shows that are not deleted, each as often as shown.
+inline std::multiset<std::string> activeMessages(const JamBaseImage& base) {
+  std::multiset<std::string> keys;
+  for (const JamMessage& message : base.messages) {
+    if ((message.header.attribute & jam_attr::kDeleted) == 0) keys.insert(messageKey(message));
+  }
+  return keys;
+}
 
 /// Board 1: netmail with INTL, FMPT and TOPT, local and waiting to be sent,
 /// and one received. Board 10: echomail with plain and hidden SEEN-BY,

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <span>
 #include <sstream>
 #include <string>
@@ -111,11 +112,14 @@ std::string jamTextOf(std::string_view hudsonText) {
   return text;
 }
 
-/// The value of a kludge of the text ("MSGID: " ...), if it has one.
+/// The value of a kludge of the text ("MSGID: " ...), if it has one, without
+/// the blanks and tabs that end it.
 std::optional<std::string> kludgeValue(std::string_view text, std::string_view tag) {
   for (const TextLine& line : textLines(text)) {
     if (isKludge(line.content) && line.content.substr(1).starts_with(tag)) {
-      return std::string(line.content.substr(1 + tag.size()));
+      std::string value(line.content.substr(1 + tag.size()));
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+      return value;
     }
   }
   return std::nullopt;
@@ -142,6 +146,25 @@ std::string addressOf(const HudsonMessage& message, bool origin) {
     if (*point != "0") text += "." + *point;
   }
   return text;
+}
+
+/// The origin echomail names itself: the address in parentheses at the end
+/// of its last origin line, else the address its MSGID begins with.
+std::optional<std::string> echomailOrigin(const std::string& text) {
+  static const std::regex kAddress(R"(\d+:\d+/\d+(\.\d+)?(@[A-Za-z0-9._-]+)?)");
+  std::string origin;
+  for (const TextLine& line : textLines(text)) {
+    if (line.content.starts_with(" * Origin:")) origin = line.content;
+  }
+  const std::size_t open = origin.rfind('(');
+  if (open != std::string::npos && origin.ends_with(")")) {
+    const std::string inside = origin.substr(open + 1, origin.size() - open - 2);
+    if (std::regex_match(inside, kAddress)) return inside;
+  }
+  const std::string msgid = kludgeValue(text, "MSGID: ").value_or("");
+  const std::string first = msgid.substr(0, msgid.find(' '));
+  if (std::regex_match(first, kAddress)) return first;
+  return std::nullopt;
 }
 
 /// The date of a Hudson PostDate ("MM-DD-YY") and PostTime ("HH:MM") as the
@@ -189,11 +212,15 @@ void checkArticle(NntpClient& reader, const MovedBoard& board, const std::vector
   EXPECT_EQ(article.header("Subject"), message.subject);
   EXPECT_EQ(withoutWeekdayAndZone(article.header("Date")),
             shownDate(message.postDate, message.postTime));
-  EXPECT_EQ(article.header("X-JAM-From"), message.from + " <" + addressOf(message, true) + ">");
+  const std::string origin = netmail
+                                 ? addressOf(message, true)
+                                 : echomailOrigin(message.text).value_or(addressOf(message, true));
+  EXPECT_EQ(article.header("X-JAM-From"), message.from + " <" + origin + ">");
   if (netmail) {
     EXPECT_EQ(article.header("X-JAM-To"), message.to + " <" + addressOf(message, false) + ">");
   }
   EXPECT_EQ(article.header("X-JAM-MSGID"), kludgeValue(message.text, "MSGID: ").value_or(""));
+  EXPECT_EQ(article.header("X-JAM-REPLYID"), kludgeValue(message.text, "REPLY: ").value_or(""));
   const long original = articleOf(moved, message.prevReply);
   EXPECT_EQ(article.header("References"),
             original == 0 ? "" : "<" + std::to_string(original) + "$" + board.group + "@JamNNTPd>");
@@ -266,6 +293,30 @@ TEST(IndependentReader, ReadsEveryMessageMovedFromTheStandardBase) {
                   {{{1}, "NETMAIL", "NETMAIL"}, {{10}, "FIDO.SYSOP", "FIDOSYS"}});
 }
 
+// A reply whose MSGID, like its original's, ended in blanks: the reader
+// threads it under the original and shows each MSGID without the blanks,
+// the reply's REPLYID byte for byte as the original's MSGID (which is also
+// what jamnntpd itself copies into the REPLYID of a reply posted to it).
+TEST(IndependentReader, ThreadsAReplyWhoseMsgidEndedInBlanks) {
+  if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
+  HudsonBaseBuilder builder;
+  EchomailParts originalText;
+  originalText.msgid = "2:5020/300 00000003 \t ";
+  HudsonMessage original;
+  original.board = 3;
+  original.subject = "Blanks";
+  original.text = echomailText(originalText);
+  const std::uint16_t first = builder.add(original);
+  EchomailParts replyText;
+  replyText.msgid = "2:301/712 00000004  ";
+  replyText.reply = "2:5020/300 00000003";
+  HudsonMessage reply = original;
+  reply.subject = "Re: Blanks";
+  reply.text = echomailText(replyText);
+  builder.linkReply(first, builder.add(reply));
+  moveAndReadBack(builder, {{{3}, "BLANKS", "BLANKS"}});
+}
+
 /// The converter lines of a batch file: each board with its JAM base path.
 std::vector<std::pair<unsigned, std::string>> converterLines(const std::string& batch) {
   std::vector<std::pair<unsigned, std::string>> lines;
@@ -286,14 +337,17 @@ std::string hostPathOf(const TempDir& drive, std::string dosPath) {
   return drive.at(dosPath.substr(3));
 }
 
-void moveSampleBatch(const TempDir& drive) {
+/// tolvex-move run on the sample's batch file; its standard output.
+std::string moveSampleBatch(const TempDir& drive, std::vector<std::string> arguments = {}) {
   PtyOptions options;
   options.program = builtProgram("tolvex-move");
+  options.arguments = std::move(arguments);
   options.workingDirectory = drive.at("GECHO");
   options.environment = {"TOLVEX_DRIVE_C=" + drive.path()};
   PtyHarness terminal(options);
   EXPECT_EQ(runOnTerminal(terminal).exitCode, 0)
       << terminal.standardOutput() << terminal.standardError();
+  return terminal.standardOutput();
 }
 
 /// The messages of a board a move takes, in Hudson number order, with
@@ -356,8 +410,8 @@ std::vector<JamLastReadRecord> expectedLastReads(
 
 // The whole migration of the sample: every tagged area's messages end up in
 // its JAM base, readable by the independent reader, each user's last-read
-// record points at the message they last read in Hudson, and the Hudson
-// base is byte for byte as it was.
+// record points at the message they last read in Hudson, --verify finds
+// every line verified, and the Hudson base is byte for byte as it was.
 TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   TempDir drive;
@@ -368,6 +422,14 @@ TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
   ASSERT_GE(lines.size(), 15u);
   moveSampleBatch(drive);
   EXPECT_TRUE(snapshotTree(drive.at("FIDO/HUDSON")) == hudsonBefore);
+  // Every line verifies, and the check writes nothing.
+  const TreeSnapshot moved = snapshotTree(drive.path());
+  const std::string verified = moveSampleBatch(drive, {"--verify"});
+  EXPECT_NE(verified.find("Verified: " + std::to_string(lines.size()) + " of " +
+                          std::to_string(lines.size()) + " lines"),
+            std::string::npos)
+      << verified;
+  EXPECT_TRUE(snapshotTree(drive.path()) == moved);
 
   PosixFileSystem host;
   std::string error;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,16 +23,38 @@ TerminalInput code(int cursesCode) {
 }
 constexpr int kEsc = 0x1B;
 
-// Every key the decoder makes of the values, until they are used up.
-std::vector<KeyPress> pressesOf(const std::vector<TerminalInput>& inputs) {
+// Values as they arrive, where nothing stands for a pause: the wait the
+// decoder asks for there runs out. It notes every wait that is not zero.
+struct ArrivingValues {
+  std::optional<TerminalInput> operator()(std::chrono::milliseconds patience) {
+    if (patience.count() != 0) waits.push_back(patience);
+    if (next == values.size()) return std::nullopt;
+    return values[next++];
+  }
+  bool usedUp() const { return next == values.size(); }
+
+  std::vector<std::optional<TerminalInput>> values;
   std::size_t next = 0;
-  KeyDecoder decoder([&]() -> std::optional<TerminalInput> {
-    if (next == inputs.size()) return std::nullopt;
-    return inputs[next++];
-  });
+  std::vector<std::chrono::milliseconds> waits;
+};
+
+// Every key the decoder makes of the values, until they are used up.
+std::vector<KeyPress> pressesOf(ArrivingValues& arriving) {
+  KeyDecoder decoder(std::ref(arriving));
   std::vector<KeyPress> presses;
-  while (const std::optional<KeyPress> press = decoder.next()) presses.push_back(*press);
-  return presses;
+  for (;;) {
+    if (const std::optional<KeyPress> press = decoder.next()) {
+      presses.push_back(*press);
+    } else if (arriving.usedUp()) {
+      return presses;
+    }
+  }
+}
+
+std::vector<KeyPress> pressesOf(const std::vector<TerminalInput>& inputs) {
+  ArrivingValues arriving;
+  arriving.values.assign(inputs.begin(), inputs.end());
+  return pressesOf(arriving);
 }
 
 // The codes of keys typed, not pasted.
@@ -141,43 +165,92 @@ INSTANTIATE_TEST_SUITE_P(
         DecoderCase{"SequenceCutOffByTheEndOfInput", {ch(kEsc), ch('['), ch('1')}, {}}),
     caseName);
 
-// The values of Esc and a sequence's text.
-std::vector<TerminalInput> sequence(const std::string& afterEscape) {
-  std::vector<TerminalInput> inputs = {ch(kEsc)};
-  for (const char c : afterEscape) inputs.push_back(ch(c));
-  return inputs;
-}
+// Values made of parts, each of characters (from a string) or a pause. Made
+// implicitly, so that a table of parts reads as the text and its pauses.
+struct Part {
+  Part(const char* characters) : text(characters) {}
+  Part(std::nullopt_t) : pause(true) {}
+  std::string text;
+  bool pause = false;
+};
+constexpr char kStart[] = "\x1b[200~";
+constexpr char kEnd[] = "\x1b[201~";
 
-TEST(KeyDecoder, KeysBetweenThePasteMarksArePasted) {
-  std::vector<TerminalInput> inputs = {ch('a')};
-  for (const std::vector<TerminalInput>& part :
-       {sequence("[200~"), std::vector<TerminalInput>{ch(' '), ch('\r'), ch(0xE9)}, sequence("x"),
-        sequence("[201~"), std::vector<TerminalInput>{ch('\r')}}) {
-    inputs.insert(inputs.end(), part.begin(), part.end());
+ArrivingValues arrivingOf(const std::vector<Part>& parts) {
+  ArrivingValues arriving;
+  for (const Part& part : parts) {
+    if (part.pause) arriving.values.push_back(std::nullopt);
+    for (const char c : part.text) arriving.values.push_back(ch(static_cast<unsigned char>(c)));
   }
-  const std::vector<KeyPress> expected = {
-      {0x61, false}, {key::kSpace, true},         {key::kEnter, true},
-      {0x82, true},  {key::altLetter('x'), true}, {key::kEnter, false}};
-  EXPECT_EQ(pressesOf(inputs), expected);
+  return arriving;
 }
 
-TEST(KeyDecoder, APasteCutInTwoStaysAPaste) {
-  // The end mark comes with a later read: what came between is still pasted.
-  std::vector<TerminalInput> inputs = sequence("[200~");
-  inputs.push_back(ch(' '));
-  std::size_t next = 0;
-  KeyDecoder decoder([&]() -> std::optional<TerminalInput> {
-    if (next == inputs.size()) return std::nullopt;
-    return inputs[next++];
-  });
-  EXPECT_EQ(decoder.next(), std::optional<KeyPress>(KeyPress{key::kSpace, true}));
+constexpr KeyPress typed(KeyCode code) {
+  return KeyPress{code, false};
+}
+constexpr KeyPress pasted(KeyCode code) {
+  return KeyPress{code, true};
+}
+
+struct PasteCase {
+  const char* name;
+  std::vector<Part> parts;
+  std::vector<KeyPress> presses;
+};
+
+class KeyDecoderPasteTest : public testing::TestWithParam<PasteCase> {};
+
+TEST_P(KeyDecoderPasteTest, Decodes) {
+  ArrivingValues arriving = arrivingOf(GetParam().parts);
+  EXPECT_EQ(pressesOf(arriving), GetParam().presses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pastes, KeyDecoderPasteTest,
+    testing::Values(
+        PasteCase{"KeysBetweenTheMarksArePasted",
+                  {"a", kStart, " \r\xe9\x1bx", kEnd, std::nullopt, "\r"},
+                  {typed(0x61), pasted(key::kSpace), pasted(key::kEnter), pasted(0x82),
+                   pasted(key::altLetter('x')), typed(key::kEnter)}},
+        // A terminal sends the text between its marks as it is: an end mark
+        // in the text is followed at once by the text's rest.
+        PasteCase{"AnEndMarkFollowedAtOnceIsTheTexts",
+                  {kStart, "x", kEnd, "  \r", kEnd, std::nullopt, " "},
+                  {pasted(0x78), pasted(key::kSpace), pasted(key::kSpace), pasted(key::kEnter),
+                   typed(key::kSpace)}},
+        PasteCase{"AStartMarkInTheTextWaitsForAnEndMarkAgain",
+                  {kStart, kEnd, "\r", kStart, "y", std::nullopt, "z", kEnd, std::nullopt, "\r"},
+                  {pasted(key::kEnter), pasted(0x79), pasted(0x7A), typed(key::kEnter)}},
+        // A terminal's read cut the paste: what came between is still pasted.
+        PasteCase{"APasteCutInTwoStaysAPaste",
+                  {kStart, " ", std::nullopt, " ", kEnd, std::nullopt, " "},
+                  {pasted(key::kSpace), pasted(key::kSpace), typed(key::kSpace)}},
+        PasteCase{"AnEndMarkOutsideAPasteIsNoKey",
+                  {kEnd, "\r", std::nullopt, "\r"},
+                  {typed(key::kEnter), typed(key::kEnter)}}),
+    [](const auto& instance) { return std::string(instance.param.name); });
+
+TEST(KeyDecoder, WaitsForMoreOnlyAfterAPastesEndMark) {
+  // Keys typed are decoded from what has arrived; only a paste's end waits.
+  ArrivingValues arriving = arrivingOf({"a\x1b[A\x1bx", kStart, "b", kEnd, "c", std::nullopt});
+  pressesOf(arriving);
+  EXPECT_EQ(arriving.waits, (std::vector<std::chrono::milliseconds>{KeyDecoder::kPasteTail,
+                                                                    KeyDecoder::kPasteTail}));
+}
+
+TEST(KeyDecoder, AResetForgetsAnOpenPasteAndAKeptValue) {
+  ArrivingValues arriving = arrivingOf({kStart, " "});
+  KeyDecoder decoder(std::ref(arriving));
+  EXPECT_EQ(decoder.next(), std::optional<KeyPress>(pasted(key::kSpace)));
+  decoder.reset();
+  arriving.values.push_back(ch(' '));
+  EXPECT_EQ(decoder.next(), std::optional<KeyPress>(typed(key::kSpace)));
+  // Esc and a digit: the digit is kept for the next key, and dropped by a reset.
+  arriving.values.push_back(ch(kEsc));
+  arriving.values.push_back(ch('1'));
+  EXPECT_EQ(decoder.next(), std::optional<KeyPress>(typed(key::kEsc)));
+  decoder.reset();
   EXPECT_EQ(decoder.next(), std::nullopt);
-  inputs.push_back(ch(' '));
-  const std::vector<TerminalInput> end = sequence("[201~");
-  inputs.insert(inputs.end(), end.begin(), end.end());
-  inputs.push_back(ch(' '));
-  EXPECT_EQ(decoder.next(), std::optional<KeyPress>(KeyPress{key::kSpace, true}));
-  EXPECT_EQ(decoder.next(), std::optional<KeyPress>(KeyPress{key::kSpace, false}));
 }
 
 }  // namespace

@@ -54,9 +54,13 @@ struct Demo {
   }
   // Waits until the status row shows the code of the n-th key read.
   bool showsKey(int count, KeyCode code) {
+    return terminal.waitFor([&] { return showing(count, code); }, std::chrono::milliseconds(3000));
+  }
+  // Whether the status row shows the code of the n-th key read now.
+  bool showing(int count, KeyCode code) const {
     char text[32];
     std::snprintf(text, sizeof text, "Key %d: 0x%04X", count, code);
-    return terminal.waitForText(statusRow(), text, std::chrono::milliseconds(3000));
+    return terminal.rowText(statusRow()).find(text) != std::string::npos;
   }
   // The terminal as it was before the demo: normal screen, cursor visible in
   // its default shape.
@@ -198,8 +202,11 @@ TEST_P(KeyDecodingTest, DecodesEveryKeyOfTheTerminalType) {
   demo.terminal.sendBytes("\x1b[99~");                // a sequence of no known key
   demo.terminal.sendBytes("\x1bO2P");                 // Shift+F1 as older terminals send it
   demo.terminal.sendBytes("\x1b[200~a \r\x1b[201~");  // a paste, which is no key
-  demo.terminal.sendBytes("b");
-  ASSERT_TRUE(demo.showsKey(++count, 0x62)) << demo.terminal.rowText(24);
+  // A key that follows a paste at once counts as part of it: b is typed
+  // until it shows, as the next key read.
+  ++count;
+  ASSERT_TRUE(demo.terminal.sendKeyUntil(0x62, [&] { return demo.showing(count, 0x62); }))
+      << demo.terminal.rowText(24);
   // F10 ends the demo normally.
   demo.terminal.sendKey(key::kF10);
   demo.expectExit(0);

@@ -24,7 +24,6 @@ constexpr char kLabel[] = "JAM BASE path/name : ";
 // screen.
 constexpr int kFieldEndColumn = 78;
 constexpr unsigned kPathLength = area_entry::kMaxJamBasePathLength;
-constexpr unsigned char kPlainColour = 0x07;
 
 bool endsWithBackslash(const ShortString& path) {
   return !path.empty() && path.at(path.length()) == '\\';
@@ -111,7 +110,7 @@ void Program::promptJamBasePath() {
     console.stuffText(trimRight(working));
     console.stuffKey(key::kHome);
     const std::optional<ShortString> entered = console.readLine(kPathLength, kFieldEndColumn);
-    console.currentColour = kPlainColour;
+    console.currentColour = colourOf(ColourRole::plain);
     if (!entered) break;
 
     working = upperCase(trimRight(*entered));

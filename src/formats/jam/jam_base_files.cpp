@@ -196,7 +196,6 @@ bool JamBaseFiles::openOrCreate(std::uint32_t dateCreated, bool writeLastRead, b
   created = false;
   closeAll();
   for (bool& made : created_) made = false;
-  whole_ = false;
   const JamBasePresence presence = look();
   if (presence == JamBasePresence::refused || presence == JamBasePresence::unreadable) {
     return false;
@@ -222,27 +221,12 @@ bool JamBaseFiles::openOrCreate(std::uint32_t dateCreated, bool writeLastRead, b
                                       : createNew(lastRead))) {
     return false;
   }
-  whole_ = true;
   const bool madeEntries =
       std::any_of(std::begin(created_), std::end(created_), [](bool made) { return made; });
   if (madeEntries && !files_.syncDirectory(directory())) {
     return fail(JamFile::header, "cannot flush the directory of");
   }
   return true;
-}
-
-void JamBaseFiles::removeCreated() {
-  // A whole base that another program may have found and locked meanwhile
-  // is left to it; one that is not whole yet no reader takes for a base.
-  if (created_[slot(JamFile::header)] && whole_ && !locked_) return;
-  // The header file goes first: without it no reader takes the rest for a base.
-  bool removed = false;
-  for (const JamFile file : {JamFile::header, JamFile::text, JamFile::index, JamFile::lastRead}) {
-    if (created_[slot(file)]) removed = files_.deleteFileChecked(nameOf(file)) || removed;
-    created_[slot(file)] = false;
-  }
-  if (removed) files_.syncDirectory(directory());
-  closeAll();
 }
 
 bool JamBaseFiles::keepApartFrom(const std::vector<NamedFile>& others) {

@@ -112,10 +112,6 @@ class JamBaseFiles {
   bool writeAt(JamFile file, std::int64_t offset, std::string_view bytes);
   bool flush(JamFile file);
   bool truncate(JamFile file, std::int64_t length);
-  /// Removes the files that `openOrCreate` created, so that a line that
-  /// fails leaves no base where there was none; a whole base whose header
-  /// file it created only while the lock is held. Closes the base.
-  void removeCreated();
 
   /// The base path as the host shows it, for messages.
   const std::string& shownPath() const { return shownPath_; }
@@ -146,8 +142,6 @@ class JamBaseFiles {
   bool open_[4] = {false, false, false, false};
   bool created_[4] = {false, false, false, false};
   bool locked_ = false;
-  /// All four files are there since the last `openOrCreate`.
-  bool whole_ = false;
 };
 
 }  // namespace tolvex

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -89,26 +90,51 @@ std::string pasted(const std::string& text) {
   return "\x1b[200~" + text + "\x1b[201~";
 }
 
-TEST(SelectionTerminal, PastedTextActsAsNoKeyOnTheScreenAndIsTypedInThePrompt) {
+// A paste and what the prompt's field gains from it.
+struct PasteCase {
+  const char* name;
+  std::string text;
+  std::string typedInPrompt;
+};
+
+class SelectionPasteTest : public testing::TestWithParam<PasteCase> {};
+
+TEST_P(SelectionPasteTest, ActsAsNoKeyOnTheScreenIsTypedInThePromptAndNeverStopsTheKeysAfterIt) {
+  const PasteCase& paste = GetParam();
   Screen screen(3);
   PtyHarness& t = *screen.terminal;
   ASSERT_TRUE(screen.ready()) << t.screenText();
-  // Blanks and a line end pasted tag nothing and convert nothing.
-  t.sendBytes(pasted("  \r"));
-  t.sendKey(key::kDown);
-  ASSERT_TRUE(screen.waitHighlighted(6)) << t.screenText();
-  EXPECT_NE(t.character(5, kWindowLeft), U'\u221A');
-  // In the prompt the characters are typed; line ends, Esc and Tab are not.
+  t.sendBytes(pasted(paste.text));
+  // Keys pressed right after a paste may still count as part of it: End is
+  // pressed until it acts, which it does only once the paste is over.
+  ASSERT_TRUE(t.sendKeyUntil(key::kEnd, [&] { return screen.highlighted(7); })) << t.screenText();
+  for (int row = 5; row <= 7; ++row) EXPECT_NE(t.character(row, kWindowLeft), U'\u221A');
+  t.sendKey(key::kHome);
+  ASSERT_TRUE(screen.waitHighlighted(5)) << t.screenText();
+  t.sendKey(key::kSpace);
+  ASSERT_TRUE(t.waitFor([&] { return t.character(5, kWindowLeft) == U'\u221A'; }))
+      << t.screenText();
+
+  // In the prompt: the paste's characters are typed, and a character typed
+  // after them, pasted or not; then Home and Esc act.
   t.sendKey(key::kF3);
-  ASSERT_TRUE(t.waitForText(24, "JAM BASE path/name : ")) << t.screenText();
+  ASSERT_TRUE(t.waitForText(24, "JAM BASE path/name : C:\\JAM\\AREA002")) << t.screenText();
   t.sendKey(key::kEnd);
-  t.sendBytes(pasted("X\r\x1b\tY\n"));
-  ASSERT_TRUE(t.waitForText(24, "C:\\JAM\\AREA002XY")) << t.screenText();
+  t.sendBytes(pasted(paste.text));
+  t.sendText("Q");
+  const int fieldColumn = static_cast<int>(std::strlen("JAM BASE path/name : "));
+  const std::string field = "C:\\JAM\\AREA002" + paste.typedInPrompt + "Q";
+  ASSERT_TRUE(t.waitFor([&] {
+    return t.cursorColumn() == fieldColumn + static_cast<int>(field.size());
+  })) << t.screenText();
+  ASSERT_TRUE(t.sendKeyUntil(key::kHome, [&] { return t.cursorColumn() == fieldColumn; }))
+      << t.screenText();
+  EXPECT_EQ(t.rowText(24).substr(fieldColumn, field.size() + 1), field + " ");
   t.sendKey(key::kEsc);
   ASSERT_TRUE(screen.ready()) << t.screenText();
   t.sendKey(key::kEsc);
   const auto end = t.waitExit();
-  ASSERT_TRUE(end && end->exited);
+  ASSERT_TRUE(end && end->exited) << t.screenText();
   EXPECT_EQ(end->exitCode, 0);
   EXPECT_FALSE(screen.drive.exists("FIDO/RIDARUZU.BAT"));
   // The terminal marked pastes while the screen was up, and no longer does.
@@ -116,6 +142,20 @@ TEST(SelectionTerminal, PastedTextActsAsNoKeyOnTheScreenAndIsTypedInThePrompt) {
   EXPECT_NE(out.find("\x1b[?2004h"), std::string::npos);
   EXPECT_GT(out.rfind("\x1b[?2004l"), out.rfind("\x1b[?2004h"));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pastes, SelectionPasteTest,
+    testing::Values(
+        // Blanks and line ends tag and convert nothing; in the prompt only
+        // the characters are typed, not line ends, Esc or Tab.
+        PasteCase{"BlanksAndControlCharacters", "X \r\x1b\tY\n", "X Y"},
+        // Latin-1 text, and a byte that begins no UTF-8 character.
+        PasteCase{"Latin1Text", "voil\xe0", "voil"}, PasteCase{"ByteFF", "\xff", ""},
+        PasteCase{"CutCharacterThenBlank", "\xc3 \xe2\x82", " "},
+        // The end mark inside the text, followed by what would tag and convert.
+        PasteCase{"EndMarkOfItsOwn", "x\x1b[201~  \r", "x  "},
+        PasteCase{"EndMarkAndANewPaste", "\x1b[201~\r\x1b[200~y", "y"}),
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST(SelectionTerminal, TwentyFourRowsShowTheKeyHelpOnTheLastRow) {
   Screen screen(300, 24);
