@@ -132,6 +132,14 @@ void MoveOutput::tell(const std::string& text) {
   err_.writeText(std::string(kProgramName) + ": " + text);
 }
 
+void MoveOutput::writeResult(const MoveLine& line, std::vector<std::string> result) {
+  const BarLabel label = labelOf(line);
+  std::vector<std::string> pieces = wordsOf(label.head);
+  pieces.push_back(label.path + ":");
+  for (std::string& piece : result) pieces.push_back(std::move(piece));
+  out_.write(pieces);
+}
+
 void MoveOutput::lineReport(const MoveLine& line, const LineReport& report) {
   bar_.clear();
   const std::string board = "board " + std::to_string(line.board);
@@ -141,17 +149,14 @@ void MoveOutput::lineReport(const MoveLine& line, const LineReport& report) {
          " left out: " + message.reason);
   }
   if (quiet_) return;
-  const BarLabel label = labelOf(line);
-  std::vector<std::string> pieces = wordsOf(label.head);
-  pieces.push_back(label.path + ":");
-  for (std::string& piece : resultPieces(report)) pieces.push_back(std::move(piece));
+  std::vector<std::string> result = resultPieces(report);
   const std::vector<std::string> lastReads = lastReadPieces(report);
   if (!lastReads.empty() && report.outcome != LineOutcome::failed &&
       report.outcome != LineOutcome::doneBefore) {
-    pieces.back() += ";";
-    pieces.insert(pieces.end(), lastReads.begin(), lastReads.end());
+    result.back() += ";";
+    result.insert(result.end(), lastReads.begin(), lastReads.end());
   }
-  out_.write(pieces);
+  writeResult(line, std::move(result));
 }
 
 void MoveOutput::summary(const MoveTotals& totals, bool dryRun) {
@@ -176,12 +181,7 @@ void MoveOutput::lineCheck(const MoveLine& line, const LineCheck& check) {
   for (const MessageDifference& difference : check.differences) {
     tell(board + ", " + differenceText(difference));
   }
-  if (quiet_) return;
-  const BarLabel label = labelOf(line);
-  std::vector<std::string> pieces = wordsOf(label.head);
-  pieces.push_back(label.path + ":");
-  for (std::string& piece : checkPieces(check)) pieces.push_back(std::move(piece));
-  out_.write(pieces);
+  if (!quiet_) writeResult(line, checkPieces(check));
 }
 
 void MoveOutput::verifySummary(const VerifyTotals& totals) {

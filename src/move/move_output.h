@@ -88,6 +88,8 @@ class MoveOutput {
 
  private:
   BarLabel labelOf(const MoveLine& line) const;
+  /// A line's result line: its label, then the pieces of its result.
+  void writeResult(const MoveLine& line, std::vector<std::string> result);
 
   const HostEncoding& encoding_;
   bool quiet_;

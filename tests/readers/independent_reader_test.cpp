@@ -7,11 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
 #include <span>
 #include <sstream>
 #include <string>
@@ -148,10 +148,36 @@ std::string addressOf(const HudsonMessage& message, bool origin) {
   return text;
 }
 
+/// Whether text is a whole FTN address: zone:net/node, an optional .point and
+/// an optional @domain. Written out by hand, as GCC 12's <regex> does not
+/// build warning-free under the sanitizers.
+bool isFtnAddress(const std::string& text) {
+  std::size_t at = 0;
+  const auto digits = [&] {
+    const std::size_t start = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0) ++at;
+    return at > start;
+  };
+  const auto next = [&](char wanted) {
+    if (at >= text.size() || text[at] != wanted) return false;
+    ++at;
+    return true;
+  };
+  if (!(digits() && next(':') && digits() && next('/') && digits())) return false;
+  if (next('.') && !digits()) return false;
+  if (next('@')) {
+    const std::size_t start = at;
+    while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text[at])) != 0 ||
+                                text[at] == '.' || text[at] == '_' || text[at] == '-'))
+      ++at;
+    if (at == start) return false;
+  }
+  return at == text.size();
+}
+
 /// The origin echomail names itself: the address in parentheses at the end
 /// of its last origin line, else the address its MSGID begins with.
 std::optional<std::string> echomailOrigin(const std::string& text) {
-  static const std::regex kAddress(R"(\d+:\d+/\d+(\.\d+)?(@[A-Za-z0-9._-]+)?)");
   std::string origin;
   for (const TextLine& line : textLines(text)) {
     if (line.content.starts_with(" * Origin:")) origin = line.content;
@@ -159,11 +185,11 @@ std::optional<std::string> echomailOrigin(const std::string& text) {
   const std::size_t open = origin.rfind('(');
   if (open != std::string::npos && origin.ends_with(")")) {
     const std::string inside = origin.substr(open + 1, origin.size() - open - 2);
-    if (std::regex_match(inside, kAddress)) return inside;
+    if (isFtnAddress(inside)) return inside;
   }
   const std::string msgid = kludgeValue(text, "MSGID: ").value_or("");
   const std::string first = msgid.substr(0, msgid.find(' '));
-  if (std::regex_match(first, kAddress)) return first;
+  if (isFtnAddress(first)) return first;
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "move/move_world.h"
 #include "support/nntp_client.h"
 #include "support/temp_dir.h"
 
@@ -29,6 +30,33 @@ TEST(JamNewsServer, StartsOnAFreePortAnswersAndStops) {
     EXPECT_THROW(reader.group("NO.FILES"), std::runtime_error);
   }
   EXPECT_THROW(NntpClient{port}, std::runtime_error) << "the server still listens";
+}
+
+// The padding of the index records is the harness's one workaround, and it
+// is needed: Debian's 64-bit build, served a base's own 8-byte records, sees
+// two of its four messages; served them padded, all four, in order.
+TEST(JamNewsServer, ThePaddedIndexIsWhatTheSixtyFourBitBuildNeedsToReadABase) {
+  if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd is not installed";
+  if (!jamNewsServerPadsIndex()) GTEST_SKIP() << "this jamnntpd reads 8-byte index records";
+  HudsonBaseBuilder builder;
+  const std::vector<std::string> subjects = {"One", "Two", "Three", "Four"};
+  for (const std::string& subject : subjects) {
+    HudsonMessage message;
+    message.subject = subject;
+    message.text = "Text of " + subject + ".\r";
+    builder.add(message);
+  }
+  MoveWorld world;
+  world.writeHudson(builder);
+  ASSERT_EQ(world.run({"1", "C:\\JAM\\FOUR"}).exitCode, 0);
+  JamNewsServer server(
+      {{"PADDED", world.at("JAM/FOUR")}, {"AS.WRITTEN", world.at("JAM/FOUR"), true}});
+  NntpClient reader(server.port());
+  EXPECT_EQ(reader.group("AS.WRITTEN").count, 2);
+  EXPECT_EQ(reader.group("PADDED").count, 4);
+  const std::vector<OverviewLine> overview = reader.overview(1, 4);
+  ASSERT_EQ(overview.size(), subjects.size());
+  for (std::size_t i = 0; i < subjects.size(); ++i) EXPECT_EQ(overview[i].subject, subjects[i]);
 }
 
 TEST(NntpClient, UnflowsWhatAFlowedBodyWraps) {

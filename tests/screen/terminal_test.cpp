@@ -477,9 +477,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& instance) { return std::string(instance.param.name); });
 
 // Whether this test process may let its children leave core files.
+// AddressSanitizer turns core files off in the programs it builds.
 bool coreDumpsAllowed() {
+#ifdef __SANITIZE_ADDRESS__
+  return false;
+#else
   rlimit limit{};
   return getrlimit(RLIMIT_CORE, &limit) == 0 && limit.rlim_max != 0;
+#endif
 }
 
 class FaultTest : public testing::TestWithParam<int> {};

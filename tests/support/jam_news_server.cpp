@@ -88,6 +88,10 @@ bool stripsAtLineEnd(char byte) {
 
 }  // namespace
 
+bool jamNewsServerPadsIndex() {
+  return servedIndexRecordSize(jamNewsServerProgram()) != kIndexRecordSize;
+}
+
 std::string jamNewsServerProgram() {
   for (const char* candidate : {"/usr/sbin/jamnntpd", "/usr/bin/jamnntpd"}) {
     if (::access(candidate, X_OK) == 0) return candidate;
@@ -115,7 +119,7 @@ void JamNewsServer::serveBase(const Group& group, const std::string& servedPath)
     const std::string file = baseFile(group.basePath, extension);
     if (file.empty()) continue;  // the server then refuses the area, as it should
     const std::string served = servedPath + "." + extension;
-    if (extension == "jdx" && recordSize != kIndexRecordSize) {
+    if (extension == "jdx" && recordSize != kIndexRecordSize && !group.indexAsWritten) {
       const std::string index = readWholeFile(file);
       std::string padded;
       for (std::size_t at = 0; at + kIndexRecordSize <= index.size(); at += kIndexRecordSize) {

@@ -7,9 +7,11 @@
 // so each base is served from a scratch directory through lower-case names
 // that link to its files, whatever their letter case. The build Debian ships
 // for 64-bit hosts sizes an index record by the host's long, 16 bytes where
-// the format has 8; for it the scratch directory holds a copy of each .JDX
-// with every record padded to that size, and the headers, texts and
-// last-read files are the base's own.
+// the format has 8, and so misreads every JAM base, whoever wrote it; for it
+// the scratch directory holds a copy of each .JDX with every record padded
+// to that size (the padding is all that differs: the records' own 8 bytes,
+// the headers, texts and last-read files are the base's own). A group can be
+// served without the padding, to show that the build needs it.
 //
 // Every group is served as an echomail group (jamnntpd shows the messages of
 // a netmail group only to their own sender and receiver), texts go out as
@@ -29,6 +31,10 @@ namespace tolvex::test {
 /// The host path of jamnntpd, or "" when it is not installed.
 std::string jamNewsServerProgram();
 
+/// Whether the installed jamnntpd sizes an index record otherwise than the
+/// format does, so that its groups are served with padded index records.
+bool jamNewsServerPadsIndex();
+
 class JamNewsServer {
  public:
   /// A group to serve: its name, and the host path of its base without an
@@ -36,6 +42,9 @@ class JamNewsServer {
   struct Group {
     std::string name;
     std::string basePath;
+    /// Serve the base's own .JDX even to a build that sizes index records
+    /// otherwise.
+    bool indexAsWritten = false;
   };
 
   /// Starts the server on a free loopback port and waits until it greets a

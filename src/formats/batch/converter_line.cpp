@@ -95,7 +95,9 @@ bool readConverterLine(const std::vector<std::string_view>& words, MoveLine& lin
 
 bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, BatchLineError& error) {
   lines.clear();
-  content = content.substr(0, content.find(kEndOfFile));
+  // End-of-file bytes that end the file, as DOS editors leave one (and
+  // older ones pad the last record with them), end the text quietly.
+  while (content.ends_with(kEndOfFile)) content.remove_suffix(1);
   unsigned lineNumber = 0;
   std::size_t start = 0;
   while (start < content.size()) {
@@ -106,10 +108,19 @@ bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, Batc
     start = end + 1;
     ++lineNumber;
     const std::vector<std::string_view> words = wordsOf(text);
-    if (isSkipped(words)) continue;
     MoveLine line;
     line.lineNumber = lineNumber;
-    if (!readConverterLine(words, line, error.reason)) {
+    // A command interpreter would end the batch at the end-of-file byte, or
+    // cut its line at the NUL: the line it carried out would not be the
+    // one written.
+    const bool endsEarly = text.find(kEndOfFile) != std::string_view::npos;
+    const bool holdsNul = text.find('\0') != std::string_view::npos;
+    if (endsEarly || holdsNul) {
+      error.reason = endsEarly ? "it holds an end-of-file byte (Ctrl-Z) before the end of the file"
+                               : "it holds a NUL byte";
+    }
+    if (!endsEarly && !holdsNul && isSkipped(words)) continue;
+    if (endsEarly || holdsNul || !readConverterLine(words, line, error.reason)) {
       error.lineNumber = lineNumber;
       error.text = std::string(text);
       return false;

@@ -5,8 +5,10 @@
 // skipped; every other line must be a converter line whose board is 1 to 200
 // and whose path obeys the JAM base path rule, or the batch cannot be
 // carried out. The text is code page 437; lines end with CR LF
-// (or LF), and an end-of-file byte (0x1A) ends the text, as DOS editors
-// leave it.
+// (or LF), and end-of-file bytes (0x1A) that end the file end the text, as
+// DOS editors leave them. A line that holds an end-of-file byte or a NUL
+// cannot be carried out: the line a command interpreter would run is not
+// the one written.
 #pragma once
 
 #include <cstdint>

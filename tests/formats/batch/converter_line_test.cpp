@@ -34,11 +34,12 @@ TEST(ConverterLineTest, ALineWrittenIsReadBackAsItsBoardAndPath) {
   }
 }
 
-TEST(ConverterLineTest, ABatchFileIsReadUpToItsEndOfFileByte) {
+// End-of-file bytes that end the file, one as DOS editors leave it or more
+// as older ones pad the last record, end it quietly.
+TEST(ConverterLineTest, ABatchFileIsReadUpToTheEndOfFileBytesThatEndIt) {
   const std::string batch =
       "@ECHO OFF\r\nREM a comment\r\n\r\nzelconv 10 c:\\jam\\fidosys\r\n"
-      "ZELCONV 11 C:\\JAM\\OTHER\n\x1A"
-      "this is no converter line";
+      "ZELCONV 11 C:\\JAM\\OTHER\n\x1A\x1A\x1A";
   std::vector<MoveLine> lines;
   BatchLineError error;
   ASSERT_TRUE(readBatchLines(batch, lines, error)) << error.reason;
