@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <span>
 #include <utility>
 
 #include "formats/hudson/last_read_pointers.h"
 #include "formats/jam/jam_crc.h"
+#include "formats/little_endian.h"
 
 namespace tolvex {
 
@@ -39,10 +39,8 @@ std::vector<MovedNumber> movedNumbers(const std::vector<HudsonMessageEntry>& mov
 CarriedLastReads carryBoardLastReads(const UsersLastReads& lastReads, unsigned board,
                                      const std::vector<MovedNumber>& moved,
                                      const std::vector<JamLastReadRecord>& existing) {
-  const std::span<const unsigned char> pointerBytes(
-      reinterpret_cast<const unsigned char*>(lastReads.lastRead.data()), lastReads.lastRead.size());
-  return carryLastReads(lastReads.users, boardPointers(pointerBytes, board), moved, existing,
-                        lastReads.key);
+  return carryLastReads(lastReads.users, boardPointers(bytesOf(lastReads.lastRead), board), moved,
+                        existing, lastReads.key);
 }
 
 CarriedLastReads carryLastReads(const std::vector<BbsUser>& users,

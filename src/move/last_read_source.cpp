@@ -17,10 +17,6 @@ namespace {
 
 using namespace user_file_layout;
 
-std::span<const unsigned char> asBytes(const std::string& bytes) {
-  return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
-}
-
 /// The host path of a DOS name in a host directory, found in any letter
 /// case; nothing when no entry has the name, or (with `error`) when the
 /// directory cannot be listed.
@@ -168,7 +164,7 @@ LastReadSource findLastReadSource(HostFileSystem& host, DosFiles& files,
     return refuse(*usersPath + " cannot be used as the BBS's user file: " +
                   layoutRefusal(choice, userBytes.size()));
   }
-  read.users = decodeUsers(asBytes(userBytes), choice.layout);
+  read.users = decodeUsers(bytesOf(userBytes), choice.layout);
   source.description = std::to_string(read.users.size()) + " users of " + *usersPath + " (" +
                        std::to_string(userRecordSize(choice.layout)) + "-byte records), " +
                        *lastReadPath + "; UserID " +

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <optional>
-#include <span>
 
 #include "formats/hudson/hudson_reader.h"
 #include "formats/jam/jam_crc.h"
 #include "formats/jam/jam_reader.h"
+#include "formats/little_endian.h"
 #include "move/area_kinds.h"
 #include "move/done_record.h"
 #include "move/leftovers.h"
@@ -110,8 +110,7 @@ bool planLastReads(MoveContext& context, const MoveLine& line, JamBaseFiles& bas
     }
     std::string bytes(static_cast<std::size_t>(whole), '\0');
     if (!base.readAt(JamFile::lastRead, 0, bytes.data(), bytes.size())) return false;
-    change.before =
-        decodeLastReadRecords({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+    change.before = decodeLastReadRecords(bytesOf(bytes));
   }
   std::optional<std::vector<JamLastReadRecord>> after =
       decideLastReads(*context.lastReads, line, moved, change.before, outcome, report);

@@ -6,15 +6,12 @@
 #include "fixtures/bbs_user_files_builder.h"
 #include "formats/hudson/last_read_pointers.h"
 #include "formats/jam/jam_crc.h"
+#include "formats/little_endian.h"
 
 namespace tolvex {
 namespace {
 
 constexpr unsigned kBoard = 10;
-
-std::span<const unsigned char> asBytes(const std::string& bytes) {
-  return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
-}
 
 // Board 10 held Hudson messages 10 to 15; 11 was elsewhere, 13 deleted and
 // 14 damaged, so 10, 12 and 15 were moved, as JAM messages 1 to 3.
@@ -58,9 +55,9 @@ TEST(LastReadCarry, EachUsersPointerBecomesTheLastMovedMessageAtOrBelowIt) {
   }
   const std::string pointerBytes = lastRead.bytes();
   const std::vector<std::uint16_t> pointers =
-      boardPointers(asBytes(pointerBytes.substr(0, pointerBytes.size() - 2)), kBoard);
+      boardPointers(bytesOf(pointerBytes.substr(0, pointerBytes.size() - 2)), kBoard);
   for (const UserFileLayout layout : {UserFileLayout::records158, UserFileLayout::records1016}) {
-    const std::vector<BbsUser> decoded = decodeUsers(asBytes(users.bytes(layout)), layout);
+    const std::vector<BbsUser> decoded = decodeUsers(bytesOf(users.bytes(layout)), layout);
     for (const LastReadKey key : {LastReadKey::crc, LastReadKey::record}) {
       const CarriedLastReads carried = carryLastReads(decoded, pointers, kMoved, {}, key);
       std::vector<JamLastReadRecord> expected;

@@ -25,6 +25,7 @@
 #include "formats/hudson/last_read_pointers.h"
 #include "formats/hudson/user_file.h"
 #include "formats/jam/jam_crc.h"
+#include "formats/little_endian.h"
 #include "move/move_world.h"
 #include "support/built_programs.h"
 #include "support/jam_news_server.h"
@@ -398,10 +399,6 @@ std::string hostFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::span<const unsigned char> asBytes(const std::string& bytes) {
-  return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
-}
-
 std::string lowerAToZ(std::string name) {
   for (char& c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -466,14 +463,14 @@ TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
     groups.push_back({"BOARD" + std::to_string(board), hostPathOf(drive, path)});
   }
   const std::string userFile = hostFile(drive.at("FIDO/HUDSON/USERS.BBS"));
-  const std::vector<BbsUser> users = decodeUsers(asBytes(userFile), UserFileLayout::records1016);
+  const std::vector<BbsUser> users = decodeUsers(bytesOf(userFile), UserFileLayout::records1016);
   const std::string lastRead = hostFile(drive.at("FIDO/HUDSON/LASTREAD.BBS"));
   ASSERT_EQ(users.size(), 7u);
   std::size_t carried = 0;
   for (const auto& [board, path] : lines) {
     const std::vector<JamLastReadRecord> expected = expectedLastReads(
-        users, boardPointers(asBytes(lastRead), board), movableMessages(*base, board));
-    EXPECT_EQ(decodeLastReadRecords(asBytes(hostFile(hostPathOf(drive, path) + ".JLR"))), expected)
+        users, boardPointers(bytesOf(lastRead), board), movableMessages(*base, board));
+    EXPECT_EQ(decodeLastReadRecords(bytesOf(hostFile(hostPathOf(drive, path) + ".JLR"))), expected)
         << "board " << board << " into " << path;
     carried += expected.size();
   }

@@ -5,13 +5,10 @@
 
 #include "fixtures/bbs_user_files_builder.h"
 #include "formats/hudson/last_read_pointers.h"
+#include "formats/little_endian.h"
 
 namespace tolvex {
 namespace {
-
-std::span<const unsigned char> asBytes(const std::string& bytes) {
-  return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
-}
 
 TEST(UserFile, TheLayoutIsTheOneAskedForOrTheOneTheSizeAndItsCluesTell) {
   // 80264 bytes are 508 records of 158 and 79 of 1016.
@@ -68,7 +65,7 @@ TEST(UserFile, ReadsEachRecordsNameAndDeletedBitInBothLayouts) {
   for (const UserFileLayout layout : {UserFileLayout::records158, UserFileLayout::records1016}) {
     const std::string bytes = builder.bytes(layout);
     // A record cut short at the end is not read.
-    const std::vector<BbsUser> users = decodeUsers(asBytes(bytes + "xyz"), layout);
+    const std::vector<BbsUser> users = decodeUsers(bytesOf(bytes + "xyz"), layout);
     ASSERT_EQ(users.size(), 5u);
     EXPECT_EQ(users[0].name, "Ruth Imbach");
     EXPECT_FALSE(users[0].deleted);
@@ -103,7 +100,7 @@ TEST(LastReadPointers, ReadsOneBoardsWordOfEveryWholeRecord) {
   };
   for (const Case& c : cases) {
     const std::string kept = bytes.substr(0, bytes.size() - c.cut);
-    EXPECT_EQ(boardPointers(asBytes(kept), c.board), c.pointers) << c.board << " cut " << c.cut;
+    EXPECT_EQ(boardPointers(bytesOf(kept), c.board), c.pointers) << c.board << " cut " << c.cut;
   }
 }
 
