@@ -287,7 +287,8 @@ WriteProfile profileOfMove(const std::vector<std::string>& arguments, const std:
               {},
               jamDateNow(),
               LockWait{},
-              {}};
+              {},
+              jamDateNow};
   const int exitCode = runMove(arguments, run);
   if (exitCode != 0) {
     throw std::runtime_error("the counted move ended with exit code " + std::to_string(exitCode) +

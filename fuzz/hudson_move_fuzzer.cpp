@@ -101,7 +101,8 @@ int moveOnce(test::MemoryFileSystem& disk) {
                        [](std::chrono::milliseconds) {},
                        {},
                        {}},
-              {}};
+              {},
+              [] { return kMoveDate; }};
   const int exitCode = runMove({"--hudson", kHudsonDirectory}, run);
   const bool documented = (exitCode >= move_exit::kDone && exitCode <= move_exit::kRecordFailed) ||
                           exitCode == move_exit::kLastReadsLeftOut;

@@ -5,7 +5,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libncurses-dev)
 if [ "${1:-}" != build ]; then
-  packages+=(libgtest-dev libvterm-dev clang-14 libclang-rt-14-dev clang-format-14 git lintian jamnntpd)
+  packages+=(libgtest-dev libvterm-dev clang-14 libclang-rt-14-dev clang-format-14 git lintian man-db jamnntpd)
 fi
 missing=()
 for package in "${packages[@]}"; do

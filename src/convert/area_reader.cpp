@@ -1,21 +1,12 @@
-// The HMB area reader: one pass over AREAFILE.GE.
-//
-// The pass reads every area block (the record, then a seek over its
-// connection block), keeps the greatest board number of the areas that are
-// not ignored, the Hudson areas in file order and the JAM bases the file
-// already names. Only then does every Hudson area get its JAM base path and
-// its pair of list entries, so that a JAM area late in the file still counts
-// as taken for a Hudson area before it. A file that is damaged (short
-// header, records too small for their fields, an incomplete last block) ends
-// the run before anything is listed.
-#include <algorithm>
-#include <cstdint>
-#include <vector>
+#include "convert/area_reader.h"
 
-#include "convert/area_entries.h"
+#include <algorithm>
+#include <string>
+
 #include "convert/jam_base_names.h"
-#include "convert/program.h"
+#include "dos/services.h"
 #include "formats/gecho/jam_path_rule.h"
+#include "screen/console.h"
 
 namespace tolvex {
 
@@ -23,6 +14,7 @@ namespace {
 
 constexpr unsigned kTagForNames = 51;
 constexpr std::size_t kMaxListedAreas = 32767;
+constexpr std::size_t kTextLimit = 254;
 
 bool isWholeFile(std::int64_t length, std::uint32_t stride) {
   const auto header = static_cast<std::int64_t>(area_layout::kHeaderSize);
@@ -31,28 +23,34 @@ bool isWholeFile(std::int64_t length, std::uint32_t stride) {
 
 }  // namespace
 
-void Program::readHudsonAreas() {
+bool withinTheTextLimit(std::uint32_t recordOffset, std::uint16_t board, const ShortString& tag) {
+  const std::size_t numbers = std::to_string(recordOffset).size() + std::to_string(board).size();
+  return numbers + 2 + tag.length() <= kTextLimit;
+}
+
+Result<AreasRead> readHudsonAreas(Services& services, Console& console, GechoFiles& open,
+                                  const GechoSetup& setup, JamBaseNames& names) {
   DosFiles& files = services.files;
-  TextServices& text = services.text;
-  const FileHandle file = vars.areaFileHandle;
-  const ShortString damaged = "AREAFILE.GE is damaged !";
+  const FileHandle file = open.areaFile;
+  const RunEnd damaged{"AREAFILE.GE is damaged !", convert_exit::kAreaFileDamaged};
 
   console.newLine();
   console.writeText("Reading AREAFILE.GE ...");
   console.flush();
 
+  AreasRead read;
+  AreaFileAsRead& areaFile = read.areaFile;
   unsigned char headerBytes[area_layout::kHeaderSize];
   if (files.fileRead(file, headerBytes, area_layout::kHeaderSize) < area_layout::kHeaderSize) {
-    fatalExit(damaged, 7);
+    return damaged;
   }
-  vars.areaHeader = decodeAreaHeader(headerBytes);
-  vars.connectionBytes = connectionBytesOf(vars.areaHeader);
-  vars.areaStride = areaStrideOf(vars.areaHeader);
-  vars.highestBoard = 0;
-  const unsigned recordSize = vars.areaHeader.recordSize;
-  if (recordSize < area_layout::kMinimumRecordSize) fatalExit(damaged, 7);
-  vars.areaFileLength = files.fileLength(file);
-  if (!isWholeFile(vars.areaFileLength, vars.areaStride)) fatalExit(damaged, 7);
+  areaFile.header = decodeAreaHeader(headerBytes);
+  const std::uint32_t connectionBytes = connectionBytesOf(areaFile.header);
+  const std::uint32_t stride = areaStrideOf(areaFile.header);
+  const unsigned recordSize = areaFile.header.recordSize;
+  if (recordSize < area_layout::kMinimumRecordSize) return damaged;
+  areaFile.length = files.fileLength(file);
+  if (!isWholeFile(areaFile.length, stride)) return damaged;
 
   std::vector<unsigned char> buffer(
       std::max<std::size_t>(area_layout::kRecordBufferSize, recordSize));
@@ -61,42 +59,55 @@ void Program::readHudsonAreas() {
   RecordDigest digest;
   // The position is kept by the pass itself, so the reading ends even when a
   // seek is refused.
-  for (std::int64_t recordOffset = area_layout::kHeaderSize; recordOffset < vars.areaFileLength;
-       recordOffset += vars.areaStride) {
-    if (files.fileRead(file, buffer.data(), recordSize) < recordSize) fatalExit(damaged, 7);
+  for (std::int64_t recordOffset = area_layout::kHeaderSize; recordOffset < areaFile.length;
+       recordOffset += stride) {
+    if (files.fileRead(file, buffer.data(), recordSize) < recordSize) return damaged;
     digest.add(record);
-    files.fileSeek(file, static_cast<std::int32_t>(vars.connectionBytes), fromCurrent);
+    files.fileSeek(file, static_cast<std::int32_t>(connectionBytes), fromCurrent);
     const DecodedArea area = decodeAreaRecord(record, static_cast<std::uint32_t>(recordOffset));
     if (area.ignored()) continue;
-    vars.highestBoard = std::max(vars.highestBoard, area.board);
+    areaFile.highestBoard = std::max(areaFile.highestBoard, area.board);
     if (area.hudson()) {
       hudsonAreas.push_back(area);
     } else if (area.format == area_format::kJam) {
       // A JAM area names its base whatever its extra options say.
       const ShortString named = trimRight(area.path);
       if (named.empty()) continue;
-      recordTakenJamBase(completeJamPath(files, named));
+      names.recordTaken(completeJamPath(files, named));
     }
   }
 
-  vars.areaRecordsDigest = digest.value();
+  areaFile.recordsDigest = digest.value();
   // The selection screen numbers its lines in 16 signed bits; GEcho itself
   // keeps no more than 6,500 areas, so a file with more is no area file of it.
-  if (hudsonAreas.size() > kMaxListedAreas) fatalExit(damaged, 7);
+  if (hudsonAreas.size() > kMaxListedAreas) return damaged;
 
   for (const DecodedArea& area : hudsonAreas) {
-    services.lists.listAppend(vars.areaInfoList,
-                              areaInfoEntry(text, area.recordOffset, area.board, area.tag));
-    const ShortString tag51 = leftPart(area.tag, kTagForNames);
-    const ShortString path = makeUniqueJamBaseName(vars.jamBasePath, tag51);
-    services.lists.listAppend(vars.areaDisplayList, areaDisplayLine(text, tag51, path));
+    // A tag without its NUL runs on into the record's other fields; one
+    // that then passes the text limit with its offset and board ends the
+    // run as a text past the limit does.
+    if (!withinTheTextLimit(area.recordOffset, area.board, area.tag)) {
+      return RunEnd{failureText(failure::kCharacterSizeOutOfBounds), convert_exit::kSystemFailure};
+    }
+    HudsonArea listed;
+    listed.recordOffset = area.recordOffset;
+    listed.board = area.board;
+    listed.tag = area.tag;
+    const std::optional<ShortString> path =
+        names.makeUnique(setup.jamBaseDirectory, leftPart(area.tag, kTagForNames));
+    if (!path) {
+      return RunEnd{services.text.concatenate("Unable to create unique filename in dir ",
+                                              setup.jamBaseDirectory),
+                    convert_exit::kNoUniqueName};
+    }
+    listed.jamBasePath = *path;
+    read.areas.push_back(listed);
   }
 
   files.fileClose(file);
-  vars.areaFileOpen = false;
-  if (services.lists.listCount(vars.areaDisplayList) == 0) {
-    fatalExit("No (more) HMB area's definded !", 0);
-  }
+  open.areaFileOpen = false;
+  if (read.areas.empty()) return RunEnd{"No (more) HMB area's definded !", convert_exit::kDone};
+  return read;
 }
 
 }  // namespace tolvex

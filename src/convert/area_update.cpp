@@ -19,7 +19,6 @@
 #include "convert/program.h"
 #include "convert/safe_replace.h"
 #include "convert/tagged_area.h"
-#include "formats/batch/converter_line.h"
 #include "text/failure.h"
 
 namespace tolvex {
@@ -42,7 +41,7 @@ constexpr int kProgressStartRow = 1;
 constexpr int kScrollAfterLine = 21;
 
 ShortString areaFilePath(Program& program) {
-  return program.services.text.concatenate(program.vars.gechoPath, kAreaFileName);
+  return program.services.text.concatenate(program.conversion.setup.gechoDirectory, kAreaFileName);
 }
 
 bool sameHeader(const AreaHeader& a, const AreaHeader& b) {
@@ -53,7 +52,7 @@ bool sameHeader(const AreaHeader& a, const AreaHeader& b) {
 // Positions AREAFILE.GE; a seek that does not arrive is raised as a failure.
 void seekTo(Program& program, std::uint32_t position) {
   const auto target = static_cast<std::int32_t>(position);
-  if (program.services.files.fileSeek(program.vars.areaFileHandle, target, fromStart) != target) {
+  if (program.services.files.fileSeek(program.gechoFiles.areaFile, target, fromStart) != target) {
     program.services.failures.raise(dos_error::kSeekError);
   }
 }
@@ -62,7 +61,7 @@ void seekTo(Program& program, std::uint32_t position) {
 // short read is a failure of the disk, raised as such.
 void readAt(Program& program, std::uint32_t position, unsigned char* bytes, unsigned count) {
   seekTo(program, position);
-  if (program.services.files.fileRead(program.vars.areaFileHandle, bytes, count) != count) {
+  if (program.services.files.fileRead(program.gechoFiles.areaFile, bytes, count) != count) {
     program.services.failures.raise(dos_error::kReadFault);
   }
 }
@@ -70,7 +69,7 @@ void readAt(Program& program, std::uint32_t position, unsigned char* bytes, unsi
 bool headerUnchanged(Program& program) {
   std::array<unsigned char, kHeaderSize> bytes{};
   readAt(program, 0, bytes.data(), bytes.size());
-  return sameHeader(decodeAreaHeader(bytes), program.vars.areaHeader);
+  return sameHeader(decodeAreaHeader(bytes), program.conversion.areaFile.header);
 }
 
 // Every area record still holds the bytes the reader saw (the length and the
@@ -79,16 +78,17 @@ bool headerUnchanged(Program& program) {
 // untagged area, or a JAM base named by one, would otherwise be handed out
 // twice.
 bool recordsUnchanged(Program& program) {
-  const AreaHeader& header = program.vars.areaHeader;
+  const AreaHeader& header = program.conversion.areaFile.header;
   const std::uint32_t stride = areaStrideOf(header);
   std::vector<unsigned char> record(header.recordSize);
   RecordDigest digest;
-  for (std::int64_t offset = kHeaderSize; offset < program.vars.areaFileLength; offset += stride) {
+  for (std::int64_t offset = kHeaderSize; offset < program.conversion.areaFile.length;
+       offset += stride) {
     readAt(program, static_cast<std::uint32_t>(offset), record.data(),
            static_cast<unsigned>(record.size()));
     digest.add(record);
   }
-  return digest.value() == program.vars.areaRecordsDigest;
+  return digest.value() == program.conversion.areaFile.recordsDigest;
 }
 
 // The name AREAFILE.GE still leads to the open file (a setup program that
@@ -96,9 +96,9 @@ bool recordsUnchanged(Program& program) {
 // header and records are as the reader saw them.
 bool stillTheFileThatWasRead(Program& program) {
   DosFiles& files = program.services.files;
-  const FileHandle handle = program.vars.areaFileHandle;
+  const FileHandle handle = program.gechoFiles.areaFile;
   if (!files.namesFile(areaFilePath(program), handle) ||
-      files.fileLength(handle) != program.vars.areaFileLength) {
+      files.fileLength(handle) != program.conversion.areaFile.length) {
     return false;
   }
   return headerUnchanged(program) && recordsUnchanged(program);
@@ -146,7 +146,7 @@ void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBo
   span[kBoardNumberOffset + 1 - kChangedSpanStart] = static_cast<unsigned char>(newBoard >> 8);
   span[kMessageBaseTypeOffset - kChangedSpanStart] = kBaseTypeJam;
   DosFiles& files = program.services.files;
-  if (files.fileWriteAt(program.vars.areaFileHandle, start, span.data(), span.size()) !=
+  if (files.fileWriteAt(program.gechoFiles.areaFile, start, span.data(), span.size()) !=
       span.size()) {
     program.services.failures.raise(files.lastError());
   }
@@ -154,7 +154,7 @@ void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBo
 
 void flushAreaFile(Program& program) {
   DosFiles& files = program.services.files;
-  if (!files.fileFlush(program.vars.areaFileHandle)) {
+  if (!files.fileFlush(program.gechoFiles.areaFile)) {
     program.services.failures.raise(files.lastError());
   }
 }
@@ -167,23 +167,25 @@ void flushAreaFile(Program& program) {
 // in the GEcho directory a leftover of a run that ended without cleaning up.
 void lockAreaFile(Program& program) {
   DosFiles& files = program.services.files;
-  if (files.fileLock(program.vars.areaFileHandle)) return;
+  if (files.fileLock(program.gechoFiles.areaFile)) return;
   if (files.lastError() == dos_error::kLockViolation) {
-    program.fatalExit("Another run is converting AREAFILE.GE, nothing converted", 8);
+    program.fatalExit("Another run is converting AREAFILE.GE, nothing converted",
+                      convert_exit::kNothingConverted);
   }
   program.services.failures.raise(files.lastError());
 }
 
 void closeAreaFile(Program& program) {
-  program.services.files.fileClose(program.vars.areaFileHandle);
-  program.vars.areaFileOpen = false;
+  program.services.files.fileClose(program.gechoFiles.areaFile);
+  program.gechoFiles.areaFileOpen = false;
 }
 
 }  // namespace
 
 void endUnlessAreaFileAsRead(Program& program) {
   if (!stillTheFileThatWasRead(program)) {
-    program.fatalExit("AREAFILE.GE has changed since it was read, nothing converted", 8);
+    program.fatalExit("AREAFILE.GE has changed since it was read, nothing converted",
+                      convert_exit::kNothingConverted);
   }
 }
 
@@ -193,7 +195,7 @@ bool mayTakeName(Program& program, const Replacement& replacement) {
   if (files.entryAt(areaFilePath(program)).kind != EntryKind::link) return true;
   const DosEntry taken = files.entryAt(replacement.name());
   return taken.kind != EntryKind::file ||
-         files.fileIdentity(program.vars.areaFileHandle) != taken.identity;
+         files.fileIdentity(program.gechoFiles.areaFile) != taken.identity;
 }
 
 void endIfAnotherRunWrites(Program& program, Replacement& replacement) {
@@ -202,7 +204,7 @@ void endIfAnotherRunWrites(Program& program, Replacement& replacement) {
   program.fatalExit(
       text.concatenate(text.concatenate("Another run is writing ", replacement.temporaryName()),
                        ", nothing converted"),
-      8);
+      convert_exit::kNothingConverted);
 }
 
 std::array<unsigned char, kMessageBasePathSize> messageBasePathField(
@@ -226,35 +228,30 @@ void Program::updateAreaFile() {
   const ShortString path = areaFilePath(*this);
   FileHandle handle = 0;
   if (!services.files.fileOpen(path, readWrite, handle)) {
-    fatalExit(services.text.concatenate("Unable to open ", path), 8);
+    fatalExit(services.text.concatenate("Unable to open ", path), convert_exit::kNothingConverted);
   }
-  vars.areaFileHandle = handle;
-  vars.areaFileOpen = true;
+  gechoFiles.areaFile = handle;
+  gechoFiles.areaFileOpen = true;
   lockAreaFile(*this);
   endUnlessAreaFileAsRead(*this);
 
   prepareProgressDisplay(console);
-  for (unsigned i = 1; i <= selectionCount(*this); ++i) {
-    if (const auto area = taggedAreaAt(*this, i)) {
-      services.lists.listAppend(vars.batchLineList,
-                                converterLine(area->hudsonBoard, area->jamBasePath));
-    }
-  }
-  const unsigned converted = services.lists.listCount(vars.batchLineList);
+  const unsigned converted = taggedCount(conversion);
   // Without a tagged area nothing follows: the file is left as it was.
   if (converted == 0) closeAreaFile(*this);
   // Board numbers are 16 bits: past 65535 they would wrap onto boards in use.
-  if (firstNewBoard(vars.highestBoard) + converted - 1 > kHighestBoard) {
-    fatalExit(
-        services.text.concatenate(services.text.concatenate("Too few free board numbers above ",
-                                                            numberToText(vars.highestBoard)),
-                                  ", nothing converted"),
-        8);
+  if (firstNewBoard(conversion.areaFile.highestBoard) + converted - 1 > kHighestBoard) {
+    fatalExit(services.text.concatenate(
+                  services.text.concatenate("Too few free board numbers above ",
+                                            numberToText(conversion.areaFile.highestBoard)),
+                  ", nothing converted"),
+              convert_exit::kNothingConverted);
   }
 }
 
 void rewriteTaggedRecords(Program& program) {
-  auto nextBoard = static_cast<std::uint16_t>(firstNewBoard(program.vars.highestBoard));
+  auto nextBoard =
+      static_cast<std::uint16_t>(firstNewBoard(program.conversion.areaFile.highestBoard));
   int progressRow = kProgressStartRow;
   for (unsigned i = 1; i <= selectionCount(program); ++i) {
     const auto area = taggedAreaAt(program, i);

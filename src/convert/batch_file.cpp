@@ -16,7 +16,9 @@
 #include "convert/safe_replace.h"
 #include "convert/texts.h"
 #include "dos/text_file.h"
+#include "formats/batch/converter_line.h"
 #include "screen/console.h"
+#include "version.h"
 
 namespace tolvex {
 
@@ -32,7 +34,7 @@ constexpr char kEndComment[] = "REM eof - ZUDAZORO.BAT";
 // through a link, and the handle must be of the file made).
 void stageBatchFile(Program& program) {
   Services& services = program.services;
-  Replacement& batch = program.vars.newBatchFile;
+  Replacement& batch = program.staged.newBatchFile;
   batch = Replacement(kTemporaryBatchFileName, kBatchFileName);
   FileHandle made = 0;
   if (!mayTakeName(program, batch) || !batch.clearTemporaryName(services.files) ||
@@ -48,8 +50,8 @@ void stageBatchFile(Program& program) {
       !batch.holds(services.files, file.handle)) {
     endUnableToCreateBatchFile(program);
   }
-  if (!writeBatchContent(services.textFiles, services.text, services.lists,
-                         program.vars.batchLineList, file)) {
+  if (!writeBatchContent(services.textFiles, services.text, converterLines(program.conversion),
+                         file)) {
     endUnableToCreateBatchFile(program);
   }
 }
@@ -59,7 +61,7 @@ void stageBatchFile(Program& program) {
 // RIDARUZU.BAT itself is replaced in one step.
 void stageKeptBatchFile(Program& program) {
   DosFiles& files = program.services.files;
-  Replacement& kept = program.vars.keptBatchFile;
+  Replacement& kept = program.staged.keptBatchFile;
   kept = Replacement(kTemporaryKeptBatchFileName, kKeptBatchFileName);
   if (files.entryAt(kBatchFileName).kind == EntryKind::none) return;
   FileHandle earlier = 0;
@@ -75,19 +77,25 @@ void stageKeptBatchFile(Program& program) {
 }  // namespace
 
 void endUnableToCreateBatchFile(Program& program) {
-  program.fatalExit("Unable to create ZUDAZORO.BAT", 9);
+  program.fatalExit("Unable to create ZUDAZORO.BAT", convert_exit::kBatchFileUnwritable);
 }
 
-bool writeBatchContent(TextFiles& textFiles, TextServices& text, StringLists& lists,
-                       ListHandle batchLines, TextFile& file) {
+std::vector<ShortString> converterLines(const Conversion& conversion) {
+  std::vector<ShortString> lines;
+  for (const HudsonArea& area : conversion.areas) {
+    if (area.tagged) lines.push_back(converterLine(area.board, area.jamBasePath));
+  }
+  return lines;
+}
+
+bool writeBatchContent(TextFiles& textFiles, TextServices& text,
+                       const std::vector<ShortString>& lines, TextFile& file) {
   textFiles.textFileWrite(file, kEchoOff);
   textFiles.textFileWriteLine(file, text.concatenate(kCreatedBy, kVersionText));
   // The copyright notice is the banner's.
   textFiles.textFileWriteLine(file, text.concatenate("REM ", bannerLine2()));
   textFiles.textFileWriteLine(file, "");
-  for (unsigned i = 1; i <= lists.listCount(batchLines); ++i) {
-    textFiles.textFileWriteLine(file, lists.listGet(batchLines, i));
-  }
+  for (const ShortString& line : lines) textFiles.textFileWriteLine(file, line);
   textFiles.textFileWriteLine(file, "");
   textFiles.textFileWriteLine(file, kEndComment);
   textFiles.textFileClose(file);
@@ -95,9 +103,7 @@ bool writeBatchContent(TextFiles& textFiles, TextServices& text, StringLists& li
 }
 
 void Program::writeBatchFile() {
-  if (services.lists.listCount(vars.batchLineList) == 0) return;
-  vars.batchWritten = 1;
-
+  if (taggedCount(conversion) == 0) return;
   console.holdSignals();
   stageBatchFile(*this);
   stageKeptBatchFile(*this);

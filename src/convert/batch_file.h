@@ -1,8 +1,10 @@
 // RIDARUZU.BAT: its names and its content.
 #pragma once
 
+#include <vector>
+
+#include "convert/conversion.h"
 #include "text/short_string.h"
-#include "text/string_list.h"
 
 namespace tolvex {
 
@@ -22,12 +24,15 @@ inline constexpr char kTemporaryKeptBatchFileName[] = "RIDARUZU.BK$";
 /// fatal exit removes the run's temporary files).
 [[noreturn]] void endUnableToCreateBatchFile(Program& program);
 
-/// Writes the whole batch file for the converter lines of `batchLines` into
-/// an open text file and closes it: "@ECHO OFF", the version and copyright
-/// comments, an empty line, the lines, an empty line and the eof comment,
-/// CR LF between lines and none after the last. False when a write-out (or,
-/// with `kFlushAtClose`, the flush) is refused or short.
-bool writeBatchContent(TextFiles& textFiles, TextServices& text, StringLists& lists,
-                       ListHandle batchLines, TextFile& file);
+/// The converter lines of the tagged areas, in the areas' order.
+std::vector<ShortString> converterLines(const Conversion& conversion);
+
+/// Writes the whole batch file for converter lines into an open text file
+/// and closes it: "@ECHO OFF", the version and copyright comments, an empty
+/// line, the lines, an empty line and the eof comment, CR LF between lines
+/// and none after the last. False when a write-out (or, with
+/// `kFlushAtClose`, the flush) is refused or short.
+bool writeBatchContent(TextFiles& textFiles, TextServices& text,
+                       const std::vector<ShortString>& lines, TextFile& file);
 
 }  // namespace tolvex

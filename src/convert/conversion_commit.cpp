@@ -29,14 +29,15 @@ constexpr char kTemporaryAreaBackupName[] = "AREAFILE.BK$";
 // open handle, whatever its name may meanwhile lead to.
 void stageAreaFileBackup(Program& program) {
   Services& services = program.services;
-  const ShortString gechoPath = program.vars.gechoPath;
-  Replacement& backup = program.vars.areaFileBackup;
+  const ShortString gechoPath = program.conversion.setup.gechoDirectory;
+  Replacement& backup = program.staged.areaFileBackup;
   backup = Replacement(services.text.concatenate(gechoPath, kTemporaryAreaBackupName),
                        services.text.concatenate(gechoPath, kAreaBackupName));
   if (!mayTakeName(program, backup) ||
-      !backup.stageCopyOf(services.files, program.vars.areaFileHandle)) {
+      !backup.stageCopyOf(services.files, program.gechoFiles.areaFile)) {
     endIfAnotherRunWrites(program, backup);
-    program.fatalExit("Unable to back up AREAFILE.GE, nothing converted", 8);
+    program.fatalExit("Unable to back up AREAFILE.GE, nothing converted",
+                      convert_exit::kNothingConverted);
   }
 }
 
@@ -53,10 +54,10 @@ void syncOrRaise(Program& program, const ShortString& directory) {
 // The names change in the order that keeps every state recoverable: the
 // backup first, the batch file last, just before the records.
 void giveTheFilesTheirNames(Program& program) {
-  commitOrRaise(program, program.vars.areaFileBackup);
-  commitOrRaise(program, program.vars.keptBatchFile);
-  commitOrRaise(program, program.vars.newBatchFile);
-  syncOrRaise(program, program.vars.gechoPath);
+  commitOrRaise(program, program.staged.areaFileBackup);
+  commitOrRaise(program, program.staged.keptBatchFile);
+  commitOrRaise(program, program.staged.newBatchFile);
+  syncOrRaise(program, program.conversion.setup.gechoDirectory);
   // The current directory is named as ".", which reaches it whatever its
   // host name holds.
   syncOrRaise(program, ".");
@@ -65,7 +66,7 @@ void giveTheFilesTheirNames(Program& program) {
 }  // namespace
 
 void Program::commitConversion() {
-  if (services.lists.listCount(vars.batchLineList) == 0) return;
+  if (taggedCount(conversion) == 0) return;
   stageAreaFileBackup(*this);
   // GEcho's setup may have saved or cut AREAFILE.GE since the check after
   // Enter; checked again as the last step before any name changes, so that

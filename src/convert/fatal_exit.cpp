@@ -1,5 +1,5 @@
-// The fatal exit and the services' failure handler: every error the program
-// detects, and every failure of a service, ends the run here.
+// The end of a run and the services' failure handler: every error the
+// program detects, and every failure of a service, ends the run here.
 #include "convert/program.h"
 #include "screen/text_output.h"
 
@@ -19,7 +19,7 @@ void endingStep(Step step) {
 
 }  // namespace
 
-void Program::fatalExit(const ShortString& message, int exitCode) {
+int Program::endRun(const RunEnd& end) {
   endingStep([this] { closeRunFiles(); });
   // On a terminal the message must be readable in the shell afterwards, so
   // the terminal is given back before the message is written.
@@ -27,29 +27,33 @@ void Program::fatalExit(const ShortString& message, int exitCode) {
   standardError_.write("\r\n");
   // Host names and file text in the message show as glyphs, never as
   // control bytes that would act on the terminal.
-  standardError_.writeGlyphs(message.view());
+  standardError_.writeGlyphs(end.message.view());
   // The message is the run's last: on a terminal it ends with a line end so
   // that the shell's prompt starts on a line of its own, as on DOS.
   // Redirected, it keeps its bytes.
   if (standardError_.isTerminal()) standardError_.write("\r\n");
-  throw ProgramExit{exitCode};
+  return end.exitCode;
+}
+
+void Program::fatalExit(const ShortString& message, int exitCode) {
+  throw ProgramExit{endRun({message, exitCode})};
 }
 
 void Program::failureHandler(const Failure& failure) {
-  fatalExit(failureMessage(failure), 254);
+  fatalExit(failureMessage(failure), convert_exit::kSystemFailure);
 }
 
 void Program::closeRunFiles() {
-  for (Replacement* file : {&vars.newBatchFile, &vars.keptBatchFile, &vars.areaFileBackup}) {
+  for (Replacement* file : {&staged.newBatchFile, &staged.keptBatchFile, &staged.areaFileBackup}) {
     file->abandon(services.files);
   }
-  if (vars.setupFileOpen) {
-    vars.setupFileOpen = false;
-    services.files.fileClose(vars.setupFileHandle);
+  if (gechoFiles.setupFileOpen) {
+    gechoFiles.setupFileOpen = false;
+    services.files.fileClose(gechoFiles.setupFile);
   }
-  if (vars.areaFileOpen) {
-    vars.areaFileOpen = false;
-    services.files.fileClose(vars.areaFileHandle);
+  if (gechoFiles.areaFileOpen) {
+    gechoFiles.areaFileOpen = false;
+    services.files.fileClose(gechoFiles.areaFile);
   }
 }
 

@@ -1,20 +1,13 @@
-// Unique JAM base names.
-//
-// Every area gets a JAM base of its own: the name derived from its tag when
-// it names a file in the JAM base directory itself, obeys the JAM base path
-// rule, is not taken (handed out in this run or named by AREAFILE.GE,
-// compared regardless of case and by the host file it reaches), no JAM base
-// of that name exists in the directory and a file of exactly that name can be
-// created there; otherwise a name the file system chooses, checked the same
-// way. Every file created to try a name is deleted at once, so the JAM base
-// directory holds nothing new afterwards.
+// Unique JAM base names: the derived name first, then names the file
+// system chooses, each checked against the names taken and the disks.
 #include "convert/jam_base_names.h"
 
 #include <algorithm>
 #include <array>
 
-#include "convert/program.h"
+#include "dos/dos_files.h"
 #include "formats/gecho/jam_path_rule.h"
+#include "text/text_services.h"
 
 namespace tolvex {
 
@@ -59,65 +52,57 @@ std::string takenPathKey(const ShortString& path) {
 // directory's kept listing answers for the names after it (the name obeys the
 // path rule and no entry has it): creating and deleting a file per area would
 // cost thousands of calls on a large system and tell nothing new.
-bool Program::directoryAcceptsNewFile(const ShortString& path) {
-  DosFiles& files = services.files;
+bool JamBaseNames::directoryAcceptsNewFile(const ShortString& path) {
   const unsigned lastSeparator = findLast("\\", path);
   const std::string directory = takenPathKey(leftPart(path, lastSeparator));
-  if (vars.directoriesAcceptingFiles.contains(directory)) {
-    return !files.findFirstFile(path, attribute::kAll);
+  if (directoriesAcceptingFiles_.contains(directory)) {
+    return !files_.findFirstFile(path, attribute::kAll);
   }
   FileHandle probe = 0;
-  if (!files.fileCreateNew(path, probe)) return false;
-  files.fileClose(probe);
-  files.deleteFile(path);
-  vars.directoriesAcceptingFiles.insert(directory);
+  if (!files_.fileCreateNew(path, probe)) return false;
+  files_.fileClose(probe);
+  files_.deleteFile(path);
+  directoriesAcceptingFiles_.insert(directory);
   return true;
 }
 
-void Program::lookAtDisksAfresh() {
-  services.files.forgetListings();
-  vars.directoriesAcceptingFiles.clear();
+void JamBaseNames::lookAtDisksAfresh() {
+  files_.forgetListings();
+  directoriesAcceptingFiles_.clear();
 }
 
-void Program::recordTakenJamBase(const ShortString& path) {
-  vars.takenJamPaths.insert(takenPathKey(path));
-  if (const auto identity = services.files.hostIdentity(path)) {
-    vars.takenJamBases.insert(*identity);
-  }
+void JamBaseNames::recordTaken(const ShortString& path) {
+  takenPaths_.insert(takenPathKey(path));
+  if (const auto identity = files_.hostIdentity(path)) takenBases_.insert(*identity);
 }
 
-bool Program::claimJamBaseName(const ShortString& path) {
-  DosFiles& files = services.files;
-  if (vars.takenJamPaths.contains(takenPathKey(path)) || !isValidJamBasePath(path)) return false;
+bool JamBaseNames::claim(const ShortString& path) {
+  if (takenPaths_.contains(takenPathKey(path)) || !isValidJamBasePath(path)) return false;
   // Another drive letter, or a link on the way, may reach a base handed out
   // under another path.
-  const auto identity = files.hostIdentity(path);
-  if (identity && vars.takenJamBases.contains(*identity)) return false;
+  const auto identity = files_.hostIdentity(path);
+  if (identity && takenBases_.contains(*identity)) return false;
   for (const char* extension : kJamBaseExtensions) {
-    if (files.findFirstFile(services.text.concatenate(path, extension), attribute::kAll)) {
-      return false;
-    }
+    if (files_.findFirstFile(text_.concatenate(path, extension), attribute::kAll)) return false;
   }
   if (!directoryAcceptsNewFile(path)) return false;
-  services.lists.listAppend(vars.uniqueNameList, path);
-  vars.takenJamPaths.insert(takenPathKey(path));
-  if (identity) vars.takenJamBases.insert(*identity);
+  takenPaths_.insert(takenPathKey(path));
+  if (identity) takenBases_.insert(*identity);
   return true;
 }
 
-ShortString Program::makeUniqueJamBaseName(const ShortString& directory, const ShortString& tag) {
+std::optional<ShortString> JamBaseNames::makeUnique(const ShortString& directory,
+                                                    const ShortString& tag) {
   const ShortString stem = jamBaseNameStem(tag);
-  const ShortString candidate = services.text.concatenate(directory, stem);
-  if (namesStemInDirectory(candidate, directory, stem) && claimJamBaseName(candidate)) {
-    return candidate;
-  }
+  const ShortString candidate = text_.concatenate(directory, stem);
+  if (namesStemInDirectory(candidate, directory, stem) && claim(candidate)) return candidate;
   for (int attempt = 0; attempt < kUniqueFileAttempts; ++attempt) {
     ShortString chosen;
-    if (!services.files.createUniqueFile(directory, chosen)) break;
-    services.files.deleteFile(chosen);
-    if (claimJamBaseName(chosen)) return chosen;
+    if (!files_.createUniqueFile(directory, chosen)) break;
+    files_.deleteFile(chosen);
+    if (claim(chosen)) return chosen;
   }
-  fatalExit(services.text.concatenate("Unable to create unique filename in dir ", directory), 6);
+  return std::nullopt;
 }
 
 }  // namespace tolvex

@@ -4,8 +4,11 @@
 #include <new>
 #include <string>
 
+#include "convert/area_reader.h"
 #include "convert/command_tail.h"
 #include "convert/program.h"
+#include "convert/select/selection_screen.h"
+#include "convert/setup_check.h"
 #include "convert/texts.h"
 #include "screen/text_output.h"
 
@@ -18,12 +21,15 @@ constexpr char kSyntaxMessage[] = "Syntax: tolvex <JAM BASE PATH>";
 }  // namespace
 
 Program::Program(Services& runServices, Console& runConsole, TextOutput& standardError)
-    : services(runServices), console(runConsole), standardError_(standardError) {}
+    : services(runServices),
+      console(runConsole),
+      names(runServices.files, runServices.text),
+      standardError_(standardError) {}
 
 int Program::run(const std::vector<std::string>& arguments) {
-  int exitCode = 0;
+  int exitCode = convert_exit::kDone;
   try {
-    mainSequence(arguments);
+    exitCode = mainSequence(arguments);
   } catch (const ProgramExit& exit) {
     exitCode = exit.exitCode;
   } catch (const std::bad_alloc&) {
@@ -35,13 +41,13 @@ int Program::run(const std::vector<std::string>& arguments) {
 
 int Program::endAfterUnexpected(const ShortString& message) {
   try {
-    fatalExit(message, 254);
+    fatalExit(message, convert_exit::kSystemFailure);
   } catch (const ProgramExit& exit) {
     return exit.exitCode;
   }
 }
 
-void Program::mainSequence(const std::vector<std::string>& arguments) {
+int Program::mainSequence(const std::vector<std::string>& arguments) {
   // The cursor shape of start-up is the terminal's own; the console keeps it
   // until the program sets another, and the common exit path restores it.
   services.failures.install([this](const Failure& failure) { failureHandler(failure); });
@@ -50,7 +56,7 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   ShortString tail = commandTail(arguments, services.encoding);
   if (tail == ShortString("--help") || tail == ShortString("--version")) {
     showHelpOrVersion(tail);
-    return;
+    return convert_exit::kDone;
   }
 
   console.writeText(bannerLine1());
@@ -60,19 +66,18 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   const int startRow = console.cursorRow();
   SavedRegion savedScreen = console.saveRegion(0, 0, 24, 79);
 
-  vars.jamBasePath = jamBasePathFromTail(tail);
-  if (isBlank(tail)) fatalExit(kSyntaxMessage, 0);
+  if (isBlank(tail)) return endRun({kSyntaxMessage, convert_exit::kDone});
 
-  checkGechoSetup();
-  readHudsonAreas();
-  runSelectionScreen();
-  if (console.lastKey != key::kEsc) {
+  if (const std::optional<RunEnd> end = readConversion(jamBasePathFromTail(tail))) {
+    return endRun(*end);
+  }
+  const bool convert = selectAreas();
+  if (convert) {
     updateAreaFile();
     writeBatchFile();
     commitConversion();
   }
 
-  releaseLists();
   console.currentColour = colourOf(ColourRole::plain);
   console.restoreRegion(savedScreen);
   // Leaving full-screen output gives the operator's terminal back as it was
@@ -81,7 +86,8 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
   console.showCursor();
   console.useStandardOutput();
   console.moveCursor(startRow, 0);
-  if (vars.batchWritten != 0) {
+  // The batch file was written when the conversion had an area to convert.
+  if (convert && taggedCount(conversion) > 0) {
     console.newLine();
     console.writeText("Copy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory");
     console.newLine();
@@ -90,6 +96,22 @@ void Program::mainSequence(const std::vector<std::string>& arguments) {
     // its own after it, as on DOS.
     if (console.standardOutputIsTerminal()) console.newLine();
   }
+  return convert_exit::kDone;
+}
+
+std::optional<RunEnd> Program::readConversion(const ShortString& jamBasePath) {
+  Result<GechoSetup> setup = checkGechoSetup(services, console, gechoFiles, jamBasePath);
+  if (setup.ended()) return setup.end();
+  conversion.setup = setup.value();
+  Result<AreasRead> read = readHudsonAreas(services, console, gechoFiles, conversion.setup, names);
+  if (read.ended()) return read.end();
+  conversion.areaFile = read.value().areaFile;
+  conversion.areas = std::move(read.value().areas);
+  return std::nullopt;
+}
+
+bool Program::selectAreas() {
+  return runSelectionScreen(services, console, names, conversion.areas).convert;
 }
 
 void Program::showHelpOrVersion(const ShortString& tail) {
@@ -105,14 +127,6 @@ void Program::showHelpOrVersion(const ShortString& tail) {
     end = end == std::string_view::npos ? usage.size() : end + 1;
     console.writeText(ShortString(usage.substr(0, end)));
     usage.remove_prefix(end);
-  }
-}
-
-void Program::releaseLists() {
-  for (ListHandle* list :
-       {&vars.areaDisplayList, &vars.areaInfoList, &vars.uniqueNameList, &vars.batchLineList}) {
-    if (*list != 0) services.lists.listRelease(*list);
-    *list = 0;
   }
 }
 

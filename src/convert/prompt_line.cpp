@@ -1,5 +1,8 @@
-// The centred message line and the key prompt on the bottom row.
-#include "convert/program.h"
+#include "convert/prompt_line.h"
+
+#include <string>
+
+#include "screen/console.h"
 
 namespace tolvex {
 
@@ -10,14 +13,14 @@ constexpr unsigned kCentredWidth = 79;
 constexpr int kPromptRow = 24;
 }  // namespace
 
-void Program::sayCentred(int row, const ShortString& text) {
+void sayCentred(Console& console, int row, const ShortString& text) {
   console.moveCursor(row, 0);
   console.writeText(centreText(text, kCentredWidth));
 }
 
-void Program::promptAnyKey(const ShortString& message) {
+void promptAnyKey(Console& console, const ShortString& message) {
   console.pushRegion(kPromptRow, 0, kPromptRow, 79);
-  sayCentred(kPromptRow, services.text.concatenate(message, ", press any key"));
+  sayCentred(console, kPromptRow, ShortString(message.str() + ", press any key"));
   console.waitKey();
   console.popRegion();
 }

@@ -1,22 +1,18 @@
-// The GEcho setup check: the first phase after the command line.
-//
-// It switches the console to the screen and texts to exact comparison,
-// completes and checks the JAM base directory, finds the GEcho directory
-// (the current directory when it holds SETUP.GE, else the variable GE),
-// accepts only a SETUP.GE of revision 2, opens AREAFILE.GE for reading and
-// creates the run's four lists. Every refusal ends the run.
+#include "convert/setup_check.h"
+
 #include <cstdint>
 
-#include "convert/program.h"
+#include "dos/services.h"
 #include "formats/gecho/jam_path_rule.h"
+#include "screen/console.h"
 
 namespace tolvex {
 
 namespace {
 
 constexpr std::uint16_t kAcceptedRevision = 2;
-/// `gechoPath` names a host directory and goes into no file; this limit keeps
-/// every message built from it within the text limit.
+/// The GEcho directory names a host directory and goes into no file; this
+/// limit keeps every message built from it within the text limit.
 constexpr unsigned kMaxGechoPathLength = 192;
 
 bool endsWithBackslash(const TextServices& text, const ShortString& path) {
@@ -25,21 +21,24 @@ bool endsWithBackslash(const TextServices& text, const ShortString& path) {
 
 }  // namespace
 
-void Program::checkGechoSetup() {
+Result<GechoSetup> checkGechoSetup(Services& services, Console& console, GechoFiles& open,
+                                   const ShortString& jamBasePath) {
   TextServices& text = services.text;
   DosFiles& files = services.files;
   console.useDirectScreen();
   text.setExactComparison(true);
 
+  GechoSetup setup;
   // C: becomes C:\, the drive's root, before the path is completed; the
   // completed path is what GEcho and the converter will resolve.
-  ShortString jamBase = withBackslashes(vars.jamBasePath);
+  ShortString jamBase = withBackslashes(jamBasePath);
   if (!endsWithBackslash(text, jamBase)) jamBase = text.concatenate(jamBase, "\\");
   jamBase = completeJamPath(files, jamBase);
-  if (!isValidJamBaseDirectory(jamBase)) fatalExit("Invalid BASE JAM path", 1);
-  vars.jamBasePath = jamBase;
-  if (!files.findFirstFile(text.concatenate(vars.jamBasePath, "*.*"), attribute::kAll)) {
-    fatalExit("Invalid BASE JAM path", 1);
+  const RunEnd invalidJamBase{"Invalid BASE JAM path", convert_exit::kInvalidJamBasePath};
+  if (!isValidJamBaseDirectory(jamBase)) return invalidJamBase;
+  setup.jamBaseDirectory = jamBase;
+  if (!files.findFirstFile(text.concatenate(jamBase, "*.*"), attribute::kAll)) {
+    return invalidJamBase;
   }
 
   ShortString gecho;
@@ -55,36 +54,35 @@ void Program::checkGechoSetup() {
   // A directory name without a code page 437 form reads as "?", which no
   // DOS name holds: such a directory cannot be named.
   nameable = nameable && textLength(gecho) <= kMaxGechoPathLength && findFirst("?", gecho) == 0;
-  vars.gechoPath = leftPart(gecho, kMaxGechoPathLength);
-  const ShortString setupName = text.concatenate(vars.gechoPath, "SETUP.GE");
-  if (!nameable || !files.fileOpen(setupName, readOnly, vars.setupFileHandle)) {
-    fatalExit(text.concatenate("Path to GEcho not found or unable to open ", setupName), 2);
+  setup.gechoDirectory = leftPart(gecho, kMaxGechoPathLength);
+  const ShortString setupName = text.concatenate(setup.gechoDirectory, "SETUP.GE");
+  if (!nameable || !files.fileOpen(setupName, readOnly, open.setupFile)) {
+    return RunEnd{text.concatenate("Path to GEcho not found or unable to open ", setupName),
+                  convert_exit::kGechoNotFound};
   }
-  vars.setupFileOpen = true;
+  open.setupFileOpen = true;
 
   unsigned char revisionBytes[2] = {0, 0};
-  if (files.fileRead(vars.setupFileHandle, revisionBytes, 2) < 2) {
-    fatalExit(text.concatenate("Read error in ", setupName), 3);
+  if (files.fileRead(open.setupFile, revisionBytes, 2) < 2) {
+    return RunEnd{text.concatenate("Read error in ", setupName), convert_exit::kSetupUnreadable};
   }
   const std::uint16_t revision = wordAt(revisionBytes, 0);
   if (revision != kAcceptedRevision) {
-    fatalExit(text.concatenate(
-                  text.concatenate("Incorrect GEcho revision (", numberToText(revision)), ")"),
-              4);
+    return RunEnd{text.concatenate(
+                      text.concatenate("Incorrect GEcho revision (", numberToText(revision)), ")"),
+                  convert_exit::kUnknownRevision};
   }
-  files.fileClose(vars.setupFileHandle);
-  vars.setupFileOpen = false;
+  files.fileClose(open.setupFile);
+  open.setupFileOpen = false;
 
-  const ShortString areaFileName = text.concatenate(vars.gechoPath, area_layout::kAreaFileName);
-  if (!files.fileOpen(areaFileName, readOnly, vars.areaFileHandle)) {
-    fatalExit(text.concatenate("Unable to open ", areaFileName), 5);
+  const ShortString areaFileName =
+      text.concatenate(setup.gechoDirectory, area_layout::kAreaFileName);
+  if (!files.fileOpen(areaFileName, readOnly, open.areaFile)) {
+    return RunEnd{text.concatenate("Unable to open ", areaFileName),
+                  convert_exit::kAreaFileUnopened};
   }
-  vars.areaFileOpen = true;
-
-  vars.areaDisplayList = services.lists.listCreate();
-  vars.areaInfoList = services.lists.listCreate();
-  vars.uniqueNameList = services.lists.listCreate();
-  vars.batchLineList = services.lists.listCreate();
+  open.areaFileOpen = true;
+  return setup;
 }
 
 }  // namespace tolvex

@@ -1,25 +1,22 @@
 #include "convert/tagged_area.h"
 
-#include "convert/area_entries.h"
+#include "convert/area_line.h"
 #include "convert/program.h"
 
 namespace tolvex {
 
 unsigned selectionCount(Program& program) {
-  return program.services.lists.listCount(program.vars.areaDisplayList);
+  return static_cast<unsigned>(program.conversion.areas.size());
 }
 
 std::optional<TaggedArea> taggedAreaAt(Program& program, unsigned index) {
-  StringLists& lists = program.services.lists;
-  const ShortString line = lists.listGet(program.vars.areaDisplayList, index);
-  if (!isTagged(line)) return std::nullopt;
-
-  const AreaInfo info = areaInfoOf(lists.listGet(program.vars.areaInfoList, index));
+  const HudsonArea& listed = program.conversion.areas[index - 1];
+  if (!listed.tagged) return std::nullopt;
   TaggedArea area;
-  area.recordOffset = info.recordOffset;
-  area.hudsonBoard = info.hudsonBoard;
-  area.jamBasePath = jamBasePathOf(line);
-  area.progressText = progressTextOf(line);
+  area.recordOffset = listed.recordOffset;
+  area.hudsonBoard = listed.board;
+  area.jamBasePath = listed.jamBasePath;
+  area.progressText = progressText(listed);
   return area;
 }
 

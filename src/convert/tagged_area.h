@@ -1,8 +1,7 @@
 // The tagged areas of the selection, as the conversion needs them.
 //
-// Entry i of `areaDisplayList` and entry i of `areaInfoList` describe one
-// Hudson area (convert/area_entries.h): the display line tells whether it is
-// tagged and its JAM base path, the info entry its record and board.
+// Area i of the run's conversion, when the operator tagged it, with what the
+// update needs of it.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +22,10 @@ struct TaggedArea {
   ShortString progressText;
 };
 
-/// The area of list entry `index` (1-based) when the operator tagged it.
+/// The area `index` (1-based) when the operator tagged it.
 std::optional<TaggedArea> taggedAreaAt(Program& program, unsigned index);
 
-/// The number of entries in the selection (taken anew on every call).
+/// The number of areas in the selection.
 unsigned selectionCount(Program& program);
 
 }  // namespace tolvex

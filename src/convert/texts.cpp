@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "convert/program.h"
+#include "version.h"
 
 namespace tolvex {
 

@@ -10,7 +10,6 @@
 #include "text/code_page.h"
 #include "text/failure.h"
 #include "text/short_string.h"
-#include "text/string_list.h"
 #include "text/text_services.h"
 
 namespace tolvex {
@@ -22,7 +21,6 @@ struct Services {
       : environment(std::move(processEnvironment)),
         encoding(hostEncoding),
         text(failures),
-        lists(failures),
         files(host, this->environment, this->encoding, failures),
         textFiles(files, failures) {}
 
@@ -38,7 +36,6 @@ struct Services {
   Environment environment;
   HostEncoding encoding;
   TextServices text;
-  StringLists lists;
   DosFiles files;
   TextFiles textFiles;
 };

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <vector>
 
 #include "dos/dos_name.h"
@@ -12,6 +13,7 @@
 #include "dos/host_file_system.h"
 #include "dos/regular_file.h"
 #include "formats/batch/converter_line.h"
+#include "formats/jam/jam_date.h"
 
 namespace tolvex {
 
@@ -69,10 +71,34 @@ std::optional<AreaKind> kindNamed(std::string_view word) {
   return std::nullopt;
 }
 
+// Whether a text has a pattern's form, each 'd' of the pattern a digit.
+bool hasForm(std::string_view text, std::string_view pattern) {
+  if (text.size() != pattern.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (pattern[i] == 'd' ? !digit : text[i] != pattern[i]) return false;
+  }
+  return true;
+}
+
+// The local date and time an entry is written at, as it begins the entry.
+std::string stampOf(std::uint32_t jamDate) {
+  const WallClock time = wallClockOf(jamDate);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%04d-%02u-%02u %02u:%02u:%02u", time.year, time.month,
+                time.day, time.hour, time.minute, time.second);
+  return stamp;
+}
+
 // One entry: the state it gives its board and path; false when the line is
 // no entry.
 bool readEntry(std::string_view line, std::string& key, LineState& state) {
-  const std::vector<std::string_view> words = wordsOf(line);
+  std::vector<std::string_view> words = wordsOf(line);
+  // The date and time it was written at, when it carries them, tell
+  // nothing of the line's state.
+  if (words.size() >= 2 && hasForm(words[0], "dddd-dd-dd") && hasForm(words[1], "dd:dd:dd")) {
+    words.erase(words.begin(), words.begin() + 2);
+  }
   if (words.size() < 3) return false;
   std::uint16_t board = 0;
   if (!readBoard(words[1], board)) return false;
@@ -111,10 +137,11 @@ bool readEntry(std::string_view line, std::string& key, LineState& state) {
 }  // namespace
 
 DoneRecord::DoneRecord(HostFileSystem& host, const HostEncoding& encoding,
-                       std::string hostDirectory)
+                       std::string hostDirectory, Clock clock)
     : host_(host),
       encoding_(encoding),
       directory_(std::move(hostDirectory)),
+      clock_(std::move(clock)),
       hostName_(kFileName) {}
 
 DoneRecord::~DoneRecord() {
@@ -182,16 +209,65 @@ LineState DoneRecord::stateOf(std::uint16_t board, const ShortString& path) cons
   return it == states_.end() ? LineState{} : it->second;
 }
 
-std::vector<ShortString> DoneRecord::doneElsewhere(std::uint16_t board,
-                                                   const ShortString& path) const {
+std::optional<NumberRange> LineState::doneNumbers() const {
+  if (stage != Stage::done) return std::nullopt;
+  if (moved == 0) return NumberRange{};
+  if (begun.count != moved) return std::nullopt;
+  return NumberRange{begun.firstNumber, moved};
+}
+
+std::vector<NumberRange> DoneRecord::numbersDoneInto(const ShortString& path, std::uint16_t board,
+                                                     DosFiles& files) const {
+  std::vector<NumberRange> ranges;
+  for (const auto& [key, state] : states_) {
+    const std::size_t blank = key.find(' ');
+    const std::optional<NumberRange> numbers = state.doneNumbers();
+    if (!numbers || key.substr(0, blank) == std::to_string(board) ||
+        !sameJamBase(files, path, ShortString(key.substr(blank + 1)))) {
+      continue;
+    }
+    ranges.push_back(*numbers);
+  }
+  return ranges;
+}
+
+bool sameJamBase(DosFiles& files, const ShortString& one, const ShortString& other) {
+  if (foldDosText(one.view()) == foldDosText(other.view())) return true;
+  const std::optional<std::string> reached = files.hostIdentity(one);
+  return reached && reached == files.hostIdentity(other);
+}
+
+std::vector<std::pair<ShortString, LineState>> DoneRecord::otherPaths(
+    std::uint16_t board, const ShortString& path) const {
   const std::string prefix = std::to_string(board) + " ";
   const std::string own = keyOf(board, path);
-  std::vector<ShortString> paths;
+  std::vector<std::pair<ShortString, LineState>> others;
   for (auto it = states_.lower_bound(prefix); it != states_.end() && it->first.starts_with(prefix);
        ++it) {
-    if (it->first != own && it->second.stage == LineState::Stage::done) {
-      paths.emplace_back(it->first.substr(prefix.size()));
-    }
+    if (it->first != own)
+      others.emplace_back(ShortString(it->first.substr(prefix.size())), it->second);
+  }
+  return others;
+}
+
+LineState DoneRecord::stateOf(std::uint16_t board, const ShortString& path, DosFiles& files) const {
+  const LineState own = stateOf(board, path);
+  if (own.stage == LineState::Stage::done) return own;
+  std::optional<LineState> begunElsewhere;
+  for (const auto& [other, state] : otherPaths(board, path)) {
+    if (state.stage == LineState::Stage::none || !sameJamBase(files, path, other)) continue;
+    if (state.stage == LineState::Stage::done) return state;
+    begunElsewhere = state;
+  }
+  return own.stage == LineState::Stage::none && begunElsewhere ? *begunElsewhere : own;
+}
+
+std::vector<ShortString> DoneRecord::doneElsewhere(std::uint16_t board, const ShortString& path,
+                                                   DosFiles* files) const {
+  std::vector<ShortString> paths;
+  for (const auto& [other, state] : otherPaths(board, path)) {
+    if (state.stage != LineState::Stage::done) continue;
+    if (files == nullptr || !sameJamBase(*files, path, other)) paths.push_back(other);
   }
   return paths;
 }
@@ -290,7 +366,8 @@ bool DoneRecord::append(const std::string& entry, std::uint16_t board, const Sho
     return false;
   }
   const bool first = wholeLength_ == 0;
-  const std::string bytes = (first ? std::string(kFirstLine) : std::string()) + entry + kLineEnd;
+  const std::string bytes = (first ? std::string(kFirstLine) : std::string()) + stampOf(clock_()) +
+                            " " + entry + kLineEnd;
   auto failed = [&](int negatedErrno) {
     error = "cannot write " + hostPath() + ": " + hostErrorText(negatedErrno);
     return false;

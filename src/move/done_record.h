@@ -1,7 +1,10 @@
 // The record of what is done: TOLVMOVE.LOG beside the batch file.
 //
 // A text file in code page 437, one entry a line, each line written whole
-// in one call and flushed before the move goes on:
+// in one call and flushed before the move goes on. Each entry begins with
+// the local date and time it was written at, "YYYY-MM-DD HH:MM:SS", so that
+// the record reads as a log too; an entry written without them, by an
+// earlier version, is read as well:
 //
 //   BEGUN <board> <path> <count> <.JHR> <.JDT> <.JDX> <ModCounter> <first>
 //         <date> <kind>
@@ -39,6 +42,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -52,8 +56,12 @@
 
 namespace tolvex {
 
+class DosFiles;
 class HostEncoding;
 class HostFileSystem;
+
+/// Whether two JAM base paths reach the same base on the host.
+bool sameJamBase(DosFiles& files, const ShortString& one, const ShortString& other);
 
 /// The lengths and counters a line began from.
 struct BegunLine {
@@ -70,6 +78,14 @@ struct BegunLine {
   std::optional<AreaKind> kind;
 };
 
+/// The numbers a line gave its messages.
+struct NumberRange {
+  std::uint32_t first = 0;
+  std::uint32_t count = 0;
+
+  bool holds(std::uint32_t number) const { return number >= first && number - first < count; }
+};
+
 /// Where a line stands. A line that was put back stands where none was
 /// begun.
 struct LineState {
@@ -79,14 +95,23 @@ struct LineState {
   BegunLine begun;
   /// The messages moved, when done.
   std::uint32_t moved = 0;
+
+  /// The numbers of a done line's messages; nothing when the line is not
+  /// done or the record does not tell them (no BEGUN entry of the line).
+  std::optional<NumberRange> doneNumbers() const;
 };
 
 class DoneRecord {
  public:
   static constexpr char kFileName[] = "TOLVMOVE.LOG";
 
-  /// The record in a host directory; nothing is read or written yet.
-  DoneRecord(HostFileSystem& host, const HostEncoding& encoding, std::string hostDirectory);
+  /// The local time now, as a JAM date (seconds of the wall clock).
+  using Clock = std::function<std::uint32_t()>;
+
+  /// The record in a host directory, whose entries are dated by a clock;
+  /// nothing is read or written yet.
+  DoneRecord(HostFileSystem& host, const HostEncoding& encoding, std::string hostDirectory,
+             Clock clock);
   ~DoneRecord();
   DoneRecord(const DoneRecord&) = delete;
   DoneRecord& operator=(const DoneRecord&) = delete;
@@ -102,9 +127,20 @@ class DoneRecord {
 
   /// The state of a board's line into a JAM base path.
   LineState stateOf(std::uint16_t board, const ShortString& path) const;
+  /// The same, where the record may name the base by another path that
+  /// reaches it on the host (another drive letter, a link on the way): a
+  /// line shown done under such a path is done, and one begun under it
+  /// stands for a line the record shows nothing of under its own path.
+  LineState stateOf(std::uint16_t board, const ShortString& path, DosFiles& files) const;
   /// The JAM base paths other than `path` (as the record compares them)
-  /// that the record shows a board's line done into.
-  std::vector<ShortString> doneElsewhere(std::uint16_t board, const ShortString& path) const;
+  /// that the record shows a board's line done into; with `files`, only
+  /// those that reach another base on the host.
+  std::vector<ShortString> doneElsewhere(std::uint16_t board, const ShortString& path,
+                                         DosFiles* files = nullptr) const;
+  /// The numbers that the lines of boards other than `board` that the
+  /// record shows done into the base at `path` gave their messages.
+  std::vector<NumberRange> numbersDoneInto(const ShortString& path, std::uint16_t board,
+                                           DosFiles& files) const;
 
   /// Writes an entry and flushes it (creating the record when needed);
   /// false, with `error`, when that fails.
@@ -120,6 +156,9 @@ class DoneRecord {
   std::optional<FileIdentity> identity() const;
 
  private:
+  /// The states of a board's lines into other paths than `path`.
+  std::vector<std::pair<ShortString, LineState>> otherPaths(std::uint16_t board,
+                                                            const ShortString& path) const;
   bool append(const std::string& entry, std::uint16_t board, const ShortString& path,
               const LineState& state, std::string& error);
   bool create(bool& madeMeanwhile, std::string& error);
@@ -130,6 +169,7 @@ class DoneRecord {
   HostFileSystem& host_;
   const HostEncoding& encoding_;
   std::string directory_;
+  Clock clock_;
   std::string hostName_;
   std::map<std::string, LineState> states_;
   /// The length of the record up to its last whole line.

@@ -1,6 +1,7 @@
 #include "move/line_move.h"
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "formats/hudson/hudson_reader.h"
@@ -8,9 +9,11 @@
 #include "formats/jam/jam_reader.h"
 #include "formats/little_endian.h"
 #include "move/area_kinds.h"
+#include "move/base_survey.h"
 #include "move/done_record.h"
 #include "move/leftovers.h"
 #include "move/line_image.h"
+#include "move/message_key.h"
 #include "move/message_mapping.h"
 #include "text/code_page.h"
 
@@ -454,6 +457,150 @@ LineReport dryRun(MoveContext& context, const MoveLine& line, const LineState& s
   return report;
 }
 
+/// How a step before the line's writes ended: the line goes on, or `report`
+/// says how it ended.
+enum class Step { goOn, ended };
+
+// The keys of the line's messages, as the move gives them (the date of the
+// move is none of the key).
+bool lineKeysOf(MoveContext& context, const std::vector<HudsonMessageEntry>& movable, AreaKind kind,
+                LineKeys& keys, std::string& error) {
+  std::string text;
+  for (const HudsonMessageEntry& message : movable) {
+    if (!context.hudson.readText(message.header, text, error)) return false;
+    const MappedMessage mapped = mapHudsonMessage(message.header, text, kind, 0);
+    const std::uint32_t written = mapped.header.dateWritten;
+    keys.keys.push_back(messageKey(mapped.subfields, mapped.text, written));
+    keys.headings.insert(messageHeadingKey(mapped.subfields, mapped.text.size(), written));
+  }
+  return true;
+}
+
+// An existing base is looked at before anything is written: a damaged one
+// is refused as it is. For a line the record shows nothing of, a base that
+// holds its messages already (moved by a run of another record: a copy of
+// the batch elsewhere, a line given by hand in another directory) makes
+// the line done before, and one that holds some of them refuses it.
+Step surveyExisting(MoveContext& context, const MoveLine& line, bool recordKnowsLine,
+                    const std::vector<HudsonMessageEntry>& movable, AreaKind kind,
+                    JamBaseFiles& base, const JamBaseState& start, LineReport& report) {
+  if (start.indexCount() == 0) return Step::goOn;
+  LineKeys keys;
+  std::string error;
+  if (!recordKnowsLine && !lineKeysOf(context, movable, kind, keys, error)) {
+    setFailure(report, LineFailure::hudsonBase, error);
+    return Step::ended;
+  }
+  const std::vector<NumberRange> others =
+      context.record.numbersDoneInto(line.jamPath, line.board, context.files);
+  BaseSurvey survey;
+  if (!surveyBase(base, start, keys, others, survey, error)) {
+    setFailure(report, LineFailure::jamBase, error);
+    return Step::ended;
+  }
+  if (!survey.damage.empty()) {
+    setFailure(report, LineFailure::jamBase,
+               base.shownPath() + " is damaged: " + survey.damage + "; it is left as it is");
+    return Step::ended;
+  }
+  const auto count = static_cast<std::uint32_t>(movable.size());
+  if (survey.held == 0) return Step::goOn;
+  if (survey.held == count) {
+    report.outcome = LineOutcome::doneBefore;
+    report.moved = count;
+    report.notes.push_back(
+        "the base holds all of its messages already, moved by a run whose "
+        "record is not this one");
+    return Step::ended;
+  }
+  setFailure(report, LineFailure::jamBase,
+             base.shownPath() + " holds " + std::to_string(survey.held) + " of the " +
+                 std::to_string(count) + " messages of board " + std::to_string(line.board) +
+                 " already (moved by a run whose record is not this one, or written there by "
+                 "another program): the line is not moved, so that none of them is there twice");
+  return Step::ended;
+}
+
+// What a run that ended before the line was done left: a line it made
+// visible is completed, what it left is cut off or marked deleted.
+Step recoverInterrupted(MoveContext& context, const MoveLine& line, const LineState& state,
+                        const std::vector<HudsonMessageEntry>& movable, AreaKind kind,
+                        JamBaseFiles& base, JamBaseState& start, LineReport& report) {
+  BegunLine begun = state.begun;
+  if (!begun.kind) begun.kind = kind;
+  if (!begun.processedDate) {
+    begun.processedDate = dateOfLeftovers(base, start, begun, context.options.processedDate);
+  }
+  LineImage image(context.hudson, movable, begun);
+  Leftovers left;
+  std::string error;
+  const LeftoverSearch search = findLeftovers(base, start, begun, image, left, error);
+  if (search != LeftoverSearch::done) {
+    const bool hudson = search == LeftoverSearch::hudsonUnreadable;
+    setFailure(report, hudson ? LineFailure::hudsonBase : LineFailure::jamBase, error);
+    return Step::ended;
+  }
+  if (left.otherMessages > 0) {
+    report.notes.push_back(std::to_string(left.otherMessages) +
+                           " messages another program has written to the base since an "
+                           "interrupted run are kept");
+  }
+  if (left.complete) {
+    // The messages stay shown whatever happens to their pointers now.
+    LastReadChange lastReads;
+    if (!completeCounters(base, start, begun)) {
+      setFailure(report, LineFailure::jamBase, base.error());
+    } else if (!planLastReads(context, line, base, start, movedNumbers(movable, begun.firstNumber),
+                              begun.indexLength > 0, true, lastReads, report) ||
+               (!lastReads.empty() && !writeLastReads(base, lastReads))) {
+      setFailure(report, LineFailure::jamBase, base.error());
+      if (!lastReads.empty()) putLastReadsBack(base, lastReads);
+      report.failedWhenDone = true;
+    } else if (!context.record.done(line.board, line.jamPath, begun.count, error)) {
+      setFailure(report, LineFailure::record, error);
+    } else {
+      report.outcome = LineOutcome::completed;
+      report.moved = begun.count;
+      report.earlierMessages = static_cast<std::uint32_t>(begun.indexLength / kIndexRecordSize);
+    }
+    return Step::ended;
+  }
+  const bool tidied = left.onlyOwn ? cutLeftovers(base, start, begun, report)
+                                   : markLeftovers(base, start, left, report);
+  if (!tidied || !base.readState(start)) {
+    setFailure(report, LineFailure::jamBase, base.error());
+    return Step::ended;
+  }
+  return Step::goOn;
+}
+
+// The number the line's first message gets: on after the base's own, and
+// from 1 in an empty base numbered from 0, as a reply link of 0 names no
+// message. A line whose last number would pass 4294967295 is refused.
+Step numberTheLine(JamBaseFiles& base, JamBaseState& start, std::uint32_t count,
+                   std::uint32_t& first, LineReport& report) {
+  std::uint64_t from = std::uint64_t{start.fixed.baseMsgNum} + start.indexCount();
+  if (from == 0) {
+    std::string one;
+    appendLong(one, 1);
+    if (!base.writeAt(JamFile::header, kBaseMsgNumOffset, one) || !base.flush(JamFile::header) ||
+        !base.readState(start)) {
+      setFailure(report, LineFailure::jamBase, base.error());
+      return Step::ended;
+    }
+    from = 1;
+  }
+  if (from + count - 1 > std::numeric_limits<std::uint32_t>::max()) {
+    setFailure(report, LineFailure::jamBase,
+               base.shownPath() + " numbers its next message " + std::to_string(from) +
+                   ": the line's " + std::to_string(count) +
+                   " messages would be numbered past 4294967295");
+    return Step::ended;
+  }
+  first = static_cast<std::uint32_t>(from);
+  return Step::goOn;
+}
+
 // The line's work once its base is open and locked; `report` says how it
 // ended.
 void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineState& state,
@@ -461,76 +608,42 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
                         LineReport& report) {
   JamBaseState start;
   if (!base.readState(start)) return setFailure(report, LineFailure::jamBase, base.error());
-  std::string error;
   const AreaKind kind = context.areaKinds.kindOf(context.files, line.jamPath);
-  if (state.stage != LineState::Stage::none) {
-    BegunLine begun = state.begun;
-    if (!begun.kind) begun.kind = kind;
-    if (!begun.processedDate) {
-      begun.processedDate = dateOfLeftovers(base, start, begun, context.options.processedDate);
-    }
-    LineImage image(context.hudson, movable, begun);
-    Leftovers left;
-    const LeftoverSearch search = findLeftovers(base, start, begun, image, left, error);
-    if (search != LeftoverSearch::done) {
-      const bool hudson = search == LeftoverSearch::hudsonUnreadable;
-      return setFailure(report, hudson ? LineFailure::hudsonBase : LineFailure::jamBase, error);
-    }
-    if (left.otherMessages > 0) {
-      report.notes.push_back(std::to_string(left.otherMessages) +
-                             " messages another program has written to the base since an "
-                             "interrupted run are kept");
-    }
-    if (left.complete) {
-      if (!completeCounters(base, start, begun)) {
-        return setFailure(report, LineFailure::jamBase, base.error());
-      }
-      // The messages stay shown whatever happens to their pointers now.
-      LastReadChange lastReads;
-      if (!planLastReads(context, line, base, start, movedNumbers(movable, begun.firstNumber),
-                         begun.indexLength > 0, true, lastReads, report) ||
-          (!lastReads.empty() && !writeLastReads(base, lastReads))) {
-        setFailure(report, LineFailure::jamBase, base.error());
-        if (!lastReads.empty()) putLastReadsBack(base, lastReads);
-        report.failedWhenDone = true;
-        return;
-      }
-      if (!context.record.done(line.board, line.jamPath, begun.count, error)) {
-        return setFailure(report, LineFailure::record, error);
-      }
-      report.outcome = LineOutcome::completed;
-      report.moved = begun.count;
-      report.earlierMessages = static_cast<std::uint32_t>(begun.indexLength / kIndexRecordSize);
-      return;
-    }
-    const bool tidied = left.onlyOwn ? cutLeftovers(base, start, begun, report)
-                                     : markLeftovers(base, start, left, report);
-    if (!tidied || !base.readState(start)) {
-      return setFailure(report, LineFailure::jamBase, base.error());
-    }
+  const bool interrupted = state.stage != LineState::Stage::none;
+  if (surveyExisting(context, line, interrupted, movable, kind, base, start, report) ==
+          Step::ended ||
+      (interrupted && recoverInterrupted(context, line, state, movable, kind, base, start,
+                                         report) == Step::ended)) {
+    return;
   }
   report.earlierMessages = start.indexCount();
   const auto count = static_cast<std::uint32_t>(movable.size());
+  std::string error;
   LastReadChange lastReads;
-  if (!planLastReads(context, line, base, start,
-                     movedNumbers(movable, start.fixed.baseMsgNum + start.indexCount()),
-                     start.indexCount() > 0, state.stage != LineState::Stage::none, lastReads,
-                     report)) {
-    return setFailure(report, LineFailure::jamBase, base.error());
-  }
   if (count == 0) {
+    // Nothing moved carries nothing; the users' pointers are only counted.
+    if (!planLastReads(context, line, base, start, {}, start.indexCount() > 0, interrupted,
+                       lastReads, report)) {
+      return setFailure(report, LineFailure::jamBase, base.error());
+    }
     if (!context.record.done(line.board, line.jamPath, 0, error)) {
       return setFailure(report, LineFailure::record, error);
     }
     report.outcome = LineOutcome::moved;
     return;
   }
+  std::uint32_t first = 0;
+  if (numberTheLine(base, start, count, first, report) == Step::ended) return;
+  if (!planLastReads(context, line, base, start, movedNumbers(movable, first),
+                     start.indexCount() > 0, interrupted, lastReads, report)) {
+    return setFailure(report, LineFailure::jamBase, base.error());
+  }
   const BegunLine begun{count,
                         start.headerLength,
                         start.textLength,
                         start.indexLength,
                         start.fixed.modCounter,
-                        start.fixed.baseMsgNum + start.indexCount(),
+                        first,
                         context.options.processedDate,
                         kind};
   if (!context.record.begun(line.board, line.jamPath, begun, error)) {
@@ -544,7 +657,7 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
 
 LineReport moveLine(MoveContext& context, const MoveLine& line) {
   LineReport report;
-  const LineState state = context.record.stateOf(line.board, line.jamPath);
+  const LineState state = context.record.stateOf(line.board, line.jamPath, context.files);
   if (state.stage == LineState::Stage::done) {
     report.outcome = LineOutcome::doneBefore;
     report.moved = state.moved;

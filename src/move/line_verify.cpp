@@ -10,6 +10,7 @@
 #include "move/area_kinds.h"
 #include "move/last_read_carry.h"
 #include "move/line_image.h"
+#include "move/message_key.h"
 #include "move/message_mapping.h"
 #include "text/code_page.h"
 
@@ -20,43 +21,12 @@ namespace {
 /// Attribute bits that sending or reading a message sets after the move.
 constexpr std::uint32_t kSetSince = jam_attr::kSent | jam_attr::kRead;
 
-/// The numbers a done line gave its messages.
-struct NumberRange {
-  std::uint32_t first = 0;
-  std::uint32_t count = 0;
-
-  bool holds(std::uint32_t number) const { return number >= first && number - first < count; }
-};
-
-// The numbers of a line the record shows done; nothing when it does not
-// tell them (a record without the line's BEGUN entry).
-std::optional<NumberRange> doneNumbers(const LineState& state) {
-  if (state.stage != LineState::Stage::done) return std::nullopt;
-  if (state.moved == 0) return NumberRange{};
-  if (state.begun.count != state.moved) return std::nullopt;
-  return NumberRange{state.begun.firstNumber, state.moved};
-}
-
 /// The JAM message the move gives a Hudson message.
 struct ExpectedMessage {
   std::uint16_t hudsonNumber = 0;
   MappedMessage mapped;
   std::uint32_t userCrc = 0;
 };
-
-/// What tells one message from another: its subfields, text and date.
-std::string contentKey(const std::vector<JamSubfield>& subfields, const std::string& text,
-                       std::uint32_t dateWritten) {
-  std::string key;
-  appendLong(key, dateWritten);
-  for (const JamSubfield& subfield : subfields) {
-    appendLong(key, subfield.loId);
-    appendLong(key, static_cast<std::uint32_t>(subfield.data.size()));
-    key += subfield.data;
-  }
-  appendLong(key, static_cast<std::uint32_t>(text.size()));
-  return key + text;
-}
 
 const char* subfieldName(std::uint16_t loId) {
   using namespace jam_subfield;
@@ -156,21 +126,6 @@ LineCheck unreadable(std::string problem) {
   return check;
 }
 
-// The numbers of the other lines of the batch that the record shows done
-// into the same base.
-std::vector<NumberRange> otherLinesInto(const DoneRecord& record, const MoveLine& line,
-                                        const std::vector<MoveLine>& batch) {
-  const std::string base = foldDosText(line.jamPath.view());
-  std::vector<NumberRange> ranges;
-  for (const MoveLine& other : batch) {
-    if (other.board == line.board || foldDosText(other.jamPath.view()) != base) continue;
-    if (auto range = doneNumbers(record.stateOf(other.board, other.jamPath))) {
-      ranges.push_back(*range);
-    }
-  }
-  return ranges;
-}
-
 // The messages of a line as the move wrote them: made again by the line's
 // image from what it began from (the kind of area of the record, or the one
 // AREAFILE.GE gives now when the record is of an earlier version).
@@ -230,15 +185,14 @@ void checkLastReads(VerifyContext& context, const MoveLine& line,
 
 }  // namespace
 
-LineCheck verifyLine(VerifyContext& context, const MoveLine& line,
-                     const std::vector<MoveLine>& batch) {
+LineCheck verifyLine(VerifyContext& context, const MoveLine& line) {
   const LineState state = context.record.stateOf(line.board, line.jamPath);
   if (state.stage != LineState::Stage::done) {
     LineCheck check;
     check.interrupted = state.stage != LineState::Stage::none;
     return check;
   }
-  const std::optional<NumberRange> own = doneNumbers(state);
+  const std::optional<NumberRange> own = state.doneNumbers();
   if (!own) {
     return unreadable(std::string(DoneRecord::kFileName) +
                       " does not say which numbers the line's messages were given");
@@ -273,7 +227,7 @@ LineCheck verifyLine(VerifyContext& context, const MoveLine& line,
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const ExpectedMessage& message = expected[i];
     const std::uint32_t number = message.mapped.header.messageNumber;
-    byContent[contentKey(message.mapped.subfields, message.mapped.text,
+    byContent[messageKey(message.mapped.subfields, message.mapped.text,
                          message.mapped.header.dateWritten)]
         .push_back(i);
     const auto held = byNumber.find(number);
@@ -282,8 +236,10 @@ LineCheck verifyLine(VerifyContext& context, const MoveLine& line,
     if (!what.empty()) check.differences.push_back({message.hudsonNumber, number, what});
   }
   // A copy of one of the line's messages elsewhere in the base: a message
-  // held twice, unless another done line of the batch put it there.
-  const std::vector<NumberRange> others = otherLinesInto(context.record, line, batch);
+  // held twice, unless another line the record shows done into the base
+  // put it there.
+  const std::vector<NumberRange> others =
+      context.record.numbersDoneInto(line.jamPath, line.board, context.files);
   for (const JamMessage& message : base->messages) {
     if (own->holds(message.number) || (message.header.attribute & jam_attr::kDeleted) != 0) {
       continue;
@@ -292,7 +248,7 @@ LineCheck verifyLine(VerifyContext& context, const MoveLine& line,
     for (const NumberRange& range : others) another = another || range.holds(message.number);
     if (another) continue;
     const auto same =
-        byContent.find(contentKey(message.subfields, message.text, message.header.dateWritten));
+        byContent.find(messageKey(message.subfields, message.text, message.header.dateWritten));
     if (same == byContent.end()) continue;
     for (const std::size_t i : same->second) {
       check.differences.push_back(

@@ -13,12 +13,12 @@
 // the message sets, and the links to replies that a tosser added where the
 // move left none. No other message of the base may hold the same subfields,
 // text and date as one of the line's (a message twice), unless another line
-// of the batch that the record shows done moved it there; messages of other
-// programs are allowed. With the users' last-read pointers, each user whose
-// pointer the line carried must have a record in the base's .JLR (found by
-// its UserCRC and UserID) whose HighReadMsg is at least the number the
-// pointer became: a BBS moves it on as its user reads. A line into a base
-// that held messages before carried none. Nothing is written.
+// that the record shows done into the same base moved it there; messages of
+// other programs are allowed. With the users' last-read pointers, each user
+// whose pointer the line carried must have a record in the base's .JLR
+// (found by its UserCRC and UserID) whose HighReadMsg is at least the number
+// the pointer became: a BBS moves it on as its user reads. A line into a
+// base that held messages before carried none. Nothing is written.
 #pragma once
 
 #include <cstdint>
@@ -80,9 +80,8 @@ struct VerifyContext {
   const UsersLastReads* lastReads = nullptr;
 };
 
-/// Checks a line of a batch (the lines of the batch that the record shows
-/// done into the same base may hold copies of its messages).
-LineCheck verifyLine(VerifyContext& context, const MoveLine& line,
-                     const std::vector<MoveLine>& batch);
+/// Checks a line (the other lines that the record shows done into the same
+/// base may hold copies of its messages).
+LineCheck verifyLine(VerifyContext& context, const MoveLine& line);
 
 }  // namespace tolvex

@@ -6,8 +6,9 @@
 // or tab, and its value, as its whole text, is stored without the white
 // space around it. Plain "SEEN-BY:" lines count as control lines only in the
 // block of control and empty lines that ends the text, where mail processors
-// put them; in the body they are text a writer quoted. A control line that
-// becomes a subfield leaves the text with its own line end and nothing more.
+// put them; in the body they are text a writer quoted. A control line taken
+// out of the text leaves it with its own line end and nothing more; one that
+// fits no subfield stays as it stands.
 #include "move/message_mapping.h"
 
 #include <algorithm>
@@ -340,6 +341,35 @@ std::vector<JamSubfield> enclosedFiles(std::string_view subject, std::uint16_t l
   return files;
 }
 
+// Walks the text: its control lines become subfields (in the order they
+// stand), or go into `found`, or stay; the rest goes into the message's text.
+std::vector<JamSubfield> takeControlLines(const HudsonHeader& header, std::string_view text,
+                                          MappedMessage& message, ControlFindings& found) {
+  const std::vector<Line> lines = linesOf(text);
+  const std::size_t trailing = trailingControlBlock(text, lines);
+  std::vector<JamSubfield> control;
+  message.text.reserve(text.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    const std::string_view content = contentOf(text, line);
+    ControlFate fate;
+    if (isKludge(content)) {
+      fate = kludgeFate(ControlLine(content.substr(1)), header, message, found);
+    } else if (i >= trailing && isPlainSeenBy(content)) {
+      fate = plainSeenByFate(ControlLine(content));
+    }
+    if (fate.kind == ControlFate::Kind::subfield) control.push_back(std::move(fate.field));
+    if (fate.kind == ControlFate::Kind::text && content.starts_with(kOriginStart)) {
+      found.originLine = originLineAddress(content);
+    }
+    // A control line leaves the text from its first byte to its line end;
+    // the LF bytes before it stay.
+    const std::size_t kept = fate.kind == ControlFate::Kind::text ? line.next : line.contentStart;
+    message.text.append(text.substr(line.start, kept - line.start));
+  }
+  return control;
+}
+
 }  // namespace
 
 std::uint32_t jamAttributesOf(const HudsonHeader& header, AreaKind kind) {
@@ -393,29 +423,8 @@ MappedMessage mapHudsonMessage(const HudsonHeader& header, std::string_view text
   const std::optional<WallClock> written = parseHudsonPostTime(header.postDate, header.postTime);
   if (written) jam.dateWritten = jamDateOf(*written).value_or(0);
 
-  const std::vector<Line> lines = linesOf(text);
-  const std::size_t trailing = trailingControlBlock(text, lines);
-  std::vector<JamSubfield> control;
   ControlFindings found;
-  message.text.reserve(text.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
-    const std::string_view content = contentOf(text, line);
-    ControlFate fate;
-    if (isKludge(content)) {
-      fate = kludgeFate(ControlLine(content.substr(1)), header, message, found);
-    } else if (i >= trailing && isPlainSeenBy(content)) {
-      fate = plainSeenByFate(ControlLine(content));
-    }
-    if (fate.kind == ControlFate::Kind::subfield) control.push_back(std::move(fate.field));
-    // A control line leaves the text from its first byte to its line end;
-    // the LF bytes before it stay.
-    const std::size_t kept = fate.kind == ControlFate::Kind::text ? line.next : line.contentStart;
-    if (fate.kind == ControlFate::Kind::text && content.starts_with(kOriginStart)) {
-      found.originLine = originLineAddress(content);
-    }
-    message.text.append(text.substr(line.start, kept - line.start));
-  }
+  const std::vector<JamSubfield> control = takeControlLines(header, text, message, found);
   jam.txtLen = static_cast<std::uint32_t>(message.text.size());
   jam.attribute |= found.flagsAttributes;
 
@@ -436,7 +445,7 @@ MappedMessage mapHudsonMessage(const HudsonHeader& header, std::string_view text
       message.subfields.push_back(std::move(file));
     }
   }
-  for (JamSubfield& field : control) message.subfields.push_back(std::move(field));
+  message.subfields.insert(message.subfields.end(), control.begin(), control.end());
   return message;
 }
 

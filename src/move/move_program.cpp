@@ -24,6 +24,7 @@
 #include "formats/hudson/hudson_reader.h"
 #include "formats/jam/jam_date.h"
 #include "move/area_kinds.h"
+#include "move/base_links.h"
 #include "move/done_record.h"
 #include "move/hand_line.h"
 #include "move/hudson_location.h"
@@ -31,6 +32,7 @@
 #include "move/line_move.h"
 #include "move/line_verify.h"
 #include "move/move_output.h"
+#include "outcome.h"
 #include "screen/signals.h"
 #include "text/failure.h"
 #include "version.h"
@@ -189,6 +191,12 @@ struct Work {
   std::string recordDirectory;
 };
 
+/// The end of a run a step decided on: its exit code and what it tells.
+struct MoveEnd {
+  int exitCode = move_exit::kDone;
+  std::string message;
+};
+
 class MoveProgram {
  public:
   MoveProgram(MoveRun& run, const Command& command)
@@ -200,12 +208,13 @@ class MoveProgram {
   int run();
 
  private:
+  int fail(const MoveEnd& end) { return fail(end.exitCode, end.message); }
   int fail(int exitCode, const std::string& message) {
     output_.tell(message);
     return exitCode;
   }
-  bool readWork(Work& work, int& exitCode);
-  bool readBatchFile(Work& work, int& exitCode);
+  Outcome<Work, MoveEnd> readWork();
+  Outcome<Work, MoveEnd> readBatchFile();
   std::string shown(const ShortString& dosText) const { return output_.shown(dosText); }
   bool stopAsked() {
     if (endedBy_ == 0 && run_.endingSignal) endedBy_ = run_.endingSignal();
@@ -269,7 +278,7 @@ int MoveProgram::verify(const Work& work, HudsonBase& hudson, const DoneRecord& 
   totals.lines = static_cast<std::uint32_t>(work.lines.size());
   for (const MoveLine& line : work.lines) {
     if (stopAsked()) return endOnSignal("Nothing was written.");
-    const LineCheck check = verifyLine(context, line, work.lines);
+    const LineCheck check = verifyLine(context, line);
     output_.lineCheck(line, check);
     switch (check.outcome) {
       case LineCheck::Outcome::verified:
@@ -301,15 +310,15 @@ void MoveProgram::warnOfDoubtfulHandLine(const MoveLine& line, const AreaKinds& 
                  shown(areaFile) + ": GEcho goes on tossing its mail into the Hudson base");
   }
   // A line done before is skipped: it puts nothing anywhere.
-  if (record.stateOf(line.board, line.jamPath).stage == LineState::Stage::done) return;
-  for (const ShortString& other : record.doneElsewhere(line.board, line.jamPath)) {
+  if (record.stateOf(line.board, line.jamPath, files_).stage == LineState::Stage::done) return;
+  for (const ShortString& other : record.doneElsewhere(line.board, line.jamPath, &files_)) {
     output_.tell("warning: " + std::string(DoneRecord::kFileName) + " shows " + board +
                  " done into " + shown(other) + "; moving it into " + shown(line.jamPath) +
                  " too puts its messages into both bases");
   }
 }
 
-bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
+Outcome<Work, MoveEnd> MoveProgram::readBatchFile() {
   HostFileSystem& host = run_.host;
   const std::string current = host.currentDirectory();
   std::string path;
@@ -325,52 +334,50 @@ bool MoveProgram::readBatchFile(Work& work, int& exitCode) {
   const std::string shownBatch = command_.operands.empty() ? kDefaultBatch : command_.operands[0];
   const RegularFileOpen batch = openRegularFile(host, path, O_RDONLY);
   if (!batch.opened()) {
-    exitCode =
-        fail(move_exit::kBatchUnreadable, "cannot read " + shownBatch + ": " + batch.failureText());
-    return false;
+    return MoveEnd{move_exit::kBatchUnreadable,
+                   "cannot read " + shownBatch + ": " + batch.failureText()};
   }
+  Work work;
   std::string content;
   const int readError = readToEnd(host, batch.fd, content);
   host.close(batch.fd);
   work.batch = NamedFile{shownBatch, {batch.info.device, batch.info.inode}};
   if (readError < 0) {
-    exitCode = fail(move_exit::kBatchUnreadable,
-                    "cannot read " + shownBatch + ": " + hostErrorText(readError));
-    return false;
+    return MoveEnd{move_exit::kBatchUnreadable,
+                   "cannot read " + shownBatch + ": " + hostErrorText(readError)};
   }
   BatchLineError lineError;
   if (!readBatchLines(content, work.lines, lineError)) {
-    exitCode = fail(move_exit::kBatchUnreadable,
-                    shownBatch + " line " + std::to_string(lineError.lineNumber) +
-                        " cannot be carried out, " + lineError.reason + ": " +
-                        run_.encoding.glyphsToHost(lineError.text) + "\nNothing was moved.");
-    return false;
+    return MoveEnd{move_exit::kBatchUnreadable,
+                   shownBatch + " line " + std::to_string(lineError.lineNumber) +
+                       " cannot be carried out, " + lineError.reason + ": " +
+                       run_.encoding.glyphsToHost(lineError.text) + "\nNothing was moved."};
   }
   const std::size_t slash = path.rfind('/');
   work.recordDirectory = slash == 0 ? "/" : path.substr(0, slash);
-  return true;
+  return work;
 }
 
-bool MoveProgram::readWork(Work& work, int& exitCode) {
-  if (command_.operands.size() < 2) return readBatchFile(work, exitCode);
+Outcome<Work, MoveEnd> MoveProgram::readWork() {
+  if (command_.operands.size() < 2) return readBatchFile();
   const std::optional<std::string> path = run_.encoding.toDos(command_.operands[1]);
   MoveLine line;
   std::string reason;
   if (!path || path->size() > ShortString::kMaxLength ||
       !readHandLine(files_, command_.operands[0], ShortString(*path), line, reason)) {
-    exitCode = fail(move_exit::kUsage,
-                    path ? reason : "the JAM base path has a character DOS cannot name");
-    return false;
+    return MoveEnd{move_exit::kUsage,
+                   path ? reason : "the JAM base path has a character DOS cannot name"};
   }
+  Work work;
   work.lines.push_back(line);
   work.recordDirectory = run_.host.currentDirectory();
-  return true;
+  return work;
 }
 
 int MoveProgram::run() {
-  Work work;
-  int exitCode = 0;
-  if (!readWork(work, exitCode)) return exitCode;
+  Outcome<Work, MoveEnd> read = readWork();
+  if (read.ended()) return fail(read.end());
+  const Work& work = read.value();
 
   const std::optional<ShortString> gecho =
       findGechoDirectory(files_, run_.environment, run_.encoding);
@@ -404,7 +411,19 @@ int MoveProgram::run() {
   if (!lastReads.refusal.empty()) {
     output_.tell(lastReads.refusal + "; no last-read pointers are carried");
   }
-  DoneRecord record(run_.host, run_.encoding, work.recordDirectory);
+  std::vector<NamedFile> keptApart = hudson->files();
+  if (work.batch) keptApart.push_back(*work.batch);
+  if (gecho) {
+    for (const char* name : {setup_layout::kSetupFileName, area_layout::kAreaFileName}) {
+      keepApart(ShortString(gecho->str() + name), keptApart);
+    }
+  }
+  keptApart.insert(keptApart.end(), lastReads.files.begin(), lastReads.files.end());
+  if (const std::optional<std::string> entangled =
+          entangledBaseFile(files_, run_.host, run_.encoding, work.lines, keptApart)) {
+    return fail(move_exit::kJamBaseFailed, *entangled + "\nNothing was moved.");
+  }
+  DoneRecord record(run_.host, run_.encoding, work.recordDirectory, run_.clock);
   if (!record.load(!command_.dryRun && !command_.verify, error)) {
     return fail(move_exit::kRecordFailed, error + "\nNothing was moved.");
   }
@@ -429,14 +448,7 @@ int MoveProgram::run() {
         gecho ? ShortString(gecho->str() + area_layout::kAreaFileName) : ShortString());
   }
 
-  MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}, {}, hudson->files()};
-  if (work.batch) context.keptApart.push_back(*work.batch);
-  if (gecho) {
-    for (const char* name : {setup_layout::kSetupFileName, area_layout::kAreaFileName}) {
-      keepApart(ShortString(gecho->str() + name), context.keptApart);
-    }
-  }
-  context.keptApart.insert(context.keptApart.end(), lastReads.files.begin(), lastReads.files.end());
+  MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}, {}, keptApart};
   if (lastReads.read) context.lastReads = &*lastReads.read;
   if (const std::optional<FileIdentity> kept = record.identity()) {
     context.keptApart.push_back({record.hostPath(), *kept});
@@ -546,7 +558,8 @@ int runMoveFromHost(int argc, char** argv) {
                 if (arrived.suspend) SignalWatch::stopProcess();
                 if (ending == 0) ending = arrived.ending;
                 return ending;
-              }};
+              },
+              jamDateNow};
   const int code = runMove(std::vector<std::string>(argv + 1, argv + argc), run);
   signals.uninstall();
   // Ended by the signal, as the shell that sent it expects.

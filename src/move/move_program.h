@@ -75,6 +75,9 @@ struct MoveRun {
   /// moved. The run then puts the line back as it was and ends with
   /// 128 + the signal.
   std::function<int()> endingSignal;
+  /// The local time now, as a JAM date: when each entry of the record of
+  /// what is done is written.
+  std::function<std::uint32_t()> clock;
 };
 
 /// Runs tolvex-move on its arguments (host text); the exit code.

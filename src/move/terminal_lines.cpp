@@ -101,12 +101,6 @@ class RowFiller {
 
 }  // namespace
 
-std::size_t columnsOf(std::string_view text, bool utf8) {
-  std::size_t columns = 0;
-  for (const char byte : text) columns += startsCharacter(byte, utf8) ? 1 : 0;
-  return columns;
-}
-
 std::string keepingEnd(std::string_view text, std::size_t columns, bool utf8) {
   const std::size_t have = columnsOf(text, utf8);
   if (have <= columns) return std::string(text);

@@ -18,14 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "text/code_page.h"
+
 namespace tolvex {
 
 /// The columns of the terminal a stream goes to, asked each time it is
 /// needed; 0 when the stream goes to no terminal.
 using TerminalColumns = std::function<unsigned()>;
-
-/// The characters host text takes on a terminal.
-std::size_t columnsOf(std::string_view text, bool utf8);
 
 /// Host text cut to at most `columns` characters keeping its end, "..."
 /// standing for what is left out before it: a path keeps its base name.

@@ -20,6 +20,7 @@
 
 #include "formats/gecho/area_layout.h"
 #include "formats/hudson/hudson_layout.h"
+#include "outcome.h"
 #include "text/code_page.h"
 #include "version.h"
 
@@ -27,8 +28,23 @@ namespace {
 
 using namespace tolvex;
 
+// The exit codes.
+constexpr int kExitDone = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+
+/// The end of a run a step decided on: its exit code and what it tells.
+struct AreasEnd {
+  int exitCode = kExitDone;
+  std::string message;
+};
+
+/// Ends the run: the message on standard error, after the program's name;
+/// the exit code.
+int endRun(const AreasEnd& end) {
+  std::cerr << "tolvex-areas: " << end.message << '\n';
+  return end.exitCode;
+}
 
 constexpr char kUsage[] =
     "Usage: tolvex-areas AREAFILE.GE\n"
@@ -63,16 +79,8 @@ std::string disagreement(const DecodedArea& area) {
   return "";
 }
 
-// Columns are as wide as their longest entry, counted in characters.
-std::size_t displayWidth(const std::string& text, const HostEncoding& encoding) {
-  if (!encoding.utf8()) return text.size();
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
 std::string padded(const std::string& text, std::size_t width, const HostEncoding& encoding) {
-  const std::size_t shown = displayWidth(text, encoding);
+  const std::size_t shown = columnsOf(text, encoding.utf8());
   return shown >= width ? text : text + std::string(width - shown, ' ');
 }
 
@@ -80,6 +88,7 @@ struct Row {
   std::string tag, board, format, path, removed, check;
 };
 
+// Columns are as wide as their longest entry, counted in characters.
 void printTable(const DecodedAreaFile& file, const HostEncoding& encoding) {
   // The path comes last: a conversion changes paths, and a listing before
   // and after it must line up for the other columns.
@@ -91,10 +100,10 @@ void printTable(const DecodedAreaFile& file, const HostEncoding& encoding) {
   }
   std::size_t tagWidth = 0, formatWidth = 0, removedWidth = 0, checkWidth = 0;
   for (const Row& row : rows) {
-    tagWidth = std::max(tagWidth, displayWidth(row.tag, encoding));
-    formatWidth = std::max(formatWidth, displayWidth(row.format, encoding));
-    removedWidth = std::max(removedWidth, displayWidth(row.removed, encoding));
-    checkWidth = std::max(checkWidth, displayWidth(row.check, encoding));
+    tagWidth = std::max(tagWidth, columnsOf(row.tag, encoding.utf8()));
+    formatWidth = std::max(formatWidth, columnsOf(row.format, encoding.utf8()));
+    removedWidth = std::max(removedWidth, columnsOf(row.removed, encoding.utf8()));
+    checkWidth = std::max(checkWidth, columnsOf(row.check, encoding.utf8()));
   }
   for (const Row& row : rows) {
     std::string line = padded(row.tag, tagWidth, encoding) + "  " +
@@ -115,13 +124,29 @@ std::string damageReason(const DecodedAreaFile& file, std::size_t length) {
   return "its last area block is incomplete";
 }
 
+// The bytes of the area file at a host path.
+Outcome<std::string, AreasEnd> readAreaFile(const std::string& path) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    return AreasEnd{kExitFailure, path + " is a directory, not an area file"};
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    const int openError = errno;
+    return AreasEnd{kExitFailure, "cannot read " + path + ": " + std::strerror(openError)};
+  }
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return AreasEnd{kExitFailure, "cannot read " + path};
+  return bytes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::cout << kUsage;
-    return 0;
+    return kExitDone;
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::cout << "tolvex-areas " << HostEncoding::fromLocale().toHostReadable(kVersionText) << '\n';
@@ -132,21 +157,9 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const std::string path = argv[1];
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    std::cerr << "tolvex-areas: " << path << " is a directory, not an area file\n";
-    return kExitFailure;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::cerr << "tolvex-areas: cannot read " << path << ": " << std::strerror(errno) << '\n';
-    return kExitFailure;
-  }
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) {
-    std::cerr << "tolvex-areas: cannot read " << path << '\n';
-    return kExitFailure;
-  }
+  Outcome<std::string, AreasEnd> read = readAreaFile(path);
+  if (read.ended()) return endRun(read.end());
+  const std::string& bytes = read.value();
 
   const DecodedAreaFile file = decodeAreaFile(bytes);
   const bool headerUsable = bytes.size() >= area_layout::kHeaderSize &&
@@ -154,9 +167,7 @@ int main(int argc, char** argv) {
   if (headerUsable) printTable(file, HostEncoding::fromLocale());
   if (file.damaged) {
     std::cout.flush();
-    std::cerr << "tolvex-areas: " << path << " is damaged: " << damageReason(file, bytes.size())
-              << '\n';
-    return kExitFailure;
+    return endRun({kExitFailure, path + " is damaged: " + damageReason(file, bytes.size())});
   }
-  return 0;
+  return kExitDone;
 }

@@ -143,6 +143,13 @@ char asciiStandIn(unsigned char code) {
   return kStandIns[code];
 }
 
+std::size_t columnsOf(std::string_view hostText, bool utf8) {
+  if (!utf8) return hostText.size();
+  return static_cast<std::size_t>(std::count_if(hostText.begin(), hostText.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
 HostEncoding HostEncoding::fromLocale() {
   return HostEncoding(std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0);
 }

@@ -27,6 +27,10 @@ void appendUtf8(std::string& out, char32_t c);
 /// A plain-ASCII stand-in for a glyph, for terminals without Unicode.
 char asciiStandIn(unsigned char code);
 
+/// The columns host text takes on a terminal: one per character, which in a
+/// UTF-8 locale is one per UTF-8 sequence, in any other one per byte.
+std::size_t columnsOf(std::string_view hostText, bool utf8);
+
 /// Conversion between code page 437 and the host encoding: UTF-8 in a UTF-8
 /// locale; in any other locale bytes pass unchanged.
 class HostEncoding {

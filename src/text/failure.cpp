@@ -52,8 +52,6 @@ constexpr FailureEntry kFailureTexts[] = {
     {failure::kCharacterSizeOutOfBounds, "Character size out of bounds."},
     {failure::kNotEnoughMemory, "Not enough memory for requested block."},
     {failure::kUnableToRestoreScreen, "Unable to RESTORE screen."},
-    {failure::kListNotInitialized, "Attempt to access a string list that has not bee initialized."},
-    {failure::kListIndexOutOfRange, "ID out of range in string manipulation (PICK_LIST)."},
     {failure::kTextFileNotOpened, "Buffered file not previously opened or corrupted."},
     {failure::kCallBackTableFull, "Call back table full."},
     // Raised with its own text naming the type or the sizes; this is the text

@@ -20,8 +20,6 @@ namespace failure {
 inline constexpr FailureCode kCharacterSizeOutOfBounds = 0x101;
 inline constexpr FailureCode kNotEnoughMemory = 0x102;
 inline constexpr FailureCode kUnableToRestoreScreen = 0x103;
-inline constexpr FailureCode kListNotInitialized = 0x104;
-inline constexpr FailureCode kListIndexOutOfRange = 0x105;
 inline constexpr FailureCode kTextFileNotOpened = 0x106;
 inline constexpr FailureCode kCallBackTableFull = 0x107;
 // The terminal cannot show the 80x25 screen: its type is unknown or lacks

@@ -16,14 +16,6 @@ AreaSpec ignoredArea(AreaSpec area) {
   return area;
 }
 
-// The display line as the reader builds it: two blanks, the tag in 30
-// columns, the JAM base path.
-std::string displayLine(const std::string& tag, const std::string& path) {
-  std::string tag30 = tag.substr(0, 30);
-  tag30.resize(30, ' ');
-  return "  " + tag30 + path;
-}
-
 // Whether the operator has been shown the text on some row.
 bool presentedText(TestWorld& world, const std::string& text) {
   for (int row = 0; row < ScreenBuffer::kRows; ++row) {
@@ -41,23 +33,21 @@ TEST(AreaReader, ListsHudsonAreasInFileOrderWithOffsetsBoardsAndPaths) {
   areas.add(hudsonArea("NETMAIL", 0));
   installGecho(world, areas);
 
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  const ProgramVariables& vars = world.program->vars;
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
   // The third block's record lies at 6 + 2 x 318, although the second area is ignored.
-  EXPECT_EQ(listItems(world, vars.areaInfoList),
-            (std::vector<std::string>{"6*12|FIDO.SYSOP", "642*0|NETMAIL"}));
-  EXPECT_EQ(listItems(world, vars.areaDisplayList),
-            (std::vector<std::string>{displayLine("FIDO.SYSOP", "C:\\JAM\\FIDOSYS"),
-                                      displayLine("NETMAIL", "C:\\JAM\\NETMAIL")}));
-  EXPECT_EQ(listItems(world, vars.uniqueNameList),
-            (std::vector<std::string>{"C:\\JAM\\FIDOSYS", "C:\\JAM\\NETMAIL"}));
-  EXPECT_EQ(vars.highestBoard, 12);
-  EXPECT_EQ(vars.areaHeader.recordSize, 300);
-  EXPECT_EQ(vars.areaHeader.connectionCount, 2);
-  EXPECT_EQ(vars.connectionBytes, 18u);
-  EXPECT_EQ(vars.areaStride, 318u);
-  EXPECT_EQ(vars.areaFileLength, 6 + 3 * 318);
-  EXPECT_FALSE(vars.areaFileOpen);
+  EXPECT_EQ(phases.read.areas,
+            (std::vector<HudsonArea>{listedArea(6, 12, "FIDO.SYSOP", "C:\\JAM\\FIDOSYS"),
+                                     listedArea(642, 0, "NETMAIL", "C:\\JAM\\NETMAIL")}));
+  for (const char* path : {"C:\\JAM\\FIDOSYS", "C:\\JAM\\NETMAIL"}) {
+    EXPECT_FALSE(phases.names.claim(path)) << path << " is handed out";
+  }
+  const AreaFileAsRead& read = phases.read.areaFile;
+  EXPECT_EQ(read.highestBoard, 12);
+  EXPECT_EQ(read.header.recordSize, 300);
+  EXPECT_EQ(read.header.connectionCount, 2);
+  EXPECT_EQ(read.length, 6 + 3 * 318);
+  EXPECT_FALSE(world.program->gechoFiles.areaFileOpen);
   EXPECT_TRUE(presentedText(world, "Reading AREAFILE.GE ..."));
 }
 
@@ -70,10 +60,10 @@ TEST(AreaReader, HighestBoardCountsEveryAreaThatIsNotIgnored) {
   areas.add(ignoredArea(jamArea("D", 400, "C:\\JAM\\D")));
   areas.add(otherArea("E", 220, area_format::kMsg));
   installGecho(world, areas);
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  EXPECT_EQ(world.program->vars.highestBoard, 250);
-  EXPECT_EQ(listItems(world, world.program->vars.areaInfoList),
-            (std::vector<std::string>{"6*200|A"}));
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
+  EXPECT_EQ(phases.read.areaFile.highestBoard, 250);
+  EXPECT_EQ(phases.read.areas, (std::vector<HudsonArea>{listedArea(6, 200, "A", "C:\\JAM\\A")}));
 }
 
 TEST(AreaReader, OnlyAWholeTypeWordOfOneIsHudson) {
@@ -86,26 +76,35 @@ TEST(AreaReader, OnlyAWholeTypeWordOfOneIsHudson) {
   highBits.options = 0xEF00 | 0x0009;  // bits of the byte at 228 do not ignore the area
   areas.add(highBits);
   installGecho(world, areas);
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  EXPECT_EQ(listItems(world, world.program->vars.areaInfoList),
-            (std::vector<std::string>{"268*2|HIGHBITS"}));
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
+  EXPECT_EQ(phases.read.areas,
+            (std::vector<HudsonArea>{listedArea(268, 2, "HIGHBITS", "C:\\JAM\\HIGHBITS")}));
 }
 
-TEST(AreaReader, TagsAreCutInTheLineButWholeInTheInfoEntry) {
+TEST(AreaReader, TagsAreKeptWholeUpToTheirField) {
   TestWorld world(gechoWorldOptions());
   const std::string longTag = "A_VERY_LONG_AREA_TAG_OF_FORTY_CHARACTERS";
   const std::string oddTag = "R*34|X";
   installGecho(world, AreaFileBuilder().add(hudsonArea(longTag, 7)).add(hudsonArea(oddTag, 8)));
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  const std::vector<std::string> info = listItems(world, world.program->vars.areaInfoList);
-  const std::vector<std::string> lines = listItems(world, world.program->vars.areaDisplayList);
-  ASSERT_EQ(info.size(), 2u);
-  EXPECT_EQ(info[0], "6*7|" + longTag);
-  EXPECT_EQ(lines[0], displayLine(longTag, "C:\\JAM\\A_VERY_L"));
-  // The numbers end at the first "*" and the first "|", whatever the tag holds.
-  EXPECT_EQ(info[1], "268*8|" + oddTag);
-  EXPECT_EQ(lines[1].substr(0, 32), displayLine(oddTag, ""));
-  EXPECT_EQ(lines[1].substr(32, 7), "C:\\JAM\\");
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
+  const std::vector<HudsonArea>& areas = phases.read.areas;
+  ASSERT_EQ(areas.size(), 2u);
+  EXPECT_EQ(areas[0], listedArea(6, 7, longTag, "C:\\JAM\\A_VERY_L"));
+  EXPECT_EQ(areas[1].tag.str(), oddTag);
+  EXPECT_EQ(areas[1].recordOffset, 268u);
+  EXPECT_EQ(areas[1].board, 8u);
+  EXPECT_TRUE(areas[1].jamBasePath.str().starts_with("C:\\JAM\\"));
+}
+
+// The record offset, the board and the whole tag keep within the text limit
+// together: 254 characters with a separator after each number.
+TEST(AreaReader, AnAreaPastTheTextLimitIsTheEndOfTheRun) {
+  EXPECT_TRUE(withinTheTextLimit(6, 1, ShortString(std::string(250, 'T'))));
+  EXPECT_FALSE(withinTheTextLimit(6, 1, ShortString(std::string(251, 'T'))));
+  EXPECT_TRUE(withinTheTextLimit(4294967295u, 65535, ShortString(std::string(237, 'T'))));
+  EXPECT_FALSE(withinTheTextLimit(4294967295u, 65535, ShortString(std::string(238, 'T'))));
 }
 
 TEST(AreaReader, NothingToConvertEndsWithExitCodeZero) {
@@ -149,15 +148,11 @@ TEST(AreaReader, DamagedFilesEndWithExitCode7BeforeAnythingIsListed) {
     TestWorld world(gechoWorldOptions());
     installGecho(world, AreaFileBuilder());
     world.root.writeFile("FIDO/AREAFILE.GE", c.bytes);
-    prepareForPhases(world);
-    EXPECT_EQ(exitCodeOf([&] {
-                world.program->checkGechoSetup();
-                world.program->readHudsonAreas();
-              }),
-              7);
+    FirstPhases phases(world);
+    EXPECT_EQ(phases.readAreas(), 7);
     EXPECT_EQ(world.standardError.text(), "\r\nAREAFILE.GE is damaged !");
-    EXPECT_FALSE(world.program->vars.areaFileOpen);
-    EXPECT_EQ(world.services->lists.listCount(world.program->vars.areaInfoList), 0u);
+    EXPECT_FALSE(world.program->gechoFiles.areaFileOpen);
+    EXPECT_TRUE(phases.read.areas.empty());
     EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
   }
 }
@@ -168,9 +163,11 @@ TEST(AreaReader, RecordsLargerThanTheBufferAreReadWhole) {
   areas.recordSize(2000).connectionCount(30);
   areas.add(hudsonArea("FIRST", 1)).add(hudsonArea("SECOND", 2));
   installGecho(world, areas);
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  EXPECT_EQ(listItems(world, world.program->vars.areaInfoList),
-            (std::vector<std::string>{"6*1|FIRST", "2276*2|SECOND"}));
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
+  EXPECT_EQ(phases.read.areas,
+            (std::vector<HudsonArea>{listedArea(6, 1, "FIRST", "C:\\JAM\\FIRST"),
+                                     listedArea(2276, 2, "SECOND", "C:\\JAM\\SECOND")}));
 }
 
 TEST(AreaReader, JamBasesOfTheFileCountAsHandedOut) {
@@ -183,13 +180,14 @@ TEST(AreaReader, JamBasesOfTheFileCountAsHandedOut) {
   areas.add(ignoredArea(jamArea("C", 3, "C:\\JAM\\DROPPED")));
   areas.add(hudsonArea("FIDO.SYSOP", 4));
   installGecho(world, areas);
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  Program& program = *world.program;
-  EXPECT_NE(listItems(world, program.vars.uniqueNameList)[0], "C:\\JAM\\FIDOSYS");
-  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\FIDOSYS"));
-  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\OTHER"));
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
+  ASSERT_EQ(phases.read.areas.size(), 1u);
+  EXPECT_NE(phases.read.areas[0].jamBasePath.str(), "C:\\JAM\\FIDOSYS");
+  EXPECT_FALSE(phases.names.claim("C:\\JAM\\FIDOSYS"));
+  EXPECT_FALSE(phases.names.claim("C:\\JAM\\OTHER"));
   // An ignored area's base is no one's.
-  EXPECT_TRUE(program.claimJamBaseName("C:\\JAM\\DROPPED"));
+  EXPECT_TRUE(phases.names.claim("C:\\JAM\\DROPPED"));
 }
 
 TEST(AreaReader, ThousandsOfAreasReadInOnePass) {
@@ -199,9 +197,10 @@ TEST(AreaReader, ThousandsOfAreasReadInOnePass) {
   for (int i = 0; i < 6500; ++i)
     areas.add(hudsonArea("AREA" + std::to_string(i), static_cast<std::uint16_t>(i)));
   installGecho(world, areas);
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  EXPECT_EQ(world.services->lists.listCount(world.program->vars.areaDisplayList), 6500u);
-  EXPECT_EQ(world.program->vars.highestBoard, 6499);
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
+  EXPECT_EQ(phases.read.areas.size(), 6500u);
+  EXPECT_EQ(phases.read.areaFile.highestBoard, 6499);
   EXPECT_EQ(directoryNames(world, kJamDirectory).size(), 0u);
 }
 
@@ -214,13 +213,14 @@ TEST(AreaReader, MoreAreasThanTheScreenCanNumberAreDamage) {
     areas.connectionCount(0);
     for (int i = 0; i < count; ++i) areas.add(hudsonArea("A" + std::to_string(i), 1));
     installGecho(world, areas);
+    FirstPhases phases(world);
     if (count == 32767) {
-      EXPECT_EQ(readAreas(world), -1) << world.standardError.text();
-      EXPECT_EQ(world.services->lists.listCount(world.program->vars.areaDisplayList), 32767u);
+      EXPECT_EQ(phases.readAreas(), -1) << world.standardError.text();
+      EXPECT_EQ(phases.read.areas.size(), 32767u);
     } else {
-      EXPECT_EQ(readAreas(world), 7);
+      EXPECT_EQ(phases.readAreas(), 7);
       EXPECT_EQ(world.standardError.text(), "\r\nAREAFILE.GE is damaged !");
-      EXPECT_EQ(world.services->lists.listCount(world.program->vars.areaDisplayList), 0u);
+      EXPECT_TRUE(phases.read.areas.empty());
     }
   }
 }
@@ -261,9 +261,9 @@ TEST(AreaReader, ArbitraryBytesEndTheReadingEveryTime) {
     TestWorld world(gechoWorldOptions());
     installGecho(world, AreaFileBuilder());
     world.root.writeFile("FIDO/AREAFILE.GE", bytes);
-    const int exitCode = readAreas(world);
+    const int exitCode = FirstPhases(world).readAreas();
     EXPECT_TRUE(exitCode == -1 || exitCode == 0 || exitCode == 7 || exitCode == 254) << exitCode;
-    EXPECT_FALSE(world.program->vars.areaFileOpen);
+    EXPECT_FALSE(world.program->gechoFiles.areaFileOpen);
     EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
   }
 }

@@ -108,8 +108,7 @@ TEST(AreaUpdate, NoAreaTaggedLeavesEveryFileAsItWas) {
   for (const char* name : {"GECHO/AREAFILE.BAK", "GECHO/RIDARUZU.BAK", "GECHO/RIDARUZU.$$$"}) {
     EXPECT_FALSE(conversion.exists(name)) << name;
   }
-  EXPECT_EQ(conversion.world.program->vars.batchWritten, 0);
-  EXPECT_FALSE(conversion.world.program->vars.areaFileOpen);
+  EXPECT_FALSE(conversion.world.program->gechoFiles.areaFileOpen);
 
   // The progress display is prepared: rows 2 to 22 and 24 blank, the title
   // rows and the lower line as the selection screen drew them.

@@ -259,7 +259,7 @@ TEST(NothingLost, AFailedRecordWriteEndsWithTheFailureText) {
   faulty.failCall(CallKind::write, 3, ENOSPC);
   EXPECT_EQ(conversion.run({kF2, kEnter}), 254);
   EXPECT_EQ(conversion.world.standardError.text(), "\r\nWrite fault.");
-  EXPECT_EQ(conversion.world.program->vars.areaFileOpen, false);
+  EXPECT_EQ(conversion.world.program->gechoFiles.areaFileOpen, false);
 }
 
 TEST(NothingLost, ABatchFileThatCannotBeWrittenLeavesTheAreaFileUnchanged) {

@@ -85,10 +85,10 @@ class ConversionWorld {
     world.services->failures.install(
         [&program](const Failure& failure) { program.failureHandler(failure); });
     try {
-      program.vars.jamBasePath = ShortString(jamDirectory);
-      program.checkGechoSetup();
-      program.readHudsonAreas();
-      program.runSelectionScreen();
+      if (const std::optional<RunEnd> end = program.readConversion(ShortString(jamDirectory))) {
+        return program.endRun(*end);
+      }
+      program.selectAreas();
       selectionScreen = world.console->screen();
       if (beforeUpdate) beforeUpdate();
       program.updateAreaFile();

@@ -19,11 +19,9 @@ namespace tolvex::test {
 namespace {
 
 // The JAM base paths the reader gave the areas, in file order.
-std::vector<std::string> pathsOf(TestWorld& world) {
+std::vector<std::string> pathsOf(const FirstPhases& phases) {
   std::vector<std::string> paths;
-  for (const std::string& line : listItems(world, world.program->vars.areaDisplayList)) {
-    paths.push_back(line.substr(32));
-  }
+  for (const HudsonArea& area : phases.read.areas) paths.push_back(area.jamBasePath.str());
   return paths;
 }
 
@@ -34,9 +32,10 @@ std::vector<std::string> pathsForTags(const std::vector<std::string>& tags) {
   for (std::size_t i = 0; i < tags.size(); ++i)
     areas.add(hudsonArea(tags[i], static_cast<std::uint16_t>(i + 1)));
   installGecho(world, areas);
-  EXPECT_EQ(readAreas(world), -1) << world.standardError.text();
+  FirstPhases phases(world);
+  EXPECT_EQ(phases.readAreas(), -1) << world.standardError.text();
   EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
-  return pathsOf(world);
+  return pathsOf(phases);
 }
 
 // A name the file system chose: eight letters or digits in C:\JAM\.
@@ -109,9 +108,10 @@ TEST(JamBaseNames, HostileTagsNeverNameAnythingOutsideTheJamBaseDirectory) {
   installGecho(world, areas);
   const std::set<std::string> rootBefore = directoryNames(world, "");
   const std::set<std::string> gechoBefore = directoryNames(world, kGechoDirectory);
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
 
-  const std::vector<std::string> paths = pathsOf(world);
+  const std::vector<std::string> paths = pathsOf(phases);
   ASSERT_EQ(paths.size(), tags.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
     EXPECT_TRUE(isValidJamBasePath(ShortString(paths[i]))) << paths[i];
@@ -186,8 +186,9 @@ TEST(JamBaseNames, ExistingJamBasesOnDiskAreNotHandedOutAndStayIntact) {
       if (afterAnotherArea) areas.add(hudsonArea("NETMAIL", 2));
       installGecho(world, areas.add(hudsonArea("FIDO.SYSOP", 1)));
       world.root.writeFile(std::string(kJamDirectory) + "/" + existing, "JAM base contents");
-      ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-      EXPECT_TRUE(isChosenByTheFileSystem(pathsOf(world).back())) << pathsOf(world).back();
+      FirstPhases phases(world);
+      ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
+      EXPECT_TRUE(isChosenByTheFileSystem(pathsOf(phases).back())) << pathsOf(phases).back();
       EXPECT_EQ(directoryNames(world, kJamDirectory), std::set<std::string>{existing});
       EXPECT_EQ(world.root.readFile(std::string(kJamDirectory) + "/" + existing),
                 "JAM base contents");
@@ -208,9 +209,10 @@ TEST(JamBaseNames, ATagThatReachesIntoASubdirectoryOrThroughALinkGetsANameTheFil
   world.root.makeDirectory("JAM/OLD");
   world.root.makeDirectory("ELSEWHERE");
   std::filesystem::create_directory_symlink(world.root.at("ELSEWHERE"), world.root.at("JAM/R34"));
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
 
-  for (const std::string& path : pathsOf(world)) {
+  for (const std::string& path : pathsOf(phases)) {
     EXPECT_TRUE(isChosenByTheFileSystem(path)) << path;
   }
   for (const std::string& path : host.createdPaths()) {
@@ -229,8 +231,9 @@ TEST(JamBaseNames, OneProbeFileShowsThatTheDirectoryTakesNewFiles) {
                           .add(hudsonArea("NETMAIL", 1))
                           .add(hudsonArea("FIDO.SYSOP", 2))
                           .add(hudsonArea("BADMAIL", 3)));
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  EXPECT_EQ(pathsOf(world),
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
+  EXPECT_EQ(pathsOf(phases),
             (std::vector<std::string>{"C:\\JAM\\NETMAIL", "C:\\JAM\\FIDOSYS", "C:\\JAM\\BADMAIL"}));
   EXPECT_EQ(host.creates(), 1);
   EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
@@ -245,8 +248,10 @@ TEST(JamBaseNames, JamBasesThatTheAreaFileNamesAreNotHandedOutAgain) {
   areas.add(jamArea("FIDO.SYSOP.JAM", 3, "c:\\jam\\fidosys"));
   areas.add(jamArea("NETMAIL.JAM", 4, "C:/JAM/NETMAIL"));
   installGecho(world, areas);
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  for (const std::string& path : pathsOf(world)) EXPECT_TRUE(isChosenByTheFileSystem(path)) << path;
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
+  for (const std::string& path : pathsOf(phases))
+    EXPECT_TRUE(isChosenByTheFileSystem(path)) << path;
 }
 
 // The DOS path of a host path on a letter without a mapping, which stands for
@@ -270,36 +275,34 @@ TEST(JamBaseNames, AliasedDrivesCannotHandOutOneBaseTwice) {
   areas.add(jamArea("NETMAIL.JAM", 4, "D:\\NETMAIL"));
   areas.add(jamArea("FIDO.JAM", 5, jamOnE + "\\FIDOSYS"));
   installGecho(world, areas);
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  const std::vector<std::string> paths = pathsOf(world);
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
+  const std::vector<std::string> paths = pathsOf(phases);
   ASSERT_EQ(paths.size(), 3u);
   EXPECT_TRUE(isChosenByTheFileSystem(paths[0])) << paths[0];
   EXPECT_TRUE(isChosenByTheFileSystem(paths[1])) << paths[1];
   EXPECT_EQ(paths[2], "C:\\JAM\\LOCAL");
 
   // What an operator might type at F3 for another area.
-  Program& program = *world.program;
-  EXPECT_FALSE(program.claimJamBaseName("D:\\LOCAL"));
-  EXPECT_FALSE(program.claimJamBaseName(ShortString(jamOnE + "\\LOCAL")));
-  EXPECT_TRUE(program.claimJamBaseName("D:\\OTHER"));
-  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\OTHER"));
-  EXPECT_FALSE(program.claimJamBaseName(ShortString(jamOnE + "\\OTHER")));
+  EXPECT_FALSE(phases.names.claim("D:\\LOCAL"));
+  EXPECT_FALSE(phases.names.claim(ShortString(jamOnE + "\\LOCAL")));
+  EXPECT_TRUE(phases.names.claim("D:\\OTHER"));
+  EXPECT_FALSE(phases.names.claim("C:\\JAM\\OTHER"));
+  EXPECT_FALSE(phases.names.claim(ShortString(jamOnE + "\\OTHER")));
   EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
 }
 
 TEST(JamBaseNames, ClaimRefusesLongNamesAndPathsHandedOutInAnyCase) {
   TestWorld world(gechoWorldOptions());
   installGecho(world, AreaFileBuilder().add(hudsonArea("NETMAIL", 1)));
-  ASSERT_EQ(readAreas(world), -1) << world.standardError.text();
-  Program& program = *world.program;
-  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\ABCDEFGHI"));
-  EXPECT_TRUE(program.claimJamBaseName("C:\\JAM\\ABCDEFGH"));
-  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\ABCDEFGH"));
-  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\abcdefgh "));
-  EXPECT_FALSE(program.claimJamBaseName("C:\\JAM\\netmail"));
-  EXPECT_FALSE(program.claimJamBaseName("C:\\NOWHERE\\X"));
-  EXPECT_EQ(listItems(world, program.vars.uniqueNameList),
-            (std::vector<std::string>{"C:\\JAM\\NETMAIL", "C:\\JAM\\ABCDEFGH"}));
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1) << world.standardError.text();
+  EXPECT_FALSE(phases.names.claim("C:\\JAM\\ABCDEFGHI"));
+  EXPECT_TRUE(phases.names.claim("C:\\JAM\\ABCDEFGH"));
+  EXPECT_FALSE(phases.names.claim("C:\\JAM\\ABCDEFGH"));
+  EXPECT_FALSE(phases.names.claim("C:\\JAM\\abcdefgh "));
+  EXPECT_FALSE(phases.names.claim("C:\\JAM\\netmail"));
+  EXPECT_FALSE(phases.names.claim("C:\\NOWHERE\\X"));
   EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
 }
 
@@ -323,7 +326,7 @@ TEST(JamBaseNames, NoUniqueNameEndsWithExitCode6) {
     EXPECT_EQ(world.run({"C:\\JAM"}), 6);
     EXPECT_EQ(world.standardError.text(), "\r\nUnable to create unique filename in dir C:\\JAM\\");
     EXPECT_EQ(host.uniqueFileCreates, c.uniqueFileCreates);
-    EXPECT_FALSE(world.program->vars.areaFileOpen);
+    EXPECT_FALSE(world.program->gechoFiles.areaFileOpen);
     EXPECT_TRUE(directoryNames(world, kJamDirectory).empty());
   }
 }

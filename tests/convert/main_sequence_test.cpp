@@ -40,9 +40,8 @@ TEST(MainSequence, FailureOfAServiceEndsWithItsTextAndExitCode254) {
   TestWorld world;
   world.services->failures.install(
       [&](const Failure& failure) { world.program->failureHandler(failure); });
-  EXPECT_THROW(world.services->lists.listGet(12345, 1), ProgramExit);
-  EXPECT_EQ(world.standardError.text(),
-            "\r\nAttempt to access a string list that has not bee initialized.");
+  EXPECT_THROW(world.console->popRegion(), ProgramExit);
+  EXPECT_EQ(world.standardError.text(), "\r\nUnable to RESTORE screen.");
 }
 
 // A terminal that fails as it is given back: the failure meets a run that
@@ -64,13 +63,12 @@ TEST(MainSequence, AFailureWhileTheRunEndsOnAFailureIsNotHandledAgain) {
   world.services->failures.install(
       [&program](const Failure& failure) { program.failureHandler(failure); });
   try {
-    world.services->lists.listGet(12345, 1);
+    world.services->text.concatenate(std::string(200, 'a'), std::string(100, 'b'));
     FAIL() << "the failure returned to its caller";
   } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.exitCode, 254);
   }
-  EXPECT_EQ(world.standardError.text(),
-            "\r\nAttempt to access a string list that has not bee initialized.");
+  EXPECT_EQ(world.standardError.text(), "\r\nCharacter size out of bounds.");
 }
 
 TEST(CommandTail, ArgumentsJoinAndConvertToCodePage437) {
@@ -108,7 +106,9 @@ TEST(MainSequence, TheArgumentBecomesTheJamBasePathOfAtMost64Characters) {
       world.run({"c:\\messages\\echomail\\jam\\bases\\of\\this\\system\\from\\nineteen\\1995x"}),
       1);
   EXPECT_EQ(world.standardError.text(), "\r\nInvalid BASE JAM path");
-  EXPECT_EQ(world.program->vars.jamBasePath.str(),
+  EXPECT_EQ(jamBasePathFromTail(
+                "c:\\messages\\echomail\\jam\\bases\\of\\this\\system\\from\\nineteen\\1995x")
+                .str(),
             "C:\\MESSAGES\\ECHOMAIL\\JAM\\BASES\\OF\\THIS\\SYSTEM\\FROM\\NINETEEN\\1995");
 }
 

@@ -106,10 +106,9 @@ TEST(SetupCheck, JamBaseDirectoryIsCompletedToAFullPathEndingWithABackslash) {
     TestWorld world(gechoWorldOptions());
     installGecho(world, oneHudsonArea());
     if (!c.directory.empty()) world.root.makeDirectory(c.directory);
-    prepareForPhases(world, c.argument);
-    EXPECT_EQ(exitCodeOf([&] { world.program->checkGechoSetup(); }), -1)
-        << world.standardError.text();
-    EXPECT_EQ(world.program->vars.jamBasePath.str(), c.jamBasePath);
+    FirstPhases phases(world);
+    EXPECT_EQ(phases.checkSetup(c.argument), -1) << world.standardError.text();
+    EXPECT_EQ(phases.setup.jamBaseDirectory.str(), c.jamBasePath);
   }
 }
 
@@ -124,11 +123,10 @@ TEST(SetupCheck, ARelativeArgumentIsCompletedOnADriveMappedThroughALink) {
   writeSetup(world, "SRV/GECHO");
   writeAreaFile(world, oneHudsonArea(), "SRV/GECHO");
   world.root.makeDirectory("SRV/GECHO/JAM");
-  prepareForPhases(world, "jam");
-  ASSERT_EQ(exitCodeOf([&] { world.program->checkGechoSetup(); }), -1)
-      << world.standardError.text();
-  EXPECT_EQ(world.program->vars.jamBasePath.str(), "C:\\GECHO\\JAM\\");
-  EXPECT_EQ(world.program->vars.gechoPath.str(), "\\GECHO\\");
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.checkSetup("jam"), -1) << world.standardError.text();
+  EXPECT_EQ(phases.setup.jamBaseDirectory.str(), "C:\\GECHO\\JAM\\");
+  EXPECT_EQ(phases.setup.gechoDirectory.str(), "\\GECHO\\");
 }
 
 TEST(SetupCheck, GechoDirectoryIsTheCurrentOneWithSetupElseTheVariableGE) {
@@ -155,11 +153,10 @@ TEST(SetupCheck, GechoDirectoryIsTheCurrentOneWithSetupElseTheVariableGE) {
     writeSetup(world, c.setupDirectory);
     writeAreaFile(world, oneHudsonArea(), c.setupDirectory);
     world.root.makeDirectory(kJamDirectory);
-    prepareForPhases(world);
-    EXPECT_EQ(exitCodeOf([&] { world.program->checkGechoSetup(); }), -1)
-        << world.standardError.text();
-    EXPECT_EQ(world.program->vars.gechoPath.str(), c.gechoPath);
-    EXPECT_TRUE(world.program->vars.areaFileOpen);
+    FirstPhases phases(world);
+    EXPECT_EQ(phases.checkSetup(), -1) << world.standardError.text();
+    EXPECT_EQ(phases.setup.gechoDirectory.str(), c.gechoPath);
+    EXPECT_TRUE(world.program->gechoFiles.areaFileOpen);
   }
 }
 
@@ -175,10 +172,9 @@ TEST(SetupCheck, LongCurrentDirectoryIsKeptWholeUpTo192Characters) {
     writeSetup(world, within);
     writeAreaFile(world, oneHudsonArea(), within);
     world.root.makeDirectory(kJamDirectory);
-    prepareForPhases(world);
-    EXPECT_EQ(exitCodeOf([&] { world.program->checkGechoSetup(); }), -1)
-        << world.standardError.text();
-    EXPECT_EQ(world.program->vars.gechoPath.length(), 187u);
+    FirstPhases phases(world);
+    EXPECT_EQ(phases.checkSetup(), -1) << world.standardError.text();
+    EXPECT_EQ(phases.setup.gechoDirectory.length(), 187u);
   }
   // 7 levels: 216 characters; 9 levels: more than a text holds.
   for (const int extraLevels : {1, 3}) {
@@ -237,22 +233,16 @@ TEST(SetupCheck, ADirectoryWithoutACodePage437NameCannotBeTheGechoDirectory) {
   }
 }
 
-TEST(SetupCheck, SuccessLeavesTheAreaFileOpenAndFourEmptyLists) {
+TEST(SetupCheck, SuccessLeavesTheAreaFileOpenForTheReader) {
   TestWorld world(gechoWorldOptions());
   installGecho(world, oneHudsonArea());
-  prepareForPhases(world);
-  ASSERT_EQ(exitCodeOf([&] { world.program->checkGechoSetup(); }), -1)
-      << world.standardError.text();
-  const ProgramVariables& vars = world.program->vars;
-  EXPECT_FALSE(vars.setupFileOpen);
-  EXPECT_TRUE(vars.areaFileOpen);
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.checkSetup(), -1) << world.standardError.text();
+  const GechoFiles& open = world.program->gechoFiles;
+  EXPECT_FALSE(open.setupFileOpen);
+  EXPECT_TRUE(open.areaFileOpen);
   EXPECT_TRUE(world.services->text.exactComparison());
   EXPECT_TRUE(world.console->directScreen());
-  for (ListHandle list :
-       {vars.areaDisplayList, vars.areaInfoList, vars.uniqueNameList, vars.batchLineList}) {
-    EXPECT_NE(list, 0u);
-    EXPECT_EQ(world.services->lists.listCount(list), 0u);
-  }
 }
 
 }  // namespace

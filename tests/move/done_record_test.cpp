@@ -1,6 +1,7 @@
-// TOLVMOVE.LOG as the record of what is done reads it: its entries, a line
-// that is none, the remnant of an entry cut off by the end of a run, and
-// entries a sysop deleted by hand to move a line again.
+// TOLVMOVE.LOG as the record of what is done reads it: its entries, dated
+// or of an earlier version without dates, a line that is none, the remnant
+// of an entry cut off by the end of a run, and entries a sysop deleted by
+// hand to move a line again.
 #include "move/done_record.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,16 @@ namespace {
 
 constexpr char kNetmail[] = "C:\\JAM\\NETMAIL";
 constexpr char kFidosys[] = "C:\\JAM\\FIDOSYS";
+/// The local time the record's entries are written at: 2024-03-01 12:00:00.
+constexpr std::uint32_t kEntryTime = 1709294400;
 
 class RecordOnDisk {
  public:
   /// Reads the record as a run that moves reads it; false, with `error`.
   bool load(const std::string& content) {
     directory.writeFile("TOLVMOVE.LOG", content);
-    record = std::make_unique<DoneRecord>(host, encoding, directory.path());
+    record =
+        std::make_unique<DoneRecord>(host, encoding, directory.path(), [] { return kEntryTime; });
     return record->load(true, error);
   }
   LineState::Stage stage(std::uint16_t board, const char* path) const {
@@ -44,12 +48,13 @@ TEST(DoneRecord, TheLastEntryOfABoardAndPathTellsWhereItsLineStands) {
                 "WRITTEN 1 C:\\JAM\\NETMAIL\r\n"
                 "DONE 1 C:\\JAM\\NETMAIL 2\r\n"
                 "\r\n"
-                "BEGUN 10 c:\\jam\\fidosys 7 1024 0 0 0 1\r\n"
-                "WRITTEN 10 C:\\JAM\\FIDOSYS\n"))
+                "2024-02-29 23:59:58 BEGUN 10 c:\\jam\\fidosys 7 1024 0 0 0 1\r\n"
+                "2024-02-29 23:59:59 WRITTEN 10 C:\\JAM\\FIDOSYS\n"))
       << disk.error;
   EXPECT_EQ(disk.stage(1, kNetmail), LineState::Stage::done);
   EXPECT_EQ(disk.record->stateOf(1, kNetmail).moved, 2u);
-  // Paths compare as the DOS view compares names; WRITTEN keeps BEGUN's counts.
+  // Dated entries and entries without dates alike; paths compare as the DOS
+  // view compares names; WRITTEN keeps BEGUN's counts.
   EXPECT_EQ(disk.stage(10, kFidosys), LineState::Stage::written);
   EXPECT_EQ(disk.record->stateOf(10, kFidosys).begun.count, 7u);
   EXPECT_EQ(disk.stage(10, kNetmail), LineState::Stage::none);
@@ -74,7 +79,7 @@ TEST(DoneRecord, ALineThatIsNoEntryIsRefusedWithItsNumber) {
 }
 
 // A run that ended while it wrote an entry leaves a last line without its
-// line break: it does not count, and the next entry takes its place.
+// line break: it does not count, and the next entry, dated, takes its place.
 TEST(DoneRecord, AnEntryCutOffDoesNotCountAndTheNextEntryTakesItsPlace) {
   RecordOnDisk disk;
   ASSERT_TRUE(disk.load("DONE 1 C:\\JAM\\NETMAIL 2\r\nDONE 10 C:\\JAM\\FID")) << disk.error;
@@ -83,7 +88,7 @@ TEST(DoneRecord, AnEntryCutOffDoesNotCountAndTheNextEntryTakesItsPlace) {
 
   ASSERT_TRUE(disk.record->written(10, kFidosys, disk.error)) << disk.error;
   EXPECT_EQ(disk.directory.readFile("TOLVMOVE.LOG"),
-            "DONE 1 C:\\JAM\\NETMAIL 2\r\nWRITTEN 10 C:\\JAM\\FIDOSYS\r\n");
+            "DONE 1 C:\\JAM\\NETMAIL 2\r\n2024-03-01 12:00:00 WRITTEN 10 C:\\JAM\\FIDOSYS\r\n");
 }
 
 // The recovery the record's first line tells of: deleting every line that

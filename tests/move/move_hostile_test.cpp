@@ -197,8 +197,8 @@ TEST(MoveHostileFiles, AJamBaseFileThatIsAFileTheRunReadsIsRefused) {
     EXPECT_TRUE(
         contains(run.err, "C:\\JAM\\NETMAIL.JDT is the same file as " + std::string(c.told)))
         << c.what << ": " << run.err;
-    EXPECT_EQ(changedEntries(before, snapshotTree(world.rootPath())),
-              std::vector<std::string>{"WORK/TOLVMOVE.LOG"})
+    // Refused before anything is written, the record too.
+    EXPECT_EQ(changedEntries(before, snapshotTree(world.rootPath())), std::vector<std::string>{})
         << c.what;
   }
 }

@@ -337,6 +337,40 @@ TEST(MoveProgram, RunningAgainMovesNothingTwice) {
 
 // The record lies beside the batch named, or in the current directory for
 // a line given by hand; new bases get upper-case names however written.
+// Every entry of the record begins with the local date and time it was
+// written at, so that the record reads as a log too; a record of an earlier
+// version, whose entries carry no time, is read as before and goes on with
+// dated entries.
+TEST(MoveProgram, EveryEntryOfTheRecordCarriesItsLocalDateAndTime) {
+  MoveWorld world(true);
+  world.writeHudson(standardHudsonBase());
+  world.writeBatch(kBatch);
+  world.writeFile("WORK/TOLVMOVE.LOG",
+                  "; tolvex-move: the record of what is done.\r\n"
+                  "BEGUN 1 C:\\JAM\\NETMAIL 2 0 0 0 0 1\r\n"
+                  "WRITTEN 1 C:\\JAM\\NETMAIL\r\n"
+                  "DONE 1 C:\\JAM\\NETMAIL 2\r\n");
+  std::uint32_t now = kMoveDate;  // 2024-03-01 12:00:00
+  world.clock = [&] { return now++; };
+  const MoveResult moved = world.run();
+  ASSERT_EQ(moved.exitCode, 0) << moved.err;
+  EXPECT_TRUE(contains(moved.out, "Board 1 -> C:\\JAM\\NETMAIL: done before (2 messages)"))
+      << moved.out;
+  const std::string record = world.readFile("WORK/TOLVMOVE.LOG");
+  EXPECT_TRUE(contains(record,
+                       "DONE 1 C:\\JAM\\NETMAIL 2\r\n"
+                       "2024-03-01 12:00:00 BEGUN 10 C:\\JAM\\FIDOSYS 7 "))
+      << record;
+  EXPECT_TRUE(
+      record.ends_with("\r\n2024-03-01 12:00:01 WRITTEN 10 C:\\JAM\\FIDOSYS\r\n"
+                       "2024-03-01 12:00:02 DONE 10 C:\\JAM\\FIDOSYS 7\r\n"))
+      << record;
+  const MoveResult again = world.run();
+  EXPECT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_TRUE(contains(again.out, "2 lines done before")) << again.out;
+  EXPECT_EQ(world.readFile("WORK/TOLVMOVE.LOG"), record);
+}
+
 TEST(MoveProgram, TheRecordLiesBesideTheBatchOrInTheCurrentDirectory) {
   MoveWorld world(true);
   world.writeHudson(standardHudsonBase());

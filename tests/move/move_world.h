@@ -164,9 +164,17 @@ class MoveWorld {
     std::ostringstream err;
     std::vector<std::string> entries = {"TOLVEX_DRIVE_C=" + rootPath()};
     entries.insert(entries.end(), environment.begin(), environment.end());
-    MoveRun moveRun{*host,    Environment(entries),  HostEncoding(true),    out,
-                    err,      columnsOf(outColumns), columnsOf(errColumns), kMoveDate,
-                    lockWait, endingSignal};
+    MoveRun moveRun{*host,
+                    Environment(entries),
+                    HostEncoding(true),
+                    out,
+                    err,
+                    fakeTerminal(outColumns),
+                    fakeTerminal(errColumns),
+                    kMoveDate,
+                    lockWait,
+                    endingSignal,
+                    clock};
     MoveResult result;
     result.exitCode = runMove(arguments, moveRun);
     result.out = out.str();
@@ -197,9 +205,11 @@ class MoveWorld {
   unsigned errColumns = 0;
   /// Tells the run a signal asked it to end (0: none has).
   std::function<int()> endingSignal;
+  /// The local time each entry of the record is written at.
+  std::function<std::uint32_t()> clock = [] { return kMoveDate; };
 
  private:
-  static TerminalColumns columnsOf(unsigned columns) {
+  static TerminalColumns fakeTerminal(unsigned columns) {
     if (columns == 0) return {};
     return [columns] { return columns; };
   }

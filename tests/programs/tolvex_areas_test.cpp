@@ -1,8 +1,6 @@
 // The area listing and the sample setup, run as the sysop runs them.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -11,34 +9,23 @@
 #include "formats/gecho/setup_layout.h"
 #include "formats/hudson/hudson_reader.h"
 #include "support/built_programs.h"
+#include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "text/code_page.h"
 
 namespace tolvex::test {
 namespace {
 
-struct Result {
-  int exitCode = -1;
-  std::string output;  // standard output and standard error together
-};
+using Result = CommandResult;
 
-/// Runs a built tool on one argument, in a directory when one is given.
+/// Runs a built tool on one argument, in a directory when one is given;
+/// its standard output and standard error together.
 Result runTool(const std::string& program, const std::string& argument,
                const std::string& directory = "") {
   const std::string path = builtProgram(program);
   EXPECT_TRUE(std::filesystem::exists(path)) << path << " is not built";
-  const std::string command = (directory.empty() ? "" : "cd '" + directory + "' && ") +
-                              "LC_ALL=C.UTF-8 '" + path + "' '" + argument + "' 2>&1";
-  Result result;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-    result.output.append(buffer, got);
-  }
-  const int status = ::pclose(pipe);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  return runCommand((directory.empty() ? "" : "cd '" + directory + "' && ") + "LC_ALL=C.UTF-8 '" +
+                    path + "' '" + argument + "' 2>&1");
 }
 
 TEST(TolvexAreas, ListsEveryAreaWithTagBoardFormatPathRemovalAndDisagreement) {

@@ -1,10 +1,31 @@
 #include "support/gecho_fixture.h"
 
 #include <filesystem>
+#include <ostream>
 
 #include "convert/command_tail.h"
+#include "convert/setup_check.h"
+
+namespace tolvex {
+
+void PrintTo(const HudsonArea& area, std::ostream* out) {
+  *out << "{" << area.recordOffset << ", " << area.board << ", \"" << area.tag.str() << "\", \""
+       << area.jamBasePath.str() << "\"" << (area.tagged ? ", tagged" : "") << "}";
+}
+
+}  // namespace tolvex
 
 namespace tolvex::test {
+
+HudsonArea listedArea(std::uint32_t recordOffset, std::uint16_t board, const std::string& tag,
+                      const std::string& jamBasePath) {
+  HudsonArea area;
+  area.recordOffset = recordOffset;
+  area.board = board;
+  area.tag = ShortString(tag);
+  area.jamBasePath = ShortString(jamBasePath);
+  return area;
+}
 
 WorldOptions gechoWorldOptions(std::vector<std::string> environment) {
   WorldOptions options;
@@ -27,36 +48,44 @@ void installGecho(TestWorld& world, const AreaFileBuilder& areas) {
   world.root.makeDirectory(kJamDirectory);
 }
 
-void prepareForPhases(TestWorld& world, const std::string& jamBasePath) {
+FirstPhases::FirstPhases(TestWorld& phasesWorld)
+    : world(phasesWorld), names(phasesWorld.services->files, phasesWorld.services->text) {
   Program& program = *world.program;
   world.services->failures.install(
       [&program](const Failure& failure) { program.failureHandler(failure); });
-  program.vars.jamBasePath = jamBasePathFromTail(ShortString(jamBasePath));
 }
 
-int exitCodeOf(const std::function<void()>& step) {
+template <typename Value>
+int FirstPhases::ending(const std::function<Result<Value>()>& phase, Value& found) {
   try {
-    step();
+    Result<Value> result = phase();
+    if (result.ended()) return world.program->endRun(result.end());
+    found = std::move(result.value());
   } catch (const ProgramExit& exit) {
     return exit.exitCode;
   }
   return -1;
 }
 
-int readAreas(TestWorld& world, const std::string& jamBasePath) {
-  prepareForPhases(world, jamBasePath);
-  return exitCodeOf([&] {
-    world.program->checkGechoSetup();
-    world.program->readHudsonAreas();
-  });
+int FirstPhases::checkSetup(const std::string& jamBasePath) {
+  Program& program = *world.program;
+  return ending<GechoSetup>(
+      [&] {
+        return checkGechoSetup(*world.services, *world.console, program.gechoFiles,
+                               jamBasePathFromTail(ShortString(jamBasePath)));
+      },
+      setup);
 }
 
-std::vector<std::string> listItems(TestWorld& world, ListHandle list) {
-  std::vector<std::string> items;
-  StringLists& lists = world.services->lists;
-  for (unsigned i = 1; i <= lists.listCount(list); ++i)
-    items.push_back(lists.listGet(list, i).str());
-  return items;
+int FirstPhases::readAreas(const std::string& jamBasePath) {
+  const int setupEnd = checkSetup(jamBasePath);
+  if (setupEnd != -1) return setupEnd;
+  Program& program = *world.program;
+  return ending<AreasRead>(
+      [&] {
+        return readHudsonAreas(*world.services, *world.console, program.gechoFiles, setup, names);
+      },
+      read);
 }
 
 std::set<std::string> directoryNames(TestWorld& world, const std::string& directory) {

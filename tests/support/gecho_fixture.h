@@ -8,11 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "convert/area_reader.h"
+#include "convert/jam_base_names.h"
 #include "fixtures/area_file_builder.h"
 #include "support/test_world.h"
-#include "text/string_list.h"
+
+namespace tolvex {
+
+/// An area as a failing test shows it.
+void PrintTo(const HudsonArea& area, std::ostream* out);
+
+}  // namespace tolvex
 
 namespace tolvex::test {
+
+/// An untagged area as the reader lists it.
+HudsonArea listedArea(std::uint32_t recordOffset, std::uint16_t board, const std::string& tag,
+                      const std::string& jamBasePath);
 
 /// Where the fixtures put things, relative to the root of drive C:.
 inline constexpr char kGechoDirectory[] = "FIDO";
@@ -30,19 +42,33 @@ void writeAreaFile(TestWorld& world, const AreaFileBuilder& areas,
 /// SETUP.GE and AREAFILE.GE in C:\FIDO and an empty C:\JAM.
 void installGecho(TestWorld& world, const AreaFileBuilder& areas);
 
-/// Installs the program's failure handler and sets `jamBasePath` from a
-/// command tail by the driver's own rule, so the phases can be run one by one.
-void prepareForPhases(TestWorld& world, const std::string& jamBasePath = "C:\\JAM");
+/// The first phases of a run, run one by one on a world as the main
+/// sequence runs them: a phase that ends the run ends it as the main
+/// sequence does, and a failure of a service ends it through the program's
+/// failure handler, which is installed here.
+class FirstPhases {
+ public:
+  explicit FirstPhases(TestWorld& world);
 
-/// Runs a step; the exit code it ends the run with, or -1 when it returns.
-int exitCodeOf(const std::function<void()>& step);
+  /// The setup check on a JAM base argument, taken as the main sequence
+  /// takes it from the command line; the exit code it ends the run with, or
+  /// -1 when it returns the setup.
+  int checkSetup(const std::string& jamBasePath = "C:\\JAM");
+  /// The setup check, then the area reader; the exit code they end the run
+  /// with, or -1 when both return.
+  int readAreas(const std::string& jamBasePath = "C:\\JAM");
 
-/// checkGechoSetup and readHudsonAreas on the world, as the driver runs them;
-/// the exit code they end with, or -1 when both return.
-int readAreas(TestWorld& world, const std::string& jamBasePath = "C:\\JAM");
+  TestWorld& world;
+  GechoSetup setup;
+  AreasRead read;
+  /// The JAM base paths handed out in the reading.
+  JamBaseNames names;
 
-/// Every item of a list, in order.
-std::vector<std::string> listItems(TestWorld& world, ListHandle list);
+ private:
+  /// Runs a phase; its exit code, or -1 with `found` set when it returns.
+  template <typename Value>
+  int ending(const std::function<Result<Value>()>& phase, Value& found);
+};
 
 /// The host names in a directory of drive C: (for "nothing new on disk").
 std::set<std::string> directoryNames(TestWorld& world, const std::string& directory);

@@ -19,6 +19,24 @@ std::string pascalStringAt(std::span<const unsigned char> record, std::size_t of
   return std::string(start, length);
 }
 
+std::optional<HudsonString> overlongString(
+    std::span<const unsigned char, kHeaderRecordSize> bytes) {
+  struct Field {
+    HudsonString string;
+    std::size_t offset;
+    std::size_t size;
+  };
+  static constexpr Field kFields[] = {{HudsonString::postTime, kPostTimeOffset, kPostTimeSize},
+                                      {HudsonString::postDate, kPostDateOffset, kPostDateSize},
+                                      {HudsonString::whoTo, kWhoToOffset, kWhoToSize},
+                                      {HudsonString::whoFrom, kWhoFromOffset, kWhoFromSize},
+                                      {HudsonString::subject, kSubjectOffset, kSubjectSize}};
+  for (const Field& field : kFields) {
+    if (bytes[field.offset] > field.size) return field.string;
+  }
+  return std::nullopt;
+}
+
 HudsonIndexRecord decodeHudsonIndexRecord(std::span<const unsigned char, kIndexRecordSize> bytes) {
   return {wordAt(bytes, kIndexNumberOffset), bytes[kIndexBoardOffset]};
 }

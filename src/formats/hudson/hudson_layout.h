@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -148,6 +149,14 @@ HudsonIndexRecord decodeHudsonIndexRecord(
 
 /// The header decoded from its 187 bytes.
 HudsonHeader decodeHudsonHeader(
+    std::span<const unsigned char, hudson_layout::kHeaderRecordSize> bytes);
+
+/// The strings of a header.
+enum class HudsonString { postTime, postDate, whoTo, whoFrom, subject };
+
+/// The first string of a header whose length byte claims more bytes than its
+/// field holds; nothing when every one fits.
+std::optional<HudsonString> overlongString(
     std::span<const unsigned char, hudson_layout::kHeaderRecordSize> bytes);
 
 /// The Turbo Pascal string at an offset: the length byte, then at most

@@ -58,6 +58,12 @@ const char* hudsonDamageText(HudsonDamage damage) {
       return "its header holds another number than MSGIDX.BBS";
     case HudsonDamage::dateUnreadable:
       return "its date or time cannot be read";
+    case HudsonDamage::receiverOverlong:
+      return "its receiver's name claims more bytes than its field holds";
+    case HudsonDamage::senderOverlong:
+      return "its sender's name claims more bytes than its field holds";
+    case HudsonDamage::subjectOverlong:
+      return "its subject claims more bytes than its field holds";
   }
   return "it is damaged";
 }
@@ -234,13 +240,29 @@ bool HudsonBase::findBlockClaims(std::string& error) {
   return true;
 }
 
-HudsonDamage HudsonBase::damageOf(std::uint32_t record, const HudsonHeader& header) const {
+HudsonDamage HudsonBase::damageOf(std::uint32_t record,
+                                  std::span<const unsigned char, kHeaderRecordSize> bytes,
+                                  const HudsonHeader& header) const {
   if (header.board == 0) return HudsonDamage::boardZero;
   if (header.board > kLastBoard) return HudsonDamage::boardAbove200;
   if (header.board != index_[record].board) return HudsonDamage::boardNotIndexed;
   if (header.msgNum != index_[record].number) return HudsonDamage::numberNotIndexed;
   if ((findings_[record] & kBlocksOutside) != 0) return HudsonDamage::blocksOutsideText;
   if ((findings_[record] & kBlocksShared) != 0) return HudsonDamage::blocksShared;
+  // A string cut to its field would carry the field's filler bytes as text.
+  if (const std::optional<HudsonString> overlong = overlongString(bytes)) {
+    switch (*overlong) {
+      case HudsonString::whoTo:
+        return HudsonDamage::receiverOverlong;
+      case HudsonString::whoFrom:
+        return HudsonDamage::senderOverlong;
+      case HudsonString::subject:
+        return HudsonDamage::subjectOverlong;
+      case HudsonString::postTime:
+      case HudsonString::postDate:
+        return HudsonDamage::dateUnreadable;
+    }
+  }
   if (!parseHudsonPostTime(header.postDate, header.postTime)) return HudsonDamage::dateUnreadable;
   return HudsonDamage::none;
 }
@@ -263,7 +285,10 @@ bool HudsonBase::boardMessages(unsigned board, std::vector<HudsonMessageEntry>& 
     // cannot slip past it.
     entry.deleted = (findings_[record] & kDeletedRecord) != 0 ||
                     deletedRecord(index_[record], entry.header.msgAttr);
-    if (!entry.deleted) entry.damage = damageOf(record, entry.header);
+    if (!entry.deleted) {
+      entry.damage =
+          damageOf(record, std::span<const unsigned char, kHeaderRecordSize>(bytes), entry.header);
+    }
     messages.push_back(std::move(entry));
   }
   std::stable_sort(

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ enum class HudsonDamage : std::uint8_t {
   boardNotIndexed,
   numberNotIndexed,
   dateUnreadable,
+  /// A length byte claims more bytes than its field holds.
+  receiverOverlong,
+  senderOverlong,
+  subjectOverlong,
 };
 
 /// The words a warning names a damage with ("its text blocks lie outside
@@ -85,7 +90,9 @@ class HudsonBase {
   bool findBlockClaims(std::string& error);
   bool readAt(int fd, const char* name, std::int64_t offset, void* buffer, std::size_t n,
               std::string& error);
-  HudsonDamage damageOf(std::uint32_t record, const HudsonHeader& header) const;
+  HudsonDamage damageOf(std::uint32_t record,
+                        std::span<const unsigned char, hudson_layout::kHeaderRecordSize> bytes,
+                        const HudsonHeader& header) const;
 
   HostFileSystem& host_;
   std::string directory_;

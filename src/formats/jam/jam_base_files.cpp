@@ -180,7 +180,18 @@ bool JamBaseFiles::openExisting(JamFile file, int mode) {
 
 bool JamBaseFiles::createNew(JamFile file) {
   if (!files_.fileCreateNew(nameOf(file), handles_[slot(file)])) {
-    return fail(file, "cannot create");
+    const int refused = files_.lastError();
+    // Where no file was when the base was looked at, one may be now: another
+    // run or program creates the same base at the same time.
+    files_.forgetListings();
+    if (refused == dos_error::kAccessDenied && files_.fileExists(nameOf(file))) {
+      error_ = shownName(file) +
+               " was created by another run or program at the same time: the base is left to it;"
+               " run tolvex-move again";
+    } else {
+      error_ = "cannot create " + shownName(file) + ": " + failureText(refused).str();
+    }
+    return false;
   }
   open_[slot(file)] = true;
   created_[slot(file)] = true;

@@ -22,7 +22,7 @@ class PathPromptTest : public ::testing::Test, public SelectionWorld {
     addArea("FIDO.SYSOP", "C:\\JAM\\FIDOSYS");
     addArea("NETMAIL", "C:\\JAM\\NETMAIL");
     addArea("LOCAL", "C:\\JAM\\LOCAL");
-    before = displayLines();
+    before = areas;
   }
 
   /// F3 on the current line, the field emptied and the text typed; returns
@@ -34,8 +34,6 @@ class PathPromptTest : public ::testing::Test, public SelectionWorld {
     return press({key::kEnter});
   }
 
-  void runScreen() { program().runSelectionScreen(); }
-
   std::string field(const ScreenBuffer& s) {
     return s.rowText(24).substr(kFieldColumn, kFieldWidth);
   }
@@ -44,9 +42,6 @@ class PathPromptTest : public ::testing::Test, public SelectionWorld {
     s.resize(width, ' ');
     return s;
   }
-  std::string path(int line) { return displayLines()[line - 1].substr(32); }
-  unsigned handedOut() { return lists().listCount(vars().uniqueNameList); }
-  std::string lastHandedOut() { return lists().listGet(vars().uniqueNameList, handedOut()).str(); }
 
   /// Expects the screen to be back on the selection screen after the prompt.
   void expectPromptGone() {
@@ -55,7 +50,7 @@ class PathPromptTest : public ::testing::Test, public SelectionWorld {
     EXPECT_EQ(attributes(24), std::string(80, '\x07'));
   }
 
-  std::vector<std::string> before;
+  std::vector<HudsonArea> before;
 };
 
 TEST_F(PathPromptTest, TheFieldStartsWithThePathOnRow24) {
@@ -77,22 +72,22 @@ TEST_F(PathPromptTest, TheFieldStartsWithThePathOnRow24) {
   EXPECT_EQ(console().currentColour, 0x07);
 }
 
-TEST_F(PathPromptTest, EnterWithoutEditingKeepsTheLineAndClaimsNothing) {
+TEST_F(PathPromptTest, EnterWithoutEditingKeepsTheArea) {
   press({key::kF3, key::kEnter, key::kEnter});
   runScreen();
-  EXPECT_EQ(displayLines(), before);
-  EXPECT_EQ(handedOut(), 3u);
+  EXPECT_EQ(areas, before);
   expectPromptGone();
 }
 
+// The area's own path, which is handed out already, is taken as it is: a
+// claim of it would be refused.
 TEST_F(PathPromptTest, ALowerCaseBaseNameIsStoredInUpperCaseWithoutAClaim) {
   SelectionWorld lower;
   lower.addArea("fido.sysop", "C:\\JAM\\fidosys");
   lower.press({key::kF3, key::kEnter, key::kEnter});
-  lower.program().runSelectionScreen();
-  EXPECT_EQ(lower.displayLines(),
-            std::vector<std::string>{displayLine("fido.sysop", "C:\\JAM\\FIDOSYS")});
-  EXPECT_EQ(lower.lists().listCount(lower.vars().uniqueNameList), 1u);
+  lower.runScreen();
+  EXPECT_EQ(lower.path(1), "C:\\JAM\\FIDOSYS");
+  EXPECT_EQ(lower.areas[0].tag.str(), "fido.sysop");
 }
 
 TEST_F(PathPromptTest, ATypedPathIsCompletedClaimedAndStored) {
@@ -115,12 +110,10 @@ TEST_F(PathPromptTest, ATypedPathIsCompletedClaimedAndStored) {
     w.press(key::kDel, 72);
     w.type(c.typed);
     w.press({key::kEnter, key::kEnter});
-    w.program().runSelectionScreen();
-    const std::vector<std::string> lines = w.displayLines();
-    EXPECT_EQ(lines[0], displayLine("FIDO.SYSOP", "C:\\JAM\\FIDOSYS"));
-    EXPECT_EQ(lines[1], displayLine("NETMAIL", c.stored));
-    EXPECT_EQ(w.lists().listCount(w.vars().uniqueNameList), 3u);
-    EXPECT_EQ(w.lists().listGet(w.vars().uniqueNameList, 3).str(), c.stored);
+    w.runScreen();
+    EXPECT_EQ(w.path(1), "C:\\JAM\\FIDOSYS");
+    EXPECT_EQ(w.path(2), c.stored);
+    EXPECT_FALSE(w.names->claim(c.stored)) << "handed out to the area";
     // The probe leaves nothing behind.
     EXPECT_FALSE(w.world.root.exists(std::string("JAM/") + (c.stored + 7)));
   }
@@ -162,16 +155,16 @@ TEST_F(PathPromptTest, RefusedValuesComeBackIntoTheField) {
     const std::size_t atRefusal = w.press({KeyCode{'x'}});
     const std::size_t atSecondField = w.press({key::kEsc});
     w.press({key::kEnter});
-    w.program().runSelectionScreen();
+    const std::vector<HudsonArea> listed = w.areas;
+    w.runScreen();
 
     const std::string message = std::string(c.message) + ", press any key";
     const std::string expectedRow =
         filled(std::string((79 - message.size()) / 2, ' ') + message, 80);
     EXPECT_EQ(w.terminal.screens[atRefusal].rowText(24), expectedRow);
     EXPECT_EQ(w.terminal.screens[atSecondField].rowText(24), kLabel + filled(c.refused) + ' ');
-    // Esc after the refusal leaves every line as it was and claims nothing.
-    EXPECT_EQ(w.displayLines()[0], displayLine("FIDO.SYSOP", "C:\\JAM\\FIDOSYS"));
-    EXPECT_EQ(w.lists().listCount(w.vars().uniqueNameList), 2u);
+    // Esc after the refusal leaves every area as it was.
+    EXPECT_EQ(w.areas, listed);
     EXPECT_EQ(w.console().lastKey, key::kEnter);
   }
 }
@@ -186,7 +179,6 @@ TEST_F(PathPromptTest, AnExistingDirectoryIsStoredAndNotHandedOut) {
   runScreen();
   EXPECT_EQ(path(1), "C:\\MSGS\\");
   EXPECT_EQ(path(2), "C:\\MSGS\\");
-  EXPECT_EQ(handedOut(), 3u);
 }
 
 TEST_F(PathPromptTest, ADirectoryWrittenWithSlashesIsADirectory) {
@@ -200,7 +192,7 @@ TEST_F(PathPromptTest, ADirectoryWrittenWithSlashesIsADirectory) {
 // Minutes may pass at the screen: the prompt checks the disks as they are
 // now, not as the run found them when it read the areas.
 TEST_F(PathPromptTest, TheDisksAreLookedAtAsTheyAreNow) {
-  ASSERT_TRUE(program().claimJamBaseName("C:\\JAM\\EARLIER"));
+  ASSERT_TRUE(names->claim("C:\\JAM\\EARLIER"));
   EXPECT_FALSE(world.services->files.findFirstFile("C:\\LATER\\*.*", attribute::kAll));
   // Meanwhile another program makes a JAM base and a directory.
   world.root.writeFile("JAM/NEWBASE.JHR", "JAM base");
@@ -259,8 +251,7 @@ TEST_F(PathPromptTest, LongInputScrollsSidewaysAndKeepsSeventyTwoCharacters) {
       atEnd.rowText(24).substr(kFieldColumn, atEnd.cursorColumn - kFieldColumn);
   ASSERT_FALSE(keptBeforeCursor.empty());
   EXPECT_EQ(kept.substr(kept.size() - keptBeforeCursor.size()), keptBeforeCursor);
-  EXPECT_EQ(displayLines(), before);
-  EXPECT_EQ(handedOut(), 3u);
+  EXPECT_EQ(areas, before);
 }
 
 TEST_F(PathPromptTest, EscEndsOnlyThePrompt) {
@@ -268,9 +259,9 @@ TEST_F(PathPromptTest, EscEndsOnlyThePrompt) {
   type("X");
   press({key::kEsc});
   press({key::kDown, key::kEnter});  // the pick list goes on
-  runScreen();
-  EXPECT_EQ(displayLines(), before);
-  EXPECT_EQ(vars().currentAreaIndex, 2);
+  const SelectionEnd end = runScreen();
+  EXPECT_EQ(areas, before);
+  EXPECT_EQ(end.position.currentIndex, 2);
   EXPECT_EQ(console().lastKey, key::kEnter);
   expectPromptGone();
   EXPECT_EQ(screen().cursorShape, CursorShape::underline);  // shown again as the screen ends
@@ -282,11 +273,12 @@ TEST_F(PathPromptTest, OnlyTheCurrentLineChanges) {
   enterPath("C:\\JAM\\NEWNAME");
   press({key::kEnter});
   runScreen();
-  const std::vector<std::string> lines = displayLines();
-  EXPECT_EQ(lines[0], before[0]);
-  EXPECT_EQ(lines[1], std::string(1, kTagged) + before[1].substr(1, 31) + "C:\\JAM\\NEWNAME");
-  EXPECT_EQ(lines[2], before[2]);
-  EXPECT_EQ(windowRow(1), shown(lines[1]));
+  HudsonArea changed = before[1];
+  changed.tagged = true;
+  changed.jamBasePath = "C:\\JAM\\NEWNAME";
+  EXPECT_EQ(areas, (std::vector<HudsonArea>{before[0], changed, before[2]}));
+  EXPECT_EQ(windowRow(1),
+            shown(std::string(1, kTagged) + displayLine("NETMAIL", "C:\\JAM\\NEWNAME").substr(1)));
   expectPromptGone();
 }
 
@@ -299,20 +291,21 @@ TEST(PathPromptAfterTheReader, ReaderPathsAndTheFilesJamBasesAreRespected) {
       .add(hudsonArea("NETMAIL", 2))
       .add(jamArea("OLD.AREA", 3, "C:\\JAM\\OLDBASE"));
   installGecho(world, areas);
-  ASSERT_EQ(readAreas(world), -1);
-  const std::vector<std::string> read = listItems(world, world.program->vars.areaDisplayList);
+  FirstPhases phases(world);
+  ASSERT_EQ(phases.readAreas(), -1);
+  std::vector<HudsonArea>& read = phases.read.areas;
   ASSERT_EQ(read.size(), 2u);
-  ASSERT_EQ(read[0].substr(32), "C:\\JAM\\fidosys");
+  ASSERT_EQ(read[0].jamBasePath.str(), "C:\\JAM\\fidosys");
+  const std::vector<HudsonArea> before = read;
 
   world.terminal.pushKeys({key::kF3, key::kEnter, key::kDown, key::kF3});
   for (int i = 0; i < 72; ++i) world.terminal.pushKey(key::kDel);
   world.terminal.pushText("c:\\jam\\oldbase");
   world.terminal.pushKeys({key::kEnter, KeyCode{'x'}, key::kEsc, key::kEnter});
-  world.program->runSelectionScreen();
+  runSelectionScreen(*world.services, *world.console, phases.names, read);
 
-  const std::vector<std::string> lines = listItems(world, world.program->vars.areaDisplayList);
-  EXPECT_EQ(lines[0], read[0].substr(0, 32) + "C:\\JAM\\FIDOSYS");
-  EXPECT_EQ(lines[1], read[1]);
+  EXPECT_EQ(read[0].jamBasePath.str(), "C:\\JAM\\FIDOSYS");
+  EXPECT_EQ(read[1], before[1]);
   EXPECT_EQ(directoryNames(world, kJamDirectory), std::set<std::string>{});
 }
 

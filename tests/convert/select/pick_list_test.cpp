@@ -1,4 +1,6 @@
 // The pick list on the selection screen's window, by its cells and colours.
+#include "convert/select/pick_list.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -15,7 +17,10 @@ class PickListTest : public ::testing::Test, public SelectionWorld {
   /// Runs the list on the selection screen's window with the keys.
   void pick(std::initializer_list<KeyCode> keys, bool resume = true, bool showOnly = false) {
     press(keys);
-    program().runPickList(vars().areaDisplayList, 5, 8, 20, 72, current, showOnly, resume);
+    const PickListItems items{static_cast<int>(areas.size()), [this](int item) {
+                                return areaLine(areas[static_cast<std::size_t>(item - 1)]);
+                              }};
+    runPickList(console(), items, {5, 8, 20, 72}, position, showOnly, resume);
   }
 
   /// Expects the window to show AREAfirst... on its rows, blank rows after
@@ -29,7 +34,8 @@ class PickListTest : public ::testing::Test, public SelectionWorld {
     EXPECT_EQ(highlightedRow(), highlightRow);
   }
 
-  std::int16_t current = 1;
+  PickListPosition position;
+  int& current = position.currentIndex;
 };
 
 TEST_F(PickListTest, FortyItemsPageAsTheWindowsArithmeticSays) {
@@ -48,7 +54,7 @@ TEST_F(PickListTest, FortyItemsPageAsTheWindowsArithmeticSays) {
     SCOPED_TRACE(testing::Message() << "key " << std::hex << step.key);
     pick({step.key, key::kEnter});
     EXPECT_EQ(current, step.current);
-    EXPECT_EQ(vars().pickListTop, step.first);
+    EXPECT_EQ(position.pickListTop, step.first);
     expectWindow(step.first, 40, step.highlightRow);
   }
 }
@@ -96,13 +102,13 @@ TEST_F(PickListTest, ReentryAfterTheCallerMovedPastTheLastRow) {
   expectWindow(1, 20, 15);
   current = 17;  // as Space on the last row leaves it
   pick({key::kEnter});
-  EXPECT_EQ(vars().pickListTop, 17);
+  EXPECT_EQ(position.pickListTop, 17);
   expectWindow(17, 20, 0);  // 17 to 20, then blank rows
 }
 
 TEST_F(PickListTest, ReentryBeyondTheListStartsAtItemOne) {
   addAreas(20);
-  vars().pickListTop = 9;
+  position.pickListTop = 9;
   current = 21;
   pick({key::kEnter});
   EXPECT_EQ(current, 1);

@@ -1,9 +1,9 @@
-// A fresh program standing at the selection screen, for the selection tests.
+// A fresh run standing at the selection screen, for the selection tests.
 //
-// The lists exist and the exact comparison is on, as after the setup check;
-// display lines are built as the area reader builds them: two blanks, the
-// tag in 30 columns, then the JAM base path from column 33. Drive C: is a
-// temporary directory holding the JAM base directory C:\JAM.
+// The exact comparison is on, as after the setup check, and the areas are
+// listed as the area reader lists them, each with its JAM base path handed
+// out. Drive C: is a temporary directory holding the JAM base directory
+// C:\JAM.
 #pragma once
 
 #include <cstdio>
@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "convert/area_line.h"
+#include "convert/jam_base_names.h"
 #include "convert/program.h"
+#include "convert/select/selection_screen.h"
+#include "support/gecho_fixture.h"
 #include "support/test_world.h"
 
 namespace tolvex::test {
@@ -39,19 +43,19 @@ class SelectionWorld {
     world.console =
         std::make_unique<Console>(world.services->failures, terminal, world.standardOutput);
     world.program = std::make_unique<Program>(*world.services, *world.console, world.standardError);
+    names = std::make_unique<JamBaseNames>(world.services->files, world.services->text);
     world.root.makeDirectory("JAM");
     world.services->text.setExactComparison(true);
-    vars().areaDisplayList = lists().listCreate();
-    vars().uniqueNameList = lists().listCreate();
   }
 
-  Program& program() { return *world.program; }
-  ProgramVariables& vars() { return world.program->vars; }
-  StringLists& lists() { return world.services->lists; }
   Console& console() { return *world.console; }
   const ScreenBuffer& screen() { return world.console->screen(); }
 
-  /// A display line as the area reader builds it.
+  /// Runs the selection screen on the areas with the keys queued.
+  SelectionEnd runScreen() { return runSelectionScreen(*world.services, console(), *names, areas); }
+
+  /// The line of an untagged area as the screen shows it: two blanks, the
+  /// tag in 30 columns, then the JAM base path from column 33.
   static std::string displayLine(const std::string& tag, const std::string& path) {
     std::string tag30 = tag.substr(0, 30);
     tag30.resize(30, ' ');
@@ -60,9 +64,9 @@ class SelectionWorld {
 
   /// Appends an area whose path is handed out, as the reader does.
   void addArea(const std::string& tag, const std::string& path) {
-    lists().listAppend(vars().areaDisplayList, ShortString(displayLine(tag, path)));
-    lists().listAppend(vars().uniqueNameList, ShortString(path));
-    program().recordTakenJamBase(ShortString(path));
+    areas.push_back(listedArea(static_cast<std::uint32_t>(6 + 244 * areas.size()),
+                               static_cast<std::uint16_t>(areas.size() + 1), tag, path));
+    names->recordTaken(ShortString(path));
   }
 
   /// Areas AREA001, AREA002, ... with paths C:\JAM\AREA001, ...
@@ -96,14 +100,10 @@ class SelectionWorld {
     return first;
   }
 
-  std::vector<std::string> displayLines() {
-    std::vector<std::string> lines;
-    const unsigned count = lists().listCount(vars().areaDisplayList);
-    for (unsigned i = 1; i <= count; ++i) {
-      lines.push_back(lists().listGet(vars().areaDisplayList, i).str());
-    }
-    return lines;
-  }
+  /// The JAM base path of area k (1-based).
+  std::string path(int k) const { return areas[static_cast<std::size_t>(k - 1)].jamBasePath.str(); }
+  /// Whether area k (1-based) is tagged.
+  bool tagged(int k) const { return areas[static_cast<std::size_t>(k - 1)].tagged; }
 
   std::string row(int r) { return screen().rowText(r); }
   std::string attributes(int r) { return screen().rowAttributes(r); }
@@ -141,6 +141,8 @@ class SelectionWorld {
 
   RecordingTerminal terminal;
   TestWorld world;
+  std::vector<HudsonArea> areas;
+  std::unique_ptr<JamBaseNames> names;
 
  private:
   std::size_t keysQueued_ = 0;

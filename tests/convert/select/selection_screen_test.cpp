@@ -12,28 +12,32 @@ namespace {
 
 class SelectionScreen : public SelectionWorld {
  public:
-  void select(std::initializer_list<KeyCode> keys) {
+  SelectionEnd select(std::initializer_list<KeyCode> keys) {
     press(keys);
-    program().runSelectionScreen();
+    return end = runScreen();
   }
 
-  /// The display lines with the tag mark of the given lines set, as the
-  /// screen should leave them.
-  std::vector<std::string> taggedLines(const std::vector<std::string>& lines,
-                                       std::initializer_list<int> tagged) {
-    std::vector<std::string> expected = lines;
-    for (int i : tagged) expected[i - 1][0] = kTagged;
-    return expected;
+  /// The areas with the given ones tagged, as the screen should leave them.
+  static std::vector<HudsonArea> withTagged(std::vector<HudsonArea> areas,
+                                            std::initializer_list<int> tagged) {
+    for (int i : tagged) areas[static_cast<std::size_t>(i - 1)].tagged = true;
+    return areas;
   }
 
-  std::vector<int> taggedNumbers() {
+  std::vector<int> taggedNumbers() const {
     std::vector<int> numbers;
-    const std::vector<std::string> lines = displayLines();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      if (lines[i][0] == kTagged) numbers.push_back(static_cast<int>(i + 1));
+    for (int k = 1; k <= static_cast<int>(areas.size()); ++k) {
+      if (tagged(k)) numbers.push_back(k);
     }
     return numbers;
   }
+
+  /// The window row of area k as the screen shows it.
+  std::string shownLine(int k) const {
+    return shown(areaLine(areas[static_cast<std::size_t>(k - 1)]).str());
+  }
+
+  SelectionEnd end;
 };
 
 class SelectionScreenTest : public ::testing::Test, public SelectionScreen {};
@@ -78,8 +82,8 @@ TEST_F(SelectionScreenTest, LayoutOfEveryRow) {
     EXPECT_EQ(attributes(r), expected) << "row " << r;
   }
   EXPECT_EQ(screen().cursorShape, CursorShape::underline);
-  EXPECT_EQ(console().lastKey, key::kEnter);
-  EXPECT_EQ(vars().currentAreaIndex, 1);
+  EXPECT_TRUE(end.convert);
+  EXPECT_EQ(end.position.currentIndex, 1);
 }
 
 TEST_F(SelectionScreenTest, TheCursorIsHiddenWhileTheScreenWaits) {
@@ -89,8 +93,7 @@ TEST_F(SelectionScreenTest, TheCursorIsHiddenWhileTheScreenWaits) {
 }
 
 TEST_F(SelectionScreenTest, CountOfFiveDigitsIsWrittenWhole) {
-  for (int i = 0; i < 10000; ++i)
-    lists().listAppend(vars().areaDisplayList, ShortString(displayLine("A", "B")));
+  areas.resize(10000, listedArea(6, 1, "A", "B"));
   select({key::kEnter});
   EXPECT_EQ(row(22), padded(std::string(7, ' ') + "10000  HMB area's found"));
 }
@@ -123,22 +126,21 @@ TEST_F(SelectionScreenTest, SpaceTagsTheCurrentLineAndMovesOn) {
     for (KeyCode k : c.keys) fresh.press({k});
     fresh.select({key::kEnter});
     EXPECT_EQ(fresh.taggedNumbers(), c.tagged);
-    EXPECT_EQ(fresh.vars().currentAreaIndex, c.current);
-    EXPECT_EQ(fresh.vars().pickListTop, c.firstShown);
+    EXPECT_EQ(fresh.end.position, (PickListPosition{c.current, c.firstShown}));
     EXPECT_EQ(fresh.highlightedRow(), c.current - c.firstShown);
-    EXPECT_EQ(fresh.windowRow(0), fresh.shown(fresh.displayLines()[c.firstShown - 1]));
+    EXPECT_EQ(fresh.windowRow(0), fresh.shownLine(c.firstShown));
   }
 }
 
 TEST_F(SelectionScreenTest, F2InvertsEveryTagAndKeepsTheCurrentLine) {
   addAreas(4);
-  const std::vector<std::string> before = displayLines();
+  const std::vector<HudsonArea> before = areas;
   // Tag lines 1 and 3; line 4 is current.
   select({key::kSpace, key::kDown, key::kSpace, key::kF2, key::kEnter});
-  EXPECT_EQ(displayLines(), taggedLines(before, {2, 4}));
-  EXPECT_EQ(vars().currentAreaIndex, 4);
+  EXPECT_EQ(areas, withTagged(before, {2, 4}));
+  EXPECT_EQ(end.position.currentIndex, 4);
   EXPECT_EQ(highlightedRow(), 3);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(windowRow(i), shown(displayLines()[i]));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(windowRow(i), shownLine(i + 1));
 }
 
 TEST_F(SelectionScreenTest, TagChangesKeepLongPathsWhole) {
@@ -146,26 +148,24 @@ TEST_F(SelectionScreenTest, TagChangesKeepLongPathsWhole) {
   const std::string tag = "A.TAG.OF.MORE.THAN.THIRTY.CHARACTERS";
   addArea(tag, longPath);
   addArea("NETMAIL", "C:\\JAM\\NETMAIL");
-  const std::vector<std::string> before = displayLines();
+  const std::vector<HudsonArea> before = areas;
   select({key::kF2, key::kSpace, key::kF2, key::kSpace, key::kSpace, key::kF2, key::kEnter});
   // F2 tags both, Space untags 1, F2 gives 1 only, Space on 2 and on 1 give
   // 2 only, F2 gives 1 only.
-  EXPECT_EQ(displayLines(), taggedLines(before, {1}));
-  EXPECT_EQ(windowRow(0), shown(taggedLines(before, {1})[0]));
+  EXPECT_EQ(areas, withTagged(before, {1}));
+  EXPECT_EQ(windowRow(0), shown(std::string(1, kTagged) + displayLine(tag, longPath).substr(1)));
 }
 
 TEST_F(SelectionScreenTest, EnterAndEscLeaveTheScreen) {
   addAreas(3);
-  const std::vector<std::string> before = displayLines();
-  select({key::kEnter});
-  EXPECT_EQ(console().lastKey, key::kEnter);
-  EXPECT_EQ(displayLines(), before);
+  const std::vector<HudsonArea> before = areas;
+  EXPECT_TRUE(select({key::kEnter}).convert);
+  EXPECT_EQ(areas, before);
 
   SelectionScreen aborted;
   aborted.addAreas(3);
-  aborted.select({key::kSpace, key::kDown, key::kEsc});
-  EXPECT_EQ(aborted.console().lastKey, key::kEsc);
-  EXPECT_EQ(aborted.vars().currentAreaIndex, 0);
+  EXPECT_FALSE(aborted.select({key::kSpace, key::kDown, key::kEsc}).convert);
+  EXPECT_EQ(aborted.end.position.currentIndex, 0);
   EXPECT_EQ(aborted.taggedNumbers(), std::vector<int>{1});
 }
 
@@ -173,14 +173,13 @@ TEST_F(SelectionScreenTest, OtherKeysChangeNothing) {
   addAreas(20);
   select({key::kDown, key::kDown, key::kEnter});
   const ScreenBuffer expected = screen();
-  const std::vector<std::string> lines = displayLines();
 
   SelectionScreen other;
   other.addAreas(20);
   other.select({key::kDown, key::kDown, KeyCode{'a'}, key::kF1, key::kF4, key::kLeft, KeyCode{0x01},
                 key::kBackspace, key::kEnter});
-  EXPECT_EQ(other.displayLines(), lines);
-  EXPECT_EQ(other.vars().currentAreaIndex, 3);
+  EXPECT_EQ(other.areas, areas);
+  EXPECT_EQ(other.end.position.currentIndex, 3);
   EXPECT_EQ(other.screen().cells, expected.cells);
 }
 
@@ -189,7 +188,8 @@ TEST_F(SelectionScreenTest, ATagWithControlBytesLeavesTheFrameWhole) {
   addArea(tag, "C:\\JAM\\X");
   addAreas(2);
   select({key::kSpace, key::kEnter});
-  EXPECT_EQ(windowRow(0), shown(taggedLines({displayLine(tag, "C:\\JAM\\X")}, {1})[0]));
+  EXPECT_EQ(windowRow(0),
+            shown(std::string(1, kTagged) + displayLine(tag, "C:\\JAM\\X").substr(1)));
   for (int r = 5; r <= 20; ++r) {
     EXPECT_EQ(row(r)[7], '\xB3') << "row " << r;
     EXPECT_EQ(row(r)[73], '\xB3') << "row " << r;

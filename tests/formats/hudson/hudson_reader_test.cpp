@@ -130,6 +130,8 @@ TEST(HudsonReader, NamesEachDamageOfAHeaderAndReadsTheRest) {
       {HeaderDamage::boardNotIndexed, HudsonDamage::boardNotIndexed, false},
       {HeaderDamage::dateUnreadable, HudsonDamage::dateUnreadable, false},
       {HeaderDamage::timeUnreadable, HudsonDamage::dateUnreadable, false},
+      {HeaderDamage::senderOverlong, HudsonDamage::senderOverlong, false},
+      {HeaderDamage::subjectOverlong, HudsonDamage::subjectOverlong, false},
   };
   for (const Case& c : cases) {
     HudsonBaseBuilder builder;
