@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "formats/hudson/hudson_reader.h"
-#include "formats/jam/jam_crc.h"
 #include "formats/jam/jam_reader.h"
 #include "formats/little_endian.h"
 #include "move/area_kinds.h"
@@ -15,7 +14,6 @@
 #include "move/line_image.h"
 #include "move/message_key.h"
 #include "move/message_mapping.h"
-#include "text/code_page.h"
 
 namespace tolvex {
 
