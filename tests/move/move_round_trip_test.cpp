@@ -164,6 +164,8 @@ TEST(MoveRoundTrip, EveryFieldKludgeAttributeAndDateOfTheStandardBase) {
           world.hudsonDirectory() +
           " (given with --hudson)\n"
           "Area types: by each message's netmail attribute (no AREAFILE.GE)\n"
+          "Last-read pointers: none (LASTREAD.BBS but no USERS.BBS beside the Hudson base; "
+          "--users names a user file elsewhere)\n"
           "Record of what is done: " +
           world.root.at("WORK/TOLVMOVE.LOG") +
           "\n"
