@@ -23,6 +23,7 @@
 
 #include "formats/batch/converter_line.h"
 #include "move/done_record.h"
+#include "move/message_mapping.h"
 
 namespace tolvex {
 
@@ -69,6 +70,8 @@ struct VerifyContext {
   HudsonBase& hudson;
   const DoneRecord& record;
   const AreaKinds& areaKinds;
+  /// For header addresses of zone 0, as the move gives them.
+  MainZone mainZone;
 };
 
 /// Checks a line (the other lines that the record shows done into the same
