@@ -70,8 +70,11 @@ bool readGechoSetup(DosFiles& files, const HostEncoding& encoding,
             "; only the layout of revision 2 is known";
     return false;
   }
-  if (got >= setup_layout::kHudsonPathOffset + setup_layout::kHudsonPathSize) {
-    setup.hudsonPath = textAt(bytes, setup_layout::kHudsonPathOffset);
+  constexpr std::size_t kHudsonPathEnd =
+      setup_layout::kHudsonPathOffset + setup_layout::kHudsonPathSize;
+  if (got >= kHudsonPathEnd) {
+    // A path that fills its field without a NUL ends with the field.
+    setup.hudsonPath = textAt(bytes.first(kHudsonPathEnd), setup_layout::kHudsonPathOffset);
   }
   const std::uint16_t mainZone = zoneAt(bytes, setup_layout::kMainAddressOffset);
   setup.mainZone.zone =

@@ -186,6 +186,10 @@ TEST(MoveProgram, ASetupFileThatNamesNoUsableHudsonBaseMovesNothing) {
       {setupNaming(""), "C:\\WORK\\SETUP.GE names no Hudson base path"},
       {setupNaming("C:\\NOWHERE\\"), "the Hudson base path C:\\NOWHERE\\ of C:\\WORK\\SETUP.GE"},
       {setupFileImage(2, 100), "C:\\WORK\\SETUP.GE is too short"},
+      {setupFileImage(2), "the Hudson base path " +
+                              setupFileImage(2).substr(setup_layout::kHudsonPathOffset,
+                                                       setup_layout::kHudsonPathSize) +
+                              "\\ of C:\\WORK\\SETUP.GE"},
   };
   for (const Case& c : cases) {
     MoveWorld world(true);
