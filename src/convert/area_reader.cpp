@@ -1,6 +1,8 @@
 #include "convert/area_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "convert/jam_base_names.h"
@@ -15,6 +17,7 @@ namespace {
 constexpr unsigned kTagForNames = 51;
 constexpr std::size_t kMaxListedAreas = 32767;
 constexpr std::size_t kTextLimit = 254;
+constexpr std::int64_t kLargestFilePosition = std::numeric_limits<std::int32_t>::max();
 
 bool isWholeFile(std::int64_t length, std::uint32_t stride) {
   const auto header = static_cast<std::int64_t>(area_layout::kHeaderSize);
@@ -22,6 +25,11 @@ bool isWholeFile(std::int64_t length, std::uint32_t stride) {
 }
 
 }  // namespace
+
+RunEnd noUniqueNameIn(const ShortString& directory) {
+  return RunEnd{ShortString("Unable to create unique filename in dir " + directory.str()),
+                convert_exit::kNoUniqueName};
+}
 
 bool withinTheTextLimit(std::uint32_t recordOffset, std::uint16_t board, const ShortString& tag) {
   const std::size_t numbers = std::to_string(recordOffset).size() + std::to_string(board).size();
@@ -50,6 +58,11 @@ Result<AreasRead> readHudsonAreas(Services& services, Console& console, GechoFil
   const unsigned recordSize = areaFile.header.recordSize;
   if (recordSize < area_layout::kMinimumRecordSize) return damaged;
   areaFile.length = files.fileLength(file);
+  // DOS positions a file by 32 signed bits: the conversion could not reach
+  // the records beyond 2 GiB.
+  if (areaFile.length > kLargestFilePosition) {
+    return RunEnd{"AREAFILE.GE is too large (more than 2 GiB) !", convert_exit::kAreaFileDamaged};
+  }
   if (!isWholeFile(areaFile.length, stride)) return damaged;
 
   std::vector<unsigned char> buffer(
@@ -95,11 +108,7 @@ Result<AreasRead> readHudsonAreas(Services& services, Console& console, GechoFil
     listed.tag = area.tag;
     const std::optional<ShortString> path =
         names.makeUnique(setup.jamBaseDirectory, leftPart(area.tag, kTagForNames));
-    if (!path) {
-      return RunEnd{services.text.concatenate("Unable to create unique filename in dir ",
-                                              setup.jamBaseDirectory),
-                    convert_exit::kNoUniqueName};
-    }
+    if (!path) return noUniqueNameIn(setup.jamBaseDirectory);
     listed.jamBasePath = *path;
     read.areas.push_back(listed);
   }

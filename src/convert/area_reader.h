@@ -32,6 +32,10 @@ struct AreasRead {
 Result<AreasRead> readHudsonAreas(Services& services, Console& console, GechoFiles& open,
                                   const GechoSetup& setup, JamBaseNames& names);
 
+/// The end of a run that finds no JAM base name to hand out in a directory:
+/// "Unable to create unique filename in dir <directory>" (exit 6).
+RunEnd noUniqueNameIn(const ShortString& directory);
+
 /// Whether an area's record offset, board and whole tag (which runs on into
 /// the record's other fields when its own field holds no NUL) keep together
 /// within the text limit of 254 characters, as "offset*board|tag".

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "convert/area_reader.h"
 #include "convert/program.h"
 #include "convert/safe_replace.h"
 #include "convert/tagged_area.h"
@@ -95,13 +96,7 @@ bool recordsUnchanged(Program& program) {
 // saves by rename leaves the open file unlinked), and the file's length,
 // header and records are as the reader saw them.
 bool stillTheFileThatWasRead(Program& program) {
-  DosFiles& files = program.services.files;
-  const FileHandle handle = program.gechoFiles.areaFile;
-  if (!files.namesFile(areaFilePath(program), handle) ||
-      files.fileLength(handle) != program.conversion.areaFile.length) {
-    return false;
-  }
-  return headerUnchanged(program) && recordsUnchanged(program);
+  return areaFileStillNamedAsRead(program) && headerUnchanged(program) && recordsUnchanged(program);
 }
 
 void prepareProgressDisplay(Console& console) {
@@ -132,14 +127,47 @@ void showProgressLine(Console& console, const TaggedArea& area, int& progressRow
 constexpr std::uint32_t kChangedSpanStart = kMessageBasePathOffset;
 constexpr std::uint32_t kChangedSpanSize = kMessageBaseTypeOffset + 1 - kChangedSpanStart;
 
+// Before the first record is written nothing is converted: the new batch
+// file, whose lines no area answers, is taken back (the lines of the
+// earlier batch files are in RIDARUZU.BAK).
+[[noreturn]] void endChangedBeforeTheRewrite(Program& program) {
+  program.staged.newBatchFile.withdraw(program.services.files);
+  program.fatalExit(
+      "AREAFILE.GE was replaced, moved or cut by another program before its records were "
+      "rewritten: no area converted, RIDARUZU.BAT taken back. Run tolvex again.",
+      convert_exit::kSystemFailure);
+}
+
+// After it, the records went into the open file, which the name may no
+// longer lead to; the batch file stays, the record of their boards.
+[[noreturn]] void endChangedDuringTheRewrite(Program& program) {
+  program.fatalExit(
+      "AREAFILE.GE was replaced, moved or cut by another program while its records were "
+      "rewritten: they went into a file that may no longer be AREAFILE.GE. See RECOVERY in "
+      "tolvex(1) before you run GEcho or RIDARUZU.BAT.",
+      convert_exit::kSystemFailure);
+}
+
+[[noreturn]] void endChanged(Program& program, unsigned recordsWritten) {
+  if (recordsWritten == 0) endChangedBeforeTheRewrite(program);
+  endChangedDuringTheRewrite(program);
+}
+
 // A record becomes a JAM area in one positioned write of its changed span,
 // so that a failing write leaves it either as it was or converted whole (a
 // write that stores only part of the span writes the path first, and the
-// type last).
-void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBoard) {
+// type last). The span's own bytes are read first: a read that comes short
+// is a file cut meanwhile, when the name or the length tells so.
+void rewriteRecord(Program& program, const TaggedArea& area, std::uint16_t newBoard,
+                   unsigned recordsWritten) {
   std::array<unsigned char, kChangedSpanSize> span{};
   const std::uint32_t start = area.recordOffset + kChangedSpanStart;
-  readAt(program, start, span.data(), span.size());
+  seekTo(program, start);
+  if (program.services.files.fileRead(program.gechoFiles.areaFile, span.data(), span.size()) !=
+      span.size()) {
+    if (!areaFileStillNamedAsRead(program)) endChanged(program, recordsWritten);
+    program.services.failures.raise(dos_error::kReadFault);
+  }
   const auto path = messageBasePathField(area.jamBasePath);
   std::copy(path.begin(), path.end(), span.begin());
   span[kBoardNumberOffset - kChangedSpanStart] = static_cast<unsigned char>(newBoard & 0xFF);
@@ -165,14 +193,47 @@ void flushAreaFile(Program& program) {
 // changed, so two runs never share the temporary files or give one area
 // file two batch files. Holding the lock also makes any temporary file found
 // in the GEcho directory a leftover of a run that ended without cleaning up.
+// Beside it, for the same span, a lock of the kind other programs take with
+// fcntl or lockf (a DOS program under an emulator whose file sharing maps to
+// them): a program that holds one keeps the run from converting, and one
+// that asks for one meanwhile is refused. Where the file system keeps no
+// locks, nothing could keep a second run out: the run ends before it writes
+// anything.
+void endUnlessLocked(Program& program, bool locked, const char* heldElsewhere) {
+  if (locked) return;
+  DosFiles& files = program.services.files;
+  if (files.lastError() == dos_error::kLockViolation) {
+    program.fatalExit(heldElsewhere, convert_exit::kNothingConverted);
+  }
+  if (files.lastError() == dos_error::kInvalidFunction) endWithoutLocks(program, kAreaFileName);
+  program.services.failures.raise(files.lastError());
+}
+
 void lockAreaFile(Program& program) {
   DosFiles& files = program.services.files;
-  if (files.fileLock(program.gechoFiles.areaFile)) return;
-  if (files.lastError() == dos_error::kLockViolation) {
-    program.fatalExit("Another run is converting AREAFILE.GE, nothing converted",
-                      convert_exit::kNothingConverted);
+  const FileHandle handle = program.gechoFiles.areaFile;
+  endUnlessLocked(program, files.fileLock(handle),
+                  "Another run is converting AREAFILE.GE, nothing converted");
+  endUnlessLocked(program, files.fileLockWhole(handle),
+                  "Another program holds a lock on AREAFILE.GE, nothing converted");
+}
+
+// Another GEcho setup sharing the JAM base directory, or GEcho itself, may
+// have made a base under a name this run handed out while the operator sat
+// at the screen. A converted area must not share it: it gets a fresh name in
+// its directory, as the reader would give it now, before anything is
+// written.
+void renameAreasWhoseBasesAppeared(Program& program) {
+  for (HudsonArea& area : program.conversion.areas) {
+    if (!area.tagged || !program.names.baseFilesExist(area.jamBasePath)) continue;
+    const ShortString directory = leftPart(area.jamBasePath, findLast("\\", area.jamBasePath));
+    const std::optional<ShortString> fresh = program.names.makeUnique(directory, area.tag);
+    if (!fresh) {
+      const RunEnd end = noUniqueNameIn(directory);
+      program.fatalExit(end.message, end.exitCode);
+    }
+    area.jamBasePath = *fresh;
   }
-  program.services.failures.raise(files.lastError());
 }
 
 void closeAreaFile(Program& program) {
@@ -181,6 +242,13 @@ void closeAreaFile(Program& program) {
 }
 
 }  // namespace
+
+bool areaFileStillNamedAsRead(Program& program) {
+  DosFiles& files = program.services.files;
+  const FileHandle handle = program.gechoFiles.areaFile;
+  return files.namesFile(areaFilePath(program), handle) &&
+         files.fileLength(handle) == program.conversion.areaFile.length;
+}
 
 void endUnlessAreaFileAsRead(Program& program) {
   if (!stillTheFileThatWasRead(program)) {
@@ -198,8 +266,23 @@ bool mayTakeName(Program& program, const Replacement& replacement) {
          files.fileIdentity(program.gechoFiles.areaFile) != taken.identity;
 }
 
-void endIfAnotherRunWrites(Program& program, Replacement& replacement) {
-  if (!replacement.metAnotherRun() && !replacement.temporaryInUse(program.services.files)) return;
+void endWithoutLocks(Program& program, const ShortString& name) {
+  TextServices& text = program.services.text;
+  program.fatalExit(
+      text.concatenate(text.concatenate("Unable to lock ", name),
+                       ", nothing converted: its file system keeps no locks. On NFS start its "
+                       "lock service (rpc.statd), or convert on a disk of this machine."),
+      convert_exit::kNothingConverted);
+}
+
+void endIfLockRefused(Program& program, Replacement& replacement) {
+  if (replacement.refusal() == Replacement::Refusal::noLocks) {
+    endWithoutLocks(program, replacement.temporaryName());
+  }
+  if (replacement.refusal() != Replacement::Refusal::anotherRun &&
+      !replacement.temporaryInUse(program.services.files)) {
+    return;
+  }
   TextServices& text = program.services.text;
   program.fatalExit(
       text.concatenate(text.concatenate("Another run is writing ", replacement.temporaryName()),
@@ -234,6 +317,7 @@ void Program::updateAreaFile() {
   gechoFiles.areaFileOpen = true;
   lockAreaFile(*this);
   endUnlessAreaFileAsRead(*this);
+  renameAreasWhoseBasesAppeared(*this);
 
   prepareProgressDisplay(console);
   const unsigned converted = taggedCount(conversion);
@@ -250,17 +334,25 @@ void Program::updateAreaFile() {
 }
 
 void rewriteTaggedRecords(Program& program) {
+  // Another program may have saved AREAFILE.GE by rename, moved it away or
+  // cut it in the moments since the last check, while the names changed.
+  if (!areaFileStillNamedAsRead(program)) endChangedBeforeTheRewrite(program);
   auto nextBoard =
       static_cast<std::uint16_t>(firstNewBoard(program.conversion.areaFile.highestBoard));
   int progressRow = kProgressStartRow;
+  unsigned written = 0;
   for (unsigned i = 1; i <= selectionCount(program); ++i) {
     const auto area = taggedAreaAt(program, i);
     if (!area) continue;
     showProgressLine(program.console, *area, progressRow);
-    rewriteRecord(program, *area, nextBoard);
+    rewriteRecord(program, *area, nextBoard, written);
+    ++written;
     ++nextBoard;
   }
   flushAreaFile(program);
+  // And while the records were written: they are then in a file that may
+  // no longer be AREAFILE.GE.
+  if (!areaFileStillNamedAsRead(program)) endChangedDuringTheRewrite(program);
   closeAreaFile(program);
 }
 

@@ -2,8 +2,9 @@
 //
 // The batch file is the only record of the converted areas' Hudson board
 // numbers, so it is on disk before any record of AREAFILE.GE changes: its
-// whole content goes to RIDARUZU.$$$, which is flushed, and a copy of an
-// earlier RIDARUZU.BAT to RIDARUZU.BK$. Neither name RIDARUZU.BAT nor
+// whole content goes to RIDARUZU.$$$, which is flushed, and the lines of
+// the earlier batch files still to be carried out to RIDARUZU.BK$, the
+// coming RIDARUZU.BAK. Neither name RIDARUZU.BAT nor
 // RIDARUZU.BAK changes here: the commit of the conversion
 // (conversion_commit.cpp) gives both files their names before it rewrites a
 // record. The signals that would end or suspend the run wait from the first
@@ -12,11 +13,13 @@
 #include "convert/batch_file.h"
 
 #include "convert/area_update.h"
+#include "convert/earlier_batches.h"
 #include "convert/program.h"
 #include "convert/safe_replace.h"
 #include "convert/texts.h"
 #include "dos/text_file.h"
 #include "formats/batch/converter_line.h"
+#include "move/done_record.h"
 #include "screen/console.h"
 #include "version.h"
 
@@ -28,64 +31,62 @@ constexpr char kEchoOff[] = "@ECHO OFF";
 constexpr char kCreatedBy[] = "REM Batch created by TOLVEX version ";
 constexpr char kEndComment[] = "REM eof - ZUDAZORO.BAT";
 
-// The new batch file is made whole under its temporary name, flushed; the
-// commit gives it its name. The replacement makes the file, and holds its
-// lock; the text file then writes that very file (a create never goes
-// through a link, and the handle must be of the file made).
-void stageBatchFile(Program& program) {
+// A batch file is made whole under its temporary name, flushed; the commit
+// gives it its name. The replacement makes the file, and holds its lock; the
+// text file then writes that very file (a create never goes through a link,
+// and the handle must be of the file made).
+void stageBatchFile(Program& program, Replacement& replacement,
+                    const std::vector<ShortString>& lines) {
   Services& services = program.services;
-  Replacement& batch = program.staged.newBatchFile;
-  batch = Replacement(kTemporaryBatchFileName, kBatchFileName);
   FileHandle made = 0;
-  if (!mayTakeName(program, batch) || !batch.clearTemporaryName(services.files) ||
-      !batch.create(services.files, made)) {
-    endIfAnotherRunWrites(program, batch);
+  if (!mayTakeName(program, replacement) || !replacement.create(services.files, made)) {
+    endIfLockRefused(program, replacement);
     endUnableToCreateBatchFile(program);
   }
   TextFile file;
-  if (!services.textFiles.textFileOpen(file, kTemporaryBatchFileName, TextFileMode::create,
+  if (!services.textFiles.textFileOpen(file, replacement.stagingName(), TextFileMode::create,
                                        text_file_option::kLineBreakBefore |
                                            text_file_option::kReportWriteFailures |
                                            text_file_option::kFlushAtClose) ||
-      !batch.holds(services.files, file.handle)) {
+      !replacement.holds(services.files, file.handle)) {
     endUnableToCreateBatchFile(program);
   }
-  if (!writeBatchContent(services.textFiles, services.text, converterLines(program.conversion),
-                         file)) {
+  if (!writeBatchContent(services.textFiles, services.text, lines, file)) {
     endUnableToCreateBatchFile(program);
   }
 }
 
-// An earlier batch file may be an earlier run's only record of its Hudson
-// boards: a copy of it becomes RIDARUZU.BAK at the commit, so that
-// RIDARUZU.BAT itself is replaced in one step.
-void stageKeptBatchFile(Program& program) {
+// The lines of the earlier batch files that are still to be carried out may
+// be the earlier runs' only record of their Hudson boards: they become
+// RIDARUZU.BAK at the commit (earlier_batches.h), so that RIDARUZU.BAT
+// itself is replaced in one step and holds this run's lines alone. Without
+// an earlier batch file RIDARUZU.BAK stays as it is.
+void stageKeptBatchFile(Program& program, const std::vector<ShortString>& newLines) {
   DosFiles& files = program.services.files;
   Replacement& kept = program.staged.keptBatchFile;
   kept = Replacement(kTemporaryKeptBatchFileName, kKeptBatchFileName);
-  if (files.entryAt(kBatchFileName).kind == EntryKind::none) return;
-  FileHandle earlier = 0;
-  if (!files.fileOpen(kBatchFileName, readOnly, earlier)) endUnableToCreateBatchFile(program);
-  const bool copied = mayTakeName(program, kept) && kept.stageCopyOf(files, earlier);
-  files.fileClose(earlier);
-  if (!copied) {
-    endIfAnotherRunWrites(program, kept);
+  const bool batchThere = files.entryAt(kBatchFileName).kind != EntryKind::none;
+  const bool keptThere = files.entryAt(kKeptBatchFileName).kind != EntryKind::none;
+  if (!batchThere && !keptThere) return;
+  EarlierBatchTexts earlier;
+  if (!mayTakeName(program, kept) ||
+      (batchThere && !readWholeFile(files, kBatchFileName, earlier.batch)) ||
+      (keptThere && !readWholeFile(files, kKeptBatchFileName, earlier.keptBatch))) {
     endUnableToCreateBatchFile(program);
   }
+  // A record that cannot be read shows no line done.
+  if (files.entryAt(DoneRecord::kFileName).kind == EntryKind::file) {
+    readWholeFile(files, DoneRecord::kFileName, earlier.doneRecord);
+  }
+  const std::vector<ShortString> pending = pendingEarlierLines(earlier, newLines);
+  program.staged.pendingEarlierLines = static_cast<unsigned>(pending.size());
+  stageBatchFile(program, kept, pending);
 }
 
 }  // namespace
 
 void endUnableToCreateBatchFile(Program& program) {
   program.fatalExit("Unable to create ZUDAZORO.BAT", convert_exit::kBatchFileUnwritable);
-}
-
-std::vector<ShortString> converterLines(const Conversion& conversion) {
-  std::vector<ShortString> lines;
-  for (const HudsonArea& area : conversion.areas) {
-    if (area.tagged) lines.push_back(converterLine(area.board, area.jamBasePath));
-  }
-  return lines;
 }
 
 bool writeBatchContent(TextFiles& textFiles, TextServices& text,
@@ -102,11 +103,21 @@ bool writeBatchContent(TextFiles& textFiles, TextServices& text,
   return file.writeError == 0;
 }
 
+std::vector<ShortString> converterLines(const Conversion& conversion) {
+  std::vector<ShortString> lines;
+  for (const HudsonArea& area : conversion.areas) {
+    if (area.tagged) lines.push_back(converterLine(area.board, area.jamBasePath));
+  }
+  return lines;
+}
+
 void Program::writeBatchFile() {
   if (taggedCount(conversion) == 0) return;
   console.holdSignals();
-  stageBatchFile(*this);
-  stageKeptBatchFile(*this);
+  const std::vector<ShortString> lines = converterLines(conversion);
+  staged.newBatchFile = Replacement(kTemporaryBatchFileName, kBatchFileName);
+  stageBatchFile(*this, staged.newBatchFile, lines);
+  stageKeptBatchFile(*this, lines);
 }
 
 }  // namespace tolvex

@@ -14,7 +14,8 @@ struct TextFile;
 class TextServices;
 
 /// The batch file in the current directory, the temporary name it is
-/// written under and the name an earlier batch file is kept under.
+/// written under, and the batch file of the earlier batches' lines that are
+/// still to be carried out, with its temporary name.
 inline constexpr char kBatchFileName[] = "RIDARUZU.BAT";
 inline constexpr char kTemporaryBatchFileName[] = "RIDARUZU.$$$";
 inline constexpr char kKeptBatchFileName[] = "RIDARUZU.BAK";

@@ -10,7 +10,14 @@
 // files their names by rename (the backup first, the batch file last),
 // flushes both directories, and only then rewrites the records.
 // A refusal from here on is a failure of the file service. The signals held
-// since the batch file writer began wait until the last record is on disk.
+// since the batch file writer began wait until the last record is on disk
+// and the closing hints are out (main_sequence.cpp).
+//
+// Nothing keeps another program from saving AREAFILE.GE by rename, moving
+// it away or cutting it while the names change and the records are written,
+// so the record rewrite checks the name and the length once more before the
+// first record is written and after the last one is on disk; a change found
+// then ends the run as a failed rewrite, never with the closing hints.
 #include "convert/area_update.h"
 #include "convert/batch_file.h"
 #include "convert/program.h"
@@ -35,7 +42,7 @@ void stageAreaFileBackup(Program& program) {
                        services.text.concatenate(gechoPath, kAreaBackupName));
   if (!mayTakeName(program, backup) ||
       !backup.stageCopyOf(services.files, program.gechoFiles.areaFile)) {
-    endIfAnotherRunWrites(program, backup);
+    endIfLockRefused(program, backup);
     program.fatalExit("Unable to back up AREAFILE.GE, nothing converted",
                       convert_exit::kNothingConverted);
   }
@@ -74,7 +81,6 @@ void Program::commitConversion() {
   endUnlessAreaFileAsRead(*this);
   giveTheFilesTheirNames(*this);
   rewriteTaggedRecords(*this);
-  console.releaseSignals();
 }
 
 }  // namespace tolvex

@@ -76,16 +76,20 @@ void JamBaseNames::recordTaken(const ShortString& path) {
   if (const auto identity = files_.hostIdentity(path)) takenBases_.insert(*identity);
 }
 
+bool JamBaseNames::baseFilesExist(const ShortString& path) {
+  for (const char* extension : kJamBaseExtensions) {
+    if (files_.findFirstFile(text_.concatenate(path, extension), attribute::kAll)) return true;
+  }
+  return false;
+}
+
 bool JamBaseNames::claim(const ShortString& path) {
   if (takenPaths_.contains(takenPathKey(path)) || !isValidJamBasePath(path)) return false;
   // Another drive letter, or a link on the way, may reach a base handed out
   // under another path.
   const auto identity = files_.hostIdentity(path);
   if (identity && takenBases_.contains(*identity)) return false;
-  for (const char* extension : kJamBaseExtensions) {
-    if (files_.findFirstFile(text_.concatenate(path, extension), attribute::kAll)) return false;
-  }
-  if (!directoryAcceptsNewFile(path)) return false;
+  if (baseFilesExist(path) || !directoryAcceptsNewFile(path)) return false;
   takenPaths_.insert(takenPathKey(path));
   if (identity) takenBases_.insert(*identity);
   return true;

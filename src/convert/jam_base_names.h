@@ -31,6 +31,9 @@ class JamBaseNames {
   /// Whether a path may be handed out; when it may, it is recorded as handed
   /// out.
   bool claim(const ShortString& path);
+  /// Whether a file of the JAM base of a path (.JHR, .JDT, .JDX, .JLR)
+  /// exists.
+  bool baseFilesExist(const ShortString& path);
   /// Records a JAM base path as taken, by its text and by what it reaches on
   /// the host, so that no later claim gets it under any spelling.
   void recordTaken(const ShortString& path);

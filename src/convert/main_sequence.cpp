@@ -1,6 +1,8 @@
 // The main sequence: banner, argument, the phases in their fixed order, the
 // restored screen and the closing hints, and the common exit path every end
 // of the run goes through.
+#include <string.h>
+
 #include <new>
 #include <string>
 
@@ -17,6 +19,17 @@ namespace tolvex {
 namespace {
 
 constexpr char kSyntaxMessage[] = "Syntax: tolvex <JAM BASE PATH>";
+
+// The end of a run whose conversion completed, closing hints and all, while
+// a signal asked it to end.
+RunEnd askedToEndWhileConverting(int signal) {
+  const char* name = sigabbrev_np(signal);
+  const std::string signalName =
+      name != nullptr ? std::string("SIG") + name : "signal " + std::to_string(signal);
+  return {ShortString("The run was asked to end (" + signalName +
+                      ") while it converted: the conversion is complete."),
+          convert_exit::kConvertedThenAskedToEnd};
+}
 
 }  // namespace
 
@@ -78,6 +91,7 @@ int Program::mainSequence(const std::vector<std::string>& arguments) {
     commitConversion();
   }
 
+  const unsigned converted = taggedCount(conversion);
   console.currentColour = colourOf(ColourRole::plain);
   console.restoreRegion(savedScreen);
   // Leaving full-screen output gives the operator's terminal back as it was
@@ -86,15 +100,28 @@ int Program::mainSequence(const std::vector<std::string>& arguments) {
   console.showCursor();
   console.useStandardOutput();
   console.moveCursor(startRow, 0);
+  // The lines for the operator at a terminal; redirected output keeps the
+  // bytes the DOS program wrote.
+  const bool atTerminal = console.standardOutputIsTerminal();
   // The batch file was written when the conversion had an area to convert.
-  if (convert && taggedCount(conversion) > 0) {
+  const bool converting = convert && converted > 0;
+  if (!converting && atTerminal) sayNothingChanged();
+  if (converting) {
     console.newLine();
     console.writeText("Copy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory");
     console.newLine();
     console.writeText("and run RIDARUZU.BAT");
+    if (staged.pendingEarlierLines != 0) sayEarlierLinesPending();
+    if (atTerminal) sayWhatFollows(converted);
     // The last message: on a terminal the shell's prompt starts on a line of
     // its own after it, as on DOS.
-    if (console.standardOutputIsTerminal()) console.newLine();
+    if (atTerminal) console.newLine();
+    // The signals held since the batch file writer began: one that asked the
+    // run to end meanwhile ends it now that the conversion and its hints are
+    // complete, with a code of its own.
+    if (const int ending = console.releaseSignalsTakingEnding(); ending != 0) {
+      return endRun(askedToEndWhileConverting(ending));
+    }
   }
   return convert_exit::kDone;
 }
@@ -112,6 +139,44 @@ std::optional<RunEnd> Program::readConversion(const ShortString& jamBasePath) {
 
 bool Program::selectAreas() {
   return runSelectionScreen(services, console, names, conversion.areas).convert;
+}
+
+void Program::sayNothingChanged() {
+  console.newLine();
+  console.writeText("Nothing was changed: no area was converted.");
+  console.newLine();
+}
+
+// What the conversion left and how its batch file is carried out here,
+// where tolvex-move does the converter's work.
+void Program::sayWhatFollows(unsigned converted) {
+  console.newLine();
+  console.newLine();
+  console.writeText(ShortString(std::to_string(converted) + (converted == 1 ? " area" : " areas") +
+                                " converted; AREAFILE.BAK holds AREAFILE.GE as it was before."));
+  console.newLine();
+  console.writeText(
+      "On this system tolvex-move --dry-run, then tolvex-move, carry RIDARUZU.BAT out");
+  console.newLine();
+  console.writeText("in this directory.");
+}
+
+// Earlier batches' lines that are not carried out yet are kept in
+// RIDARUZU.BAK; only tolvex-move's record tells a line done, so a line the
+// DOS converter carried out is among them.
+void Program::sayEarlierLinesPending() {
+  const unsigned count = staged.pendingEarlierLines;
+  const bool one = count == 1;
+  console.newLine();
+  console.writeText(ShortString("RIDARUZU.BAK holds " + std::to_string(count) +
+                                (one ? " line" : " lines") +
+                                " of earlier batches that TOLVMOVE.LOG does not"));
+  console.newLine();
+  console.writeText(ShortString(std::string("show carried out: carry ") + (one ? "it" : "them") +
+                                " out as well (tolvex-move RIDARUZU.BAK), unless"));
+  console.newLine();
+  console.writeText(
+      ShortString(std::string("ZELCONV has carried ") + (one ? "it" : "them") + " out already."));
 }
 
 void Program::showHelpOrVersion(const ShortString& tail) {

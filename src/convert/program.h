@@ -28,13 +28,17 @@ namespace tolvex {
 class TextOutput;
 
 /// The files a conversion makes under temporary names until its commit
-/// gives them their names: the new batch file, the copy of an earlier batch
-/// file and the backup of AREAFILE.GE. An end of the run before the commit
+/// gives them their names: the new batch file, the batch file of the
+/// earlier batches' lines still to be carried out and the backup of
+/// AREAFILE.GE. An end of the run before the commit
 /// removes them.
 struct StagedFiles {
   Replacement newBatchFile;
   Replacement keptBatchFile;
   Replacement areaFileBackup;
+  /// The converter lines of earlier batch files that the new RIDARUZU.BAK
+  /// holds, still to be carried out.
+  unsigned pendingEarlierLines = 0;
 };
 
 class Program {
@@ -85,6 +89,13 @@ class Program {
   /// The run from its arguments to its last message; the exit code.
   int mainSequence(const std::vector<std::string>& arguments);
   void showHelpOrVersion(const ShortString& tail);
+  /// The closing hint's lines on the earlier batches' lines in RIDARUZU.BAK.
+  void sayEarlierLinesPending();
+  /// On a terminal, below the closing hints: how many areas were converted,
+  /// the backup, and how tolvex-move carries the batch file out here.
+  void sayWhatFollows(unsigned converted);
+  /// On a terminal, after a run that converted nothing: that nothing changed.
+  void sayNothingChanged();
   /// Ends the run after an exception no service reported (memory exhausted)
   /// as a service failure with the given text; the exit code.
   int endAfterUnexpected(const ShortString& message);

@@ -30,6 +30,11 @@ inline constexpr int kAreaFileDamaged = 7;
 inline constexpr int kNothingConverted = 8;
 /// The batch file cannot be written: nothing was converted.
 inline constexpr int kBatchFileUnwritable = 9;
+/// Every tagged area converted, closing hints and all, while a signal
+/// (Ctrl-C, SIGTERM, a hang-up) asked the run to end: neither 0, so that a
+/// script does not go on as if nothing had asked it to stop, nor 128 + the
+/// signal, which says that nothing was written.
+inline constexpr int kConvertedThenAskedToEnd = 10;
 /// A failure of the system (a file, the terminal, the memory).
 inline constexpr int kSystemFailure = 254;
 }  // namespace convert_exit

@@ -470,18 +470,41 @@ bool DosFiles::fileFlush(FileHandle handle) {
   return hostCallSucceeded(impl_->host.sync(fd));
 }
 
+namespace {
+
+// The DOS error of a refused lock: another's lock is a lock violation; a
+// file system that keeps no locks (NFS without its lock service) answers
+// what DOS answers without SHARE.
+int lockRefusal(int negatedErrno) {
+  switch (-negatedErrno) {
+    case EWOULDBLOCK:
+    case EACCES:
+      return dos_error::kLockViolation;
+    case ENOLCK:
+    case EOPNOTSUPP:
+    case ENOSYS:
+      return dos_error::kInvalidFunction;
+    default:
+      return dosErrorForErrno(-negatedErrno, false);
+  }
+}
+
+}  // namespace
+
 bool DosFiles::fileLock(FileHandle handle) {
   const int fd = descriptorFor(handle);
   if (fd < 0) return false;
   const int result = impl_->host.lock(fd);
-  if (result == -EWOULDBLOCK) {
-    lastError_ = dos_error::kLockViolation;
-  } else if (result == -ENOLCK) {
-    // The file system keeps no locks: not a lock that another file holds.
-    lastError_ = dos_error::kInvalidFunction;
-  } else if (result < 0) {
-    lastError_ = dosErrorForErrno(-result, false);
-  }
+  if (result < 0) lastError_ = lockRefusal(result);
+  return result >= 0;
+}
+
+bool DosFiles::fileLockWhole(FileHandle handle) {
+  const int fd = descriptorFor(handle);
+  if (fd < 0) return false;
+  // A length of 0 reaches to the end of the file, however far it grows.
+  const int result = impl_->host.lockRange(fd, 0, 0, true);
+  if (result < 0) lastError_ = lockRefusal(result);
   return result >= 0;
 }
 
@@ -657,6 +680,7 @@ DosEntry DosFiles::entryAt(const ShortString& name) {
   entry.readOnly = !info.writable;
   entry.ownedByUser = info.ownedByUser;
   entry.links = info.links;
+  entry.removable = impl_->host.mayRemoveEntry(resolved->hostPath());
   return entry;
 }
 
@@ -772,6 +796,26 @@ std::optional<std::string> DosFiles::hostIdentity(const ShortString& name) {
   }
   if (known->second.empty()) return std::nullopt;
   return known->second + "\\" + foldDosText(resolved->dosName);
+}
+
+bool readWholeFile(DosFiles& files, const ShortString& name, std::string& bytes) {
+  FileHandle handle = 0;
+  if (!files.fileOpen(name, readOnly, handle)) return false;
+  const std::int64_t length = files.fileLength(handle);
+  bool complete = length >= 0;
+  if (complete) {
+    bytes.assign(static_cast<std::size_t>(length), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const unsigned count =
+          files.fileRead(handle, bytes.data() + got, static_cast<unsigned>(bytes.size() - got));
+      if (count == 0) break;
+      got += count;
+    }
+    complete = got == bytes.size();
+  }
+  files.fileClose(handle);
+  return complete;
 }
 
 }  // namespace tolvex

@@ -81,6 +81,10 @@ struct DosEntry {
   bool ownedByUser = false;
   /// The number of names the file has.
   std::uint64_t links = 0;
+  /// The process may remove the entry or rename another over it: a sticky
+  /// directory (a shared one such as /tmp) allows that only to the entry's
+  /// owner and the directory's.
+  bool removable = false;
 };
 
 class DosFiles {
@@ -122,8 +126,18 @@ class DosFiles {
   bool fileFlush(FileHandle handle);
   /// Takes the exclusive lock of an open file without waiting; closing the
   /// handle gives it back. False with 33 "Lock violation." while another open
-  /// file holds it, with another code when the system refuses locks there.
+  /// file holds it, with 1 "Invalid DOS function." where the file system
+  /// keeps no locks (as DOS answers without SHARE), with another code when
+  /// the system refuses otherwise.
   bool fileLock(FileHandle handle);
+  /// Takes a write lock on the whole of a file open for writing, of the kind
+  /// other programs take with fcntl or lockf, without waiting: the lock of
+  /// the open file itself, which stays while the handle is open whatever
+  /// other descriptor of the file is closed; closing the handle gives it
+  /// back. False with 33 "Lock violation." while another program holds a
+  /// lock on any part of the file, with 1 "Invalid DOS function." where the
+  /// file system keeps no locks.
+  bool fileLockWhole(FileHandle handle);
   /// Cuts or extends a file open for writing to a length, as DOS does with a
   /// write of no bytes at that position; false on a refusal.
   bool fileTruncate(FileHandle handle, std::int64_t length);
@@ -215,5 +229,8 @@ class DosFiles {
   std::unique_ptr<Impl> impl_;
   int lastError_ = 0;
 };
+
+/// Reads a whole regular file; false when it cannot be opened or read whole.
+bool readWholeFile(DosFiles& files, const ShortString& name, std::string& bytes);
 
 }  // namespace tolvex

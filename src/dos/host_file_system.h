@@ -81,6 +81,11 @@ class HostFileSystem {
                         bool /*lock*/) {
     return -ENOSYS;
   }
+  /// Whether the process may remove the entry a path names, or rename another
+  /// entry over it, as far as its directory's sticky bit goes: in a sticky
+  /// directory only the entry's owner, the directory's owner or a privileged
+  /// process may. A host without sticky directories allows it.
+  virtual bool mayRemoveEntry(const std::string& /*path*/) { return true; }
   /// The absolute path with every link, "." and ".." resolved (realpath(3));
   /// nothing when it cannot be resolved, as for a path that does not exist.
   virtual std::optional<std::string> realPath(const std::string& path) = 0;
@@ -112,6 +117,7 @@ class PosixFileSystem : public HostFileSystem {
   std::string currentDirectory() override;
   int truncate(int fd, std::int64_t length) override;
   int lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) override;
+  bool mayRemoveEntry(const std::string& path) override;
   std::optional<std::string> realPath(const std::string& path) override;
 
  private:

@@ -150,6 +150,20 @@ int PosixFileSystem::lockRange(int fd, std::int64_t start, std::int64_t length, 
   return retryInterrupted([&] { return ::fcntl(fd, F_OFD_SETLK, &range); });
 }
 
+bool PosixFileSystem::mayRemoveEntry(const std::string& path) {
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) return true;
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
+  struct stat holder {};
+  if (::stat(directory.c_str(), &holder) != 0 || (holder.st_mode & S_ISVTX) == 0) return true;
+  // Root stands for the privilege (CAP_FOWNER) that the sticky bit yields to.
+  const uid_t user = ::geteuid();
+  return user == 0 || entry.st_uid == user || holder.st_uid == user;
+}
+
 std::optional<std::string> PosixFileSystem::realPath(const std::string& path) {
   char* resolved = ::realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return std::nullopt;

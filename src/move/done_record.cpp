@@ -26,10 +26,6 @@ constexpr char kFirstLine[] =
     " path to move that line again.\r\n";
 constexpr mode_t kNewFileMode = 0666;
 
-std::string keyOf(std::uint16_t board, const ShortString& path) {
-  return std::to_string(board) + " " + foldDosText(path.view());
-}
-
 std::vector<std::string_view> wordsOf(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t at = 0;
@@ -102,7 +98,7 @@ bool readEntry(std::string_view line, std::string& key, LineState& state) {
   if (words.size() < 3) return false;
   std::uint16_t board = 0;
   if (!readBoard(words[1], board)) return false;
-  key = keyOf(board, ShortString(words[2]));
+  key = doneKeyOf(board, ShortString(words[2]));
   if (words[0] == "BEGUN" && (words.size() == 9 || words.size() == 11)) {
     state.stage = LineState::Stage::begun;
     BegunLine& begun = state.begun;
@@ -135,6 +131,36 @@ bool readEntry(std::string_view line, std::string& key, LineState& state) {
 }
 
 }  // namespace
+
+std::string doneKeyOf(std::uint16_t board, const ShortString& path) {
+  return std::to_string(board) + " " + foldDosText(path.view());
+}
+
+bool readDoneStates(std::string_view content, DoneStates& states, std::int64_t& wholeLength,
+                    unsigned& badLine) {
+  std::size_t start = 0;
+  unsigned lineNumber = 0;
+  for (std::size_t end; (end = content.find('\n', start)) != std::string_view::npos;
+       start = end + 1) {
+    ++lineNumber;
+    std::string_view line = content.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.find_first_not_of(' ') == std::string_view::npos || line.front() == kComment) {
+      continue;
+    }
+    std::string key;
+    LineState state;
+    if (!readEntry(line, key, state)) {
+      badLine = lineNumber;
+      return false;
+    }
+    // WRITTEN and DONE keep what BEGUN said: where the line's messages begin.
+    if (state.stage != LineState::Stage::begun) state.begun = states[key].begun;
+    states[key] = state;
+  }
+  wholeLength = static_cast<std::int64_t>(start);
+  return true;
+}
 
 DoneRecord::DoneRecord(HostFileSystem& host, const HostEncoding& encoding,
                        std::string hostDirectory, Clock clock)
@@ -180,32 +206,16 @@ bool DoneRecord::load(bool forMoving, std::string& error) {
   }
   std::string content;
   if (!openExisting(forMoving, error) || !readWhole(content, error)) return false;
-
-  std::size_t start = 0;
-  unsigned lineNumber = 0;
-  for (std::size_t end; (end = content.find('\n', start)) != std::string::npos; start = end + 1) {
-    ++lineNumber;
-    std::string_view line(content.data() + start, end - start);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.find_first_not_of(' ') == std::string_view::npos || line.front() == kComment) {
-      continue;
-    }
-    std::string key;
-    LineState state;
-    if (!readEntry(line, key, state)) {
-      error = hostPath() + " line " + std::to_string(lineNumber) + " is no entry of this record";
-      return false;
-    }
-    // WRITTEN and DONE keep what BEGUN said: where the line's messages begin.
-    if (state.stage != LineState::Stage::begun) state.begun = states_[key].begun;
-    states_[key] = state;
+  unsigned badLine = 0;
+  if (!readDoneStates(content, states_, wholeLength_, badLine)) {
+    error = hostPath() + " line " + std::to_string(badLine) + " is no entry of this record";
+    return false;
   }
-  wholeLength_ = static_cast<std::int64_t>(start);
   return true;
 }
 
 LineState DoneRecord::stateOf(std::uint16_t board, const ShortString& path) const {
-  auto it = states_.find(keyOf(board, path));
+  auto it = states_.find(doneKeyOf(board, path));
   return it == states_.end() ? LineState{} : it->second;
 }
 
@@ -240,7 +250,7 @@ bool sameJamBase(DosFiles& files, const ShortString& one, const ShortString& oth
 std::vector<std::pair<ShortString, LineState>> DoneRecord::otherPaths(
     std::uint16_t board, const ShortString& path) const {
   const std::string prefix = std::to_string(board) + " ";
-  const std::string own = keyOf(board, path);
+  const std::string own = doneKeyOf(board, path);
   std::vector<std::pair<ShortString, LineState>> others;
   for (auto it = states_.lower_bound(prefix); it != states_.end() && it->first.starts_with(prefix);
        ++it) {
@@ -390,7 +400,7 @@ bool DoneRecord::append(const std::string& entry, std::uint16_t board, const Sho
   const int synced = host_.sync(fd_);
   if (synced < 0) return failed(synced);
   wholeLength_ += static_cast<std::int64_t>(bytes.size());
-  LineState& kept = states_[keyOf(board, path)];
+  LineState& kept = states_[doneKeyOf(board, path)];
   const BegunLine begun = kept.begun;
   kept = state;
   if (state.stage != LineState::Stage::begun) kept.begun = begun;

@@ -101,6 +101,19 @@ struct LineState {
   std::optional<NumberRange> doneNumbers() const;
 };
 
+/// The states of the lines, each by the last entry of its board and path,
+/// keyed as the record compares them (`doneKeyOf`).
+using DoneStates = std::map<std::string, LineState>;
+
+/// The key of a board and a JAM base path in `DoneStates`.
+std::string doneKeyOf(std::uint16_t board, const ShortString& path);
+
+/// Reads a record's text (code page 437) into the states of its lines and
+/// the length of the text up to its last whole line; false, with the number
+/// of the first line that is no entry, when there is one.
+bool readDoneStates(std::string_view content, DoneStates& states, std::int64_t& wholeLength,
+                    unsigned& badLine);
+
 class DoneRecord {
  public:
   static constexpr char kFileName[] = "TOLVMOVE.LOG";
@@ -171,7 +184,7 @@ class DoneRecord {
   std::string directory_;
   Clock clock_;
   std::string hostName_;
-  std::map<std::string, LineState> states_;
+  DoneStates states_;
   /// The length of the record up to its last whole line.
   std::int64_t wholeLength_ = 0;
   /// The record opened for the run; with `writable_`, open for writing and

@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "formats/hudson/hudson_reader.h"
-#include "formats/jam/jam_crc.h"
 #include "move/area_kinds.h"
 #include "move/base_survey.h"
 #include "move/done_record.h"
@@ -12,7 +11,6 @@
 #include "move/line_image.h"
 #include "move/message_key.h"
 #include "move/message_mapping.h"
-#include "text/code_page.h"
 
 namespace tolvex {
 

@@ -377,4 +377,8 @@ void Console::releaseSignals() {
   terminal_.releaseSignals();
 }
 
+int Console::releaseSignalsTakingEnding() {
+  return terminal_.releaseSignalsTakingEnding();
+}
+
 }  // namespace tolvex

@@ -120,6 +120,10 @@ class Console {
   /// only wait; `releaseSignals` then acts on one that arrived.
   void holdSignals();
   void releaseSignals();
+  /// The end of the hold for a run that completed what it held the signals
+  /// for: an ending signal that came meanwhile is the result (0 for none)
+  /// instead of ending the run.
+  int releaseSignalsTakingEnding();
   /// The screen model, for the terminal and for tests.
   const ScreenBuffer& screen() const { return screen_; }
 

@@ -274,7 +274,9 @@ void CursesTerminal::giveBack(bool deliverLateSignal) {
   const ArrivedSignals late = signals_.take();
   signals_.uninstall();
   const int ending = heldEnding_ != 0 ? heldEnding_ : late.ending;
-  heldEnding_ = 0;
+  // While signals are held the run goes on to its own end, which may take
+  // the ending that came meanwhile to tell it.
+  heldEnding_ = held_ ? ending : 0;
   heldSuspend_ = false;
   // An ending signal that came too late for a safe point is delivered now,
   // with the handlers the program found, so it is not lost. While signals
@@ -291,6 +293,14 @@ void CursesTerminal::releaseSignals() {
   if (!started_) return;
   actOnSignals(shown_);
   if (repaintWhole_) paint(shown_);
+}
+
+int CursesTerminal::releaseSignalsTakingEnding() {
+  if (started_) collectSignals();
+  const int ending = heldEnding_;
+  heldEnding_ = 0;
+  releaseSignals();
+  return ending;
 }
 
 void CursesTerminal::start() {
@@ -436,7 +446,7 @@ void CursesTerminal::endRun(int exitCode) {
   throw ProgramExit{exitCode};
 }
 
-void CursesTerminal::actOnSignals(const ScreenBuffer& screen) {
+void CursesTerminal::collectSignals() {
   const ArrivedSignals arrived = signals_.take();
   if (arrived.ending != 0 && heldEnding_ == 0) heldEnding_ = arrived.ending;
   if (arrived.suspend) heldSuspend_ = true;
@@ -444,6 +454,10 @@ void CursesTerminal::actOnSignals(const ScreenBuffer& screen) {
     takeNewSize();
     repaintWhole_ = true;
   }
+}
+
+void CursesTerminal::actOnSignals(const ScreenBuffer& screen) {
+  collectSignals();
   if (held_) return;
   if (heldEnding_ != 0) endRun(128 + heldEnding_);
   if (heldSuspend_) {

@@ -58,6 +58,7 @@ class CursesTerminal : public Terminal {
   void stop() override;
   void holdSignals() override;
   void releaseSignals() override;
+  int releaseSignalsTakingEnding() override;
 
  private:
   /// Starts full-screen output once; a terminal that cannot show the screen
@@ -81,6 +82,9 @@ class CursesTerminal : public Terminal {
   /// safe point is delivered afterwards when asked.
   void giveBack(bool deliverLateSignal);
   [[noreturn]] void endRun(int exitCode);
+  /// Takes the signals that arrived: an ending or a suspend waits for the
+  /// next safe point, a resize is taken at once.
+  void collectSignals();
   void actOnSignals(const ScreenBuffer& screen);
   void suspend(const ScreenBuffer& screen);
   void takeNewSize();

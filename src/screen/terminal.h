@@ -37,6 +37,11 @@ class Terminal {
   /// only wait; `releaseSignals` then acts on one that arrived.
   virtual void holdSignals() = 0;
   virtual void releaseSignals() = 0;
+  /// Ends the hold as `releaseSignals` does, but an ending signal that came
+  /// while the signals were held, also one that came before the terminal
+  /// was given back, does not end the run: its number is the result (0 for
+  /// none), for a run that completed what it held them for and tells it.
+  virtual int releaseSignalsTakingEnding() = 0;
 };
 
 }  // namespace tolvex

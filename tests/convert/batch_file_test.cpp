@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "convert/conversion_fixture.h"
 #include "convert/texts.h"
 #include "convert/unprivileged_run.h"
+#include "support/tree_snapshot.h"
 
 namespace tolvex::test {
 namespace {
@@ -24,10 +26,6 @@ namespace {
 using key::kEnter;
 using key::kF2;
 using key::kSpace;
-
-const std::string kHead = "@ECHO OFF\r\nREM Batch created by TOLVEX version 1.11 \xE1\r\nREM " +
-                          bannerLine2().str() + "\r\n\r\n";
-const std::string kTail = "\r\n\r\nREM eof - ZUDAZORO.BAT";
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -43,7 +41,7 @@ TEST(BatchFile, OneConvertedAreaGivesSevenLinesByteForByte) {
   ConversionWorld conversion;
   conversion.writeSetup({hudsonArea("FIDO.SYSOP", 7)});
   ASSERT_EQ(conversion.run({kSpace, kEnter}), 0);
-  EXPECT_EQ(conversion.batchFile(), kHead + "ZELCONV 7 C:\\FIDO\\JAM\\FIDOSYS" + kTail);
+  EXPECT_EQ(conversion.batchFile(), batchFileWith({"ZELCONV 7 C:\\FIDO\\JAM\\FIDOSYS"}));
   EXPECT_EQ(linesOf(conversion.batchFile()).size(), 7u);
   EXPECT_FALSE(conversion.exists("GECHO/RIDARUZU.$$$"));
   // The closing hints follow on standard output.
@@ -69,14 +67,17 @@ TEST(BatchFile, ThirtyConvertedAreasGiveThirtySixLinesInListOrder) {
   EXPECT_EQ(batch.find('\x1A'), std::string::npos);
 }
 
-TEST(BatchFile, AnEarlierBatchFileIsReplacedAndKeptAsBak) {
+// RIDARUZU.BAT holds this run's line alone; the earlier one's line, not
+// carried out yet, goes to RIDARUZU.BAK, a batch file of the same form.
+TEST(BatchFile, AnEarlierBatchFileIsReplacedAndItsLinesKeptInBak) {
   ConversionWorld conversion;
   conversion.writeSetup({hudsonArea("ALPHA", 3)});
   const std::string earlier = "@ECHO OFF\r\nZELCONV 2 C:\\JAM\\EARLIER";
   conversion.world.root.writeFile(kBatchFile, earlier);
   ASSERT_EQ(conversion.run({kSpace, kEnter}), 0);
-  EXPECT_EQ(conversion.batchFile(), kHead + "ZELCONV 3 C:\\FIDO\\JAM\\ALPHA" + kTail);
-  EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"), earlier);
+  EXPECT_EQ(conversion.batchFile(), batchFileWith({"ZELCONV 3 C:\\FIDO\\JAM\\ALPHA"}));
+  EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"),
+            batchFileWith({"ZELCONV 2 C:\\JAM\\EARLIER"}));
 }
 
 TEST(BatchFile, TheAreaFileIsBackedUpAsItWasBeforeTheConversion) {
@@ -153,6 +154,34 @@ TEST(AsUnprivilegedUser, ARefusedFileEndsTheRunWithNothingChanged) {
     EXPECT_FALSE(conversion.exists("GECHO/RIDARUZU.$$$")) << c.what;
     EXPECT_FALSE(conversion.exists("GECHO/RIDARUZU.BAK")) << c.what;
   }
+}
+
+// A shared directory with the sticky bit (as /tmp), which keeps every
+// user's files from the others: another user's RIDARUZU.BAT, writable as it
+// may be, cannot be replaced, and the run ends before AREAFILE.BAK or
+// RIDARUZU.BAK changes.
+TEST(AsUnprivilegedUser, AnotherUsersBatchFileInAStickyDirectoryIsRefusedFirst) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make another user's file";
+  ConversionWorld conversion;
+  conversion.writeSetup(numberedHudsonAreas(2));
+  const TempDir& root = conversion.world.root;
+  root.writeFile(kBatchFile, "@ECHO OFF\r\nZELCONV 9 C:\\JAM\\ROOTS");
+  root.writeFile("GECHO/RIDARUZU.BAK", "@ECHO OFF\r\nZELCONV 8 C:\\JAM\\EARLIER");
+  root.writeFile("GECHO/AREAFILE.BAK", "old backup");
+  TreeSnapshot before;
+  const auto result = runUnprivileged(conversion, {kF2, kEnter}, [&] {
+    // The directory and the batch file are root's; everything else is the
+    // user's own.
+    ASSERT_EQ(::chown(root.at("GECHO").c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(root.at("GECHO").c_str(), 01777), 0);
+    ASSERT_EQ(::chown(root.at(kBatchFile).c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(root.at(kBatchFile).c_str(), 0666), 0);
+    before = snapshotTree(root.path());
+  });
+  if (!result) GTEST_SKIP() << "no unprivileged user 65534 can be had here";
+  EXPECT_EQ(result->exitCode, 9) << result->standardError;
+  EXPECT_EQ(result->standardError, "\r\nUnable to create ZUDAZORO.BAT");
+  EXPECT_TRUE(changedEntries(before, snapshotTree(root.path())).empty());
 }
 
 // --- Nothing lost: the order of the disk changes and what every fault leaves.
@@ -473,8 +502,127 @@ TEST(NothingLost, ATemporaryFileAnotherRunIsWritingIsLeftAlone) {
   }
 }
 
+/// A file of the user's own under each temporary name, as a run that ended
+/// without cleaning up leaves one (or as the user may make one).
+const std::pair<const char*, const char*> kLeftovers[] = {
+    {"GECHO/RIDARUZU.$$$", "mine"},
+    {"GECHO/RIDARUZU.BK$", "mine too"},
+    {"GECHO/AREAFILE.BK$", "and mine"},
+    {"GECHO/RIDARUZU.$1$", "a run's that ended while it kept the first"},
+};
+
+// A leftover stays byte for byte until a run is sure to convert: whatever
+// ends the run with "nothing converted" leaves the whole tree as it was. A
+// run that converts removes the leftovers, those under the second temporary
+// names among them, and leaves no file under a second name.
+TEST(NothingLost, LeftoverTemporariesStayUntilARunConverts) {
+  struct Case {
+    const char* what;
+    std::function<void(ConversionWorld&)> arrange;
+    int exitCode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"AREAFILE.BAK a directory",
+       [](ConversionWorld& c) { c.world.root.makeDirectory("GECHO/AREAFILE.BAK"); }, 8,
+       "Unable to back up AREAFILE.GE, nothing converted"},
+      {"AREAFILE.GE changed while the backup is staged",
+       [](ConversionWorld& c) {
+         // The third flush is the backup's, after the two batch files'.
+         c.useFaultyHost().atCall(CallKind::sync, 3, [&c] {
+           std::string changed = c.original;
+           changed[c.offsets[0] + 224] = 99;
+           c.world.root.writeFile(kAreaFile, changed);
+         });
+       },
+       8, "AREAFILE.GE has changed since it was read, nothing converted"},
+      {"a full disk",
+       [](ConversionWorld& c) {
+         c.useFaultyHost().addFault({CallKind::write, 1, true, ENOSPC, {}, {}});
+       },
+       9, "Unable to create ZUDAZORO.BAT"},
+      {"a disk that fills at the backup",
+       [](ConversionWorld& c) {
+         c.useFaultyHost().addFault({CallKind::write, 3, true, ENOSPC, {}, {}});
+       },
+       8, "Unable to back up AREAFILE.GE, nothing converted"},
+      {"nothing in the way", [](ConversionWorld&) {}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    ConversionWorld conversion;
+    conversion.writeSetup(kFaultAreas);
+    conversion.world.root.writeFile(kBatchFile, "@ECHO OFF\r\nZELCONV 2 C:\\JAM\\EARLIER");
+    for (const auto& [path, bytes] : kLeftovers) conversion.world.root.writeFile(path, bytes);
+    c.arrange(conversion);
+    const auto before = snapshotTree(conversion.world.root.path());
+    EXPECT_EQ(conversion.run({kF2, kEnter}), c.exitCode) << c.what;
+    if (c.exitCode != 0) {
+      EXPECT_EQ(conversion.world.standardError.text(), std::string("\r\n") + c.message) << c.what;
+      const auto after = snapshotTree(conversion.world.root.path());
+      for (const std::string& changed : changedEntries(before, after)) {
+        // Only the other program's change to AREAFILE.GE is there.
+        if (changed == kAreaFile && conversion.areaFile() != conversion.original) continue;
+        ADD_FAILURE() << c.what << ": " << changed << " changed";
+      }
+      continue;
+    }
+    EXPECT_EQ(expectConverterLines(c.what, conversion.original, conversion.areaFile(),
+                                   conversion.batchFile(), {.everyLineConverted = true}),
+              3);
+    for (const char* name : {"RIDARUZU.$$$", "RIDARUZU.$1$", "RIDARUZU.$2$", "RIDARUZU.BK$",
+                             "RIDARUZU.B1$", "AREAFILE.BK$", "AREAFILE.B1$"}) {
+      EXPECT_FALSE(conversion.exists(std::string("GECHO/") + name)) << c.what << ": " << name;
+    }
+  }
+}
+
+// A file system that keeps no locks (NFS without its lock service answers
+// ENOLCK, others EOPNOTSUPP or ENOSYS), at each lock a run takes: that of
+// AREAFILE.GE, of a leftover it keeps and of each file it makes. Without
+// the lock no other run could tell the file from a leftover, so nothing is
+// written unlocked: the run ends with exit 8, saying why, and the tree is as
+// it was.
+TEST(NothingLost, AFileSystemWithoutLocksEndsTheRunWithNothingChanged) {
+  const auto arrange = [](ConversionWorld& c) {
+    c.writeSetup(kFaultAreas);
+    c.world.root.writeFile(kBatchFile, "@ECHO OFF\r\nZELCONV 2 C:\\JAM\\EARLIER");
+    c.world.root.writeFile(kLeftovers[0].first, kLeftovers[0].second);
+  };
+  ConversionWorld dryRun;
+  arrange(dryRun);
+  FaultyFileSystem& counter = dryRun.useFaultyHost();
+  ASSERT_EQ(dryRun.run({kF2, kEnter}), 0) << dryRun.world.standardError.text();
+  // The flocks of AREAFILE.GE, of the leftover and of the three files made;
+  // the lock of AREAFILE.GE that other programs meet.
+  ASSERT_GE(counter.callCount(CallKind::lock), 5);
+  ASSERT_EQ(counter.callCount(CallKind::lockRange), 1);
+  std::vector<std::pair<CallKind, int>> lockCalls;
+  for (const CallKind kind : {CallKind::lock, CallKind::lockRange}) {
+    for (int k = 1; k <= counter.callCount(kind); ++k) lockCalls.emplace_back(kind, k);
+  }
+  for (const auto& [kind, k] : lockCalls) {
+    for (const int error : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
+      const std::string what = std::string(callKindName(kind)) + " " + std::to_string(k) +
+                               " refused with " + std::to_string(error);
+      ConversionWorld conversion;
+      arrange(conversion);
+      conversion.useFaultyHost().failCall(kind, k, error);
+      const auto before = snapshotTree(conversion.world.root.path());
+      EXPECT_EQ(conversion.run({kF2, kEnter}), 8) << what;
+      const std::string message = conversion.world.standardError.text();
+      EXPECT_TRUE(message.starts_with("\r\nUnable to lock ")) << what << ": " << message;
+      EXPECT_NE(message.find(", nothing converted: its file system keeps no locks."),
+                std::string::npos)
+          << what << ": " << message;
+      EXPECT_TRUE(changedEntries(before, snapshotTree(conversion.world.root.path())).empty())
+          << what;
+    }
+  }
+}
+
 // A RIDARUZU.BAT written while the operator sat at the screen (a second run,
-// a copy put back) is an earlier run's record too: it is kept as RIDARUZU.BAK.
+// a copy put back) is an earlier run's record too: its line is kept in
+// RIDARUZU.BAK.
 TEST(NothingLost, ABatchFileWrittenDuringTheScreenIsKeptAsBak) {
   ConversionWorld conversion;
   conversion.writeSetup({hudsonArea("ALPHA", 3)});
@@ -483,8 +631,77 @@ TEST(NothingLost, ABatchFileWrittenDuringTheScreenIsKeptAsBak) {
                                  [&] { conversion.world.root.writeFile(kBatchFile, earlier); }),
             0)
       << conversion.world.standardError.text();
-  EXPECT_EQ(conversion.batchFile(), kHead + "ZELCONV 3 C:\\FIDO\\JAM\\ALPHA" + kTail);
-  EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"), earlier);
+  EXPECT_EQ(conversion.batchFile(), batchFileWith({"ZELCONV 3 C:\\FIDO\\JAM\\ALPHA"}));
+  EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"),
+            batchFileWith({"ZELCONV 2 C:\\JAM\\EARLIER"}));
+}
+
+// Another setup sharing the JAM base directory makes bases while the
+// operator sits at the screen, under a derived name and under one typed at
+// F3: at Enter each tagged area whose base files exist now gets a fresh name
+// of its own before anything is written; an untagged area is left alone.
+TEST(NothingLost, AJamBaseThatAppearedDuringTheScreenIsNotHandedOut) {
+  ConversionWorld conversion;
+  conversion.writeSetup(numberedHudsonAreas(3));
+  ScriptedTerminal& terminal = conversion.world.terminal;
+  terminal.pushKey(key::kF3);
+  terminal.pushText("C:\\FIDO\\JAM\\MYOWNBAS");
+  terminal.pushKeys({kEnter, kSpace, kSpace});
+  const std::vector<std::string> appeared = {"FIDO/JAM/MYOWNBAS.JDX", "FIDO/JAM/ALPHA02.JHR",
+                                             "FIDO/JAM/ALPHA03.JLR"};
+  ASSERT_EQ(conversion.runPhases({kEnter},
+                                 [&] {
+                                   for (const std::string& file : appeared) {
+                                     conversion.world.root.writeFile(file, "another setup's");
+                                   }
+                                 }),
+            0)
+      << conversion.world.standardError.text();
+  const std::vector<std::string> lines = converterLinesOf(conversion.batchFile());
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(expectConverterLines("fresh names", conversion.original, conversion.areaFile(),
+                                 conversion.batchFile(), {.everyLineConverted = true}),
+            2);
+  for (const std::string& line : lines) {
+    EXPECT_EQ(line.find("MYOWNBAS"), std::string::npos) << line;
+    EXPECT_EQ(line.find("ALPHA02"), std::string::npos) << line;
+    EXPECT_TRUE(line.starts_with("ZELCONV 1 C:\\FIDO\\JAM\\") ||
+                line.starts_with("ZELCONV 2 C:\\FIDO\\JAM\\"))
+        << line;
+  }
+  // Nothing new in the JAM base directory: the fresh names were probed and
+  // their probes removed.
+  std::vector<std::string> inJam;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(conversion.world.root.at("FIDO/JAM"))) {
+    inJam.push_back("FIDO/JAM/" + entry.path().filename().string());
+  }
+  std::sort(inJam.begin(), inJam.end());
+  std::vector<std::string> expected = appeared;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(inJam, expected);
+}
+
+// DOS positions a file by 32 signed bits: an area file of more than 2 GiB
+// (here sparse, its areas beyond the first a huge connection block each)
+// ends the run at once with exit 7, saying so, instead of failing to seek
+// after Enter.
+TEST(NothingLost, AnAreaFileOfMoreThanTwoGibibytesEndsTheRunAtOnce) {
+  ConversionWorld conversion;
+  AreaFileBuilder builder;
+  builder.recordSize(244).connectionCount(65535);
+  builder.add(hudsonArea("ALPHA", 3));
+  conversion.writeSetup(builder);
+  const std::uint64_t stride = 244 + 9 * 65535;
+  const std::uint64_t blocks = (std::uint64_t{1} << 31) / stride + 1;
+  ASSERT_EQ(::truncate(conversion.world.root.at(kAreaFile).c_str(),
+                       static_cast<off_t>(6 + blocks * stride)),
+            0);
+  EXPECT_EQ(conversion.run({kSpace, kEnter}), 7);
+  EXPECT_EQ(conversion.world.standardError.text(),
+            "\r\nAREAFILE.GE is too large (more than 2 GiB) !");
+  EXPECT_FALSE(conversion.exists(kBatchFile));
+  EXPECT_FALSE(conversion.exists("GECHO/AREAFILE.BAK"));
 }
 
 // Started in a directory of its own, with GE naming the GEcho directory: the
@@ -516,7 +733,8 @@ TEST(NothingLost, NoBoardNumbersPastTheLastOne) {
 }
 
 // A signal that arrives while the records are rewritten waits until the
-// rewrite is complete; then the run ends as the signal asks.
+// rewrite is complete and the closing hints are out; then the run ends as
+// the signal asks, saying so, with the code of a conversion asked to end.
 TEST(NothingLost, ASignalDuringTheRewriteWaitsUntilItIsComplete) {
   const std::vector<DiskChange> changes = conversionDiskChanges();
   const int writes =
@@ -531,7 +749,15 @@ TEST(NothingLost, ASignalDuringTheRewriteWaitsUntilItIsComplete) {
       heldWhenDelivered = conversion.world.terminal.signalsHeld();
       conversion.world.terminal.deliverSignal(SIGTERM);
     });
-    EXPECT_EQ(conversion.run({kF2, kEnter}), 128 + SIGTERM) << "write " << k;
+    EXPECT_EQ(conversion.run({kF2, kEnter}), convert_exit::kConvertedThenAskedToEnd)
+        << "write " << k;
+    EXPECT_NE(conversion.world.standardOutput.text().find("and run RIDARUZU.BAT"),
+              std::string::npos)
+        << "write " << k;
+    EXPECT_EQ(conversion.world.standardError.text(),
+              "\r\nThe run was asked to end (SIGTERM) while it converted: the conversion is "
+              "complete.")
+        << "write " << k;
     EXPECT_TRUE(heldWhenDelivered) << "write " << k;
     const std::string after = conversion.areaFile();
     for (std::uint32_t offset : conversion.offsets) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/texts.h"
 #include "fixtures/area_file_builder.h"
 #include "support/faulty_file_system.h"
 #include "support/test_world.h"
@@ -26,6 +27,10 @@ inline const std::string kBatchFile = "GECHO/RIDARUZU.BAT";
 /// The temporary names of the files a run stages.
 inline const char* const kTemporaries[] = {"GECHO/RIDARUZU.$$$", "GECHO/RIDARUZU.BK$",
                                            "GECHO/AREAFILE.BK$"};
+/// The second temporary names, under which a run makes its file while the
+/// temporary name holds a leftover.
+inline const char* const kSecondTemporaries[] = {"GECHO/RIDARUZU.$1$", "GECHO/RIDARUZU.B1$",
+                                                 "GECHO/AREAFILE.B1$"};
 /// The end of the line the selection screen shows on row 22 once the areas
 /// are counted: a run waits for it before its keys.
 inline constexpr char kCountLine[] = "HMB area's found";
@@ -158,6 +163,14 @@ inline std::vector<std::string> converterLinesOf(const std::string& batch) {
     if (end == std::string::npos) return lines;
     start = end + 2;
   }
+}
+
+/// A batch file as tolvex writes it, with these converter lines.
+inline std::string batchFileWith(const std::vector<std::string>& lines) {
+  std::string text = "@ECHO OFF\r\nREM Batch created by TOLVEX version 1.11 \xE1\r\nREM " +
+                     bannerLine2().str() + "\r\n";
+  for (const std::string& line : lines) text += "\r\n" + line;
+  return text + "\r\n\r\nREM eof - ZUDAZORO.BAT";
 }
 
 /// How AREAFILE.GE and RIDARUZU.BAT must agree after a run.

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -55,6 +56,20 @@ struct Leftovers {
   bool partWrittenRecord = false;
 };
 
+/// The files of the user's own under two of the temporary names, which a
+/// run that converts nothing leaves as they are.
+const std::pair<const char*, const char*> kLeftovers[] = {
+    {"GECHO/RIDARUZU.$$$", "a leftover"},
+    {"GECHO/AREAFILE.BK$", "another leftover"},
+};
+
+std::string leftoverIn(const std::string& temporary) {
+  for (const auto& [path, bytes] : kLeftovers) {
+    if (path == temporary) return bytes;
+  }
+  return "";
+}
+
 /// What every fault must leave: AREAFILE.GE as it was, or AREAFILE.BAK the
 /// file as it was and RIDARUZU.BAT the line of every converted record. The
 /// number of converted records.
@@ -63,6 +78,11 @@ int expectNothingLost(const std::string& what, const ConversionWorld& conversion
   const std::string& before = conversion.original;
   const std::string after = conversion.areaFile();
   for (const char* temporary : kTemporaries) {
+    EXPECT_TRUE(leftovers.temporaries || !conversion.exists(temporary) ||
+                conversion.world.root.readFile(temporary) == leftoverIn(temporary))
+        << what << ": " << temporary;
+  }
+  for (const char* temporary : kSecondTemporaries) {
     EXPECT_TRUE(leftovers.temporaries || !conversion.exists(temporary))
         << what << ": " << temporary;
   }
@@ -86,16 +106,20 @@ const std::pair<const char*, const char*> kEarlierFiles[] = {
 
 void writeEarlierFiles(ConversionWorld& conversion) {
   for (const auto& [path, bytes] : kEarlierFiles) conversion.world.root.writeFile(path, bytes);
+  for (const auto& [path, bytes] : kLeftovers) conversion.world.root.writeFile(path, bytes);
 }
 
 /// A run that ends with exit 8 or 9 converted nothing and leaves every
-/// earlier file as it was.
+/// earlier file, leftovers included, as it was.
 void expectEarlierFilesKept(const std::string& what, const ConversionWorld& conversion,
                             int exitCode) {
   if (exitCode != 8 && exitCode != 9) return;
   EXPECT_EQ(conversion.areaFile(), conversion.original) << what;
-  for (const auto& [path, bytes] : kEarlierFiles) {
-    EXPECT_EQ(conversion.world.root.readFile(path), bytes) << what << ": " << path;
+  for (const auto& files : {std::span<const std::pair<const char*, const char*>>(kEarlierFiles),
+                            std::span<const std::pair<const char*, const char*>>(kLeftovers)}) {
+    for (const auto& [path, bytes] : files) {
+      EXPECT_EQ(conversion.world.root.readFile(path), bytes) << what << ": " << path;
+    }
   }
 }
 
@@ -178,21 +202,40 @@ TEST(Faults, AFailingCallOrDiskAtEveryCallLosesNothing) {
 }
 
 // A signal at any call: before the batch file is begun it ends the run with
-// nothing written; from then on it waits until every record is rewritten.
+// nothing written (128 + the signal); from then on it waits until every
+// record is rewritten and the closing hints are out, and the run says that
+// it was asked to end, with the code of a conversion asked to end.
 TEST(Faults, ASignalAtEveryCallEndsWithAllOrNothing) {
   const CallCounts calls = conversionCalls();
-  const int signals[] = {SIGTERM, SIGHUP, SIGINT};
+  const std::pair<int, const char*> signals[] = {
+      {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}};
+  int told = 0;
   for (int k = 1; k <= calls.all; ++k) {
-    const int signal = signals[k % 3];
+    const auto& [signal, name] = signals[k % 3];
     ConversionWorld conversion;
     conversion.writeSetup(numberedHudsonAreas(kAreaCount));
     conversion.useFaultyHost().atCall(k, [&] { conversion.world.terminal.deliverSignal(signal); });
     const std::string what = "signal " + std::to_string(signal) + " at call " + std::to_string(k);
-    EXPECT_EQ(conversion.run({kF2, kEnter}), 128 + signal) << what;
+    const int exitCode = conversion.run({kF2, kEnter});
     const int count = expectNothingLost(what, conversion);
-    EXPECT_TRUE(count == 0 || count == kAreaCount) << what << ": " << count << " converted";
     EXPECT_GE(conversion.world.terminal.stops(), 1) << what;
+    const bool hints = conversion.world.standardOutput.text().find(
+                           "Copy ZELCONV.EXE and RIDARUZU.BAT") != std::string::npos;
+    if (count == 0) {
+      EXPECT_EQ(exitCode, 128 + signal) << what;
+      EXPECT_FALSE(hints) << what;
+      continue;
+    }
+    ++told;
+    EXPECT_EQ(count, kAreaCount) << what;
+    EXPECT_EQ(exitCode, convert_exit::kConvertedThenAskedToEnd) << what;
+    EXPECT_TRUE(hints) << what;
+    EXPECT_EQ(conversion.world.standardError.text(),
+              std::string("\r\nThe run was asked to end (") + name +
+                  ") while it converted: the conversion is complete.")
+        << what;
   }
+  EXPECT_GT(told, 0);
 }
 
 TEST(Faults, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {
@@ -223,6 +266,100 @@ TEST(Faults, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {
                                            : std::string());
     EXPECT_EQ(expectConverterLines(what, next.original, next.areaFile(), batches), kAreaCount)
         << what;
+  }
+}
+
+/// The calls of a conversion from its first rename (the first name a staged
+/// file takes, after the last check of AREAFILE.GE before the commit) to the
+/// flush of the rewritten AREAFILE.GE.
+std::pair<int, int> callsFromTheCommitToTheLastFlush() {
+  ConversionWorld dryRun;
+  dryRun.writeSetup(numberedHudsonAreas(kAreaCount));
+  FaultyFileSystem& counter = dryRun.useFaultyHost();
+  EXPECT_EQ(dryRun.run({kF2, kEnter}), 0) << dryRun.world.standardError.text();
+  int firstRename = 0;
+  int lastFlush = 0;
+  for (const DiskChange& change : counter.diskChanges()) {
+    if (change.kind == CallKind::rename && firstRename == 0) firstRename = change.call;
+    if (change.kind == CallKind::sync && change.path.ends_with(kAreaFile)) lastFlush = change.call;
+  }
+  EXPECT_GT(firstRename, 0);
+  EXPECT_GT(lastFlush, firstRename);
+  return {firstRename, lastFlush};
+}
+
+// Another program saving AREAFILE.GE by rename, moving it away or cutting it
+// at any step after the last check: the run never ends with success. Before
+// the first record is written nothing is converted and the new batch file is
+// taken back; after it, RIDARUZU.BAT holds the line of every record that went
+// into the file that was AREAFILE.GE, and AREAFILE.BAK the file as it was.
+TEST(Faults, AnotherProgramChangingTheAreaFileAfterTheLastCheckNeverEndsInSuccess) {
+  const auto [firstCall, lastCall] = callsFromTheCommitToTheLastFlush();
+  struct Variant {
+    const char* name;
+    /// Where the records went when the rewrite wrote them: the file that the
+    /// open handle reaches, or "" when no name leads to it any more.
+    const char* recordsIn;
+    void (*change)(const TempDir& root);
+  };
+  const Variant variants[] = {
+      {"saved by rename", "",
+       [](const TempDir& root) {
+         root.writeFile("GECHO/AREAFILE.NEW", root.readFile(kAreaFile));
+         ASSERT_EQ(::rename(root.at("GECHO/AREAFILE.NEW").c_str(), root.at(kAreaFile).c_str()), 0);
+       }},
+      {"moved away", "GECHO/AREAFILE.OLD",
+       [](const TempDir& root) {
+         ASSERT_EQ(::rename(root.at(kAreaFile).c_str(), root.at("GECHO/AREAFILE.OLD").c_str()), 0);
+       }},
+      {"cut to nothing", kAreaFile.c_str(),
+       [](const TempDir& root) { ASSERT_EQ(::truncate(root.at(kAreaFile).c_str(), 0), 0); }},
+  };
+  for (const Variant& variant : variants) {
+    int endedBefore = 0;
+    int endedDuring = 0;
+    for (int k = firstCall; k <= lastCall; ++k) {
+      const std::string what = std::string(variant.name) + " at call " + std::to_string(k);
+      ConversionWorld conversion;
+      conversion.writeSetup(numberedHudsonAreas(kAreaCount));
+      const TempDir& root = conversion.world.root;
+      conversion.useFaultyHost().atCall(k, [&] { variant.change(root); });
+      EXPECT_EQ(conversion.run({kF2, kEnter}), 254) << what;
+      EXPECT_EQ(conversion.world.standardOutput.text().find("Copy ZELCONV.EXE"), std::string::npos)
+          << what;
+      EXPECT_EQ(root.readFile(kBackup), conversion.original) << what;
+      const std::string message = conversion.world.standardError.text();
+      const std::string recordsIn = variant.recordsIn;
+      if (message.starts_with("\r\nAREAFILE.GE was replaced, moved or cut by another program "
+                              "before its records were rewritten")) {
+        ++endedBefore;
+        EXPECT_FALSE(conversion.exists(kBatchFile)) << what;
+        if (recordsIn == "GECHO/AREAFILE.OLD") {
+          EXPECT_EQ(root.readFile(recordsIn), conversion.original) << what;
+        }
+      } else {
+        ++endedDuring;
+        EXPECT_TRUE(
+            message.starts_with("\r\nAREAFILE.GE was replaced, moved or cut by another "
+                                "program while its records were rewritten"))
+            << what << ": " << message;
+        ASSERT_TRUE(conversion.exists(kBatchFile)) << what;
+        if (recordsIn == "GECHO/AREAFILE.OLD") {
+          EXPECT_EQ(expectConverterLines(what, conversion.original, root.readFile(recordsIn),
+                                         conversion.batchFile(), {.everyLineConverted = true}),
+                    kAreaCount);
+        } else if (recordsIn.empty()) {
+          // The copy that became AREAFILE.GE holds the records written before
+          // it was made, each with its line.
+          expectConverterLines(what, conversion.original, conversion.areaFile(),
+                               conversion.batchFile());
+        } else {
+          EXPECT_NE(conversion.areaFile().size(), conversion.original.size()) << what;
+        }
+      }
+    }
+    EXPECT_GT(endedBefore, 0) << variant.name;
+    EXPECT_GT(endedDuring, 0) << variant.name;
   }
 }
 
@@ -267,7 +404,8 @@ TEST(Faults, AFullDiskForRealChangesNothing) {
       EXPECT_EQ(conversion.batchFile(), earlierBatch) << what;
     } else {
       EXPECT_EQ(converted, kAreaCount) << what;
-      EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"), earlierBatch);
+      EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"),
+                batchFileWith(converterLinesOf(earlierBatch)));
     }
   }
 }
@@ -378,7 +516,10 @@ TEST(Faults, AFullDiskForRealKeepsTheEarlierRunsFiles) {
       expectEarlierFilesKept(what, conversion, end->exitCode);
     } else {
       EXPECT_EQ(converted, kAreaCount) << what;
-      EXPECT_EQ(conversion.world.root.readFile("GECHO/RIDARUZU.BAK"), kEarlierFiles[0].second);
+      // The earlier batch files' lines, RIDARUZU.BAK's first.
+      EXPECT_EQ(
+          conversion.world.root.readFile("GECHO/RIDARUZU.BAK"),
+          batchFileWith({"ZELCONV 2 C:\\OLD\\JAM\\EARLIEST", "ZELCONV 3 C:\\OLD\\JAM\\EARLIER"}));
     }
   }
 }

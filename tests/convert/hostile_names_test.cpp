@@ -241,10 +241,14 @@ void runRow(const Row& row, bool unprivileged) {
   EXPECT_EQ(after.at("GECHO/AREAFILE.BAK"), before.at(kAreaFile)) << what;
   const std::string owner = before.at(kAreaFile).substr(0, before.at(kAreaFile).find(' ') + 1);
   EXPECT_TRUE(after.at(kBatchFile).starts_with(owner + "file:@ECHO OFF")) << what;
-  // The copy is the run's own file, whoever owned the batch file it copies.
-  const auto withoutOwner = [](const std::string& file) { return file.substr(file.find(' ')); };
+  // RIDARUZU.BAK, the run's own file, holds the converter lines of the
+  // earlier batch file, whoever owned it (none in a link to AREAFILE.GE).
+  const auto contentOf = [](const std::string& file) {
+    return file.substr(file.find(" file:") + std::string(" file:").size());
+  };
   if (before.contains(kBatchFile)) {
-    EXPECT_EQ(withoutOwner(after.at("GECHO/RIDARUZU.BAK")), withoutOwner(before.at(kBatchFile)))
+    EXPECT_EQ(after.at("GECHO/RIDARUZU.BAK"),
+              owner + "file:" + batchFileWith(converterLinesOf(contentOf(before.at(kBatchFile)))))
         << what;
   }
 }

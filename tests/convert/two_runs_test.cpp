@@ -4,14 +4,20 @@
 // ends with exit 8, changing nothing, so AREAFILE.GE and RIDARUZU.BAT always
 // agree; on two GEcho setups from one current directory neither run's
 // converter lines are lost to the other's batch file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "convert/conversion_fixture.h"
 #include "convert/unprivileged_run.h"
 #include "support/pty_harness.h"
+#include "support/tree_snapshot.h"
 
 namespace tolvex::test {
 namespace {
@@ -124,6 +130,241 @@ TEST(TwoRuns, TwoSetupsConvertedFromOneDirectoryKeepEveryConverterLine) {
   // The runs did convert (both end only when one meets the other's file in
   // the moment between its creation and its lock).
   EXPECT_GT(converting, kRounds / 2);
+}
+
+/// A run in the test process on a tree the test already holds, with its
+/// phases called one by one, so that two runs' steps can be interleaved;
+/// its file services go through a FaultyFileSystem.
+class PhasedRun {
+ public:
+  PhasedRun(const TempDir& root, const std::string& currentDirectory,
+            const std::string& gechoDirectory)
+      : real_(root.at(currentDirectory)),
+        faulty(real_),
+        services_(faulty, Environment({"TOLVEX_DRIVE_C=" + root.path(), "GE=" + gechoDirectory}),
+                  HostEncoding(true)),
+        console_(services_.failures, terminal_, standardOutput_),
+        program_(services_, console_, standardError) {
+    services_.failures.install(
+        [this](const Failure& failure) { program_.failureHandler(failure); });
+  }
+
+  /// Up to the batch file writer: every file staged, nothing committed.
+  void stage(const std::string& jamDirectory, std::initializer_list<KeyCode> keys) {
+    terminal_.pushKeys(keys);
+    step([&] {
+      if (const std::optional<RunEnd> end = program_.readConversion(ShortString(jamDirectory))) {
+        exitCode_ = program_.endRun(*end);
+        return;
+      }
+      program_.selectAreas();
+      program_.updateAreaFile();
+      program_.writeBatchFile();
+    });
+  }
+  void commit() {
+    step([&] { program_.commitConversion(); });
+  }
+  /// The exit code: 0 when no step ended the run.
+  int exitCode() const { return exitCode_.value_or(0); }
+
+ private:
+  void step(const std::function<void()>& phases) {
+    if (exitCode_) return;
+    try {
+      phases();
+    } catch (const ProgramExit& exit) {
+      exitCode_ = exit.exitCode;
+    }
+  }
+
+  PosixFileSystem real_;
+
+ public:
+  FaultyFileSystem faulty;
+  CapturedOutput standardError;
+
+ private:
+  ScriptedTerminal terminal_;
+  CapturedOutput standardOutput_;
+  Services services_;
+  Console console_;
+  Program program_;
+  std::optional<int> exitCode_;
+};
+
+// Two GEcho setups converted from one current directory, their steps
+// interleaved as two runs at once may take them: both stage their batch
+// files, then both commit. With locks, the second run finds the first's
+// RIDARUZU.$$$ held and changes nothing; where the file system keeps no
+// locks on the temporary files, no run writes one: both end with nothing
+// changed. Never does a run end converted while its lines are in neither
+// RIDARUZU.BAT nor RIDARUZU.BAK.
+TEST(TwoRuns, TwoSetupsInOneDirectoryNeverLoseALineWhereTheTemporariesCannotBeLocked) {
+  for (const bool locks : {true, false}) {
+    const std::string what = locks ? "with locks" : "without locks on the temporary files";
+    ConversionWorld conversion({}, "WORK");
+    conversion.writeSetup(numberedHudsonAreas(3));
+    const TempDir& root = conversion.world.root;
+    root.writeFile("GECHO2/SETUP.GE", setupFileImage(2));
+    AreaFileBuilder second;
+    second.recordSize(244).connectionCount(3);
+    for (int i = 1; i <= 3; ++i) {
+      second.add(hudsonArea("BETA" + std::to_string(i), static_cast<std::uint16_t>(100 + i)));
+    }
+    root.writeFile("GECHO2/AREAFILE.GE", second.bytes());
+    root.makeDirectory("FIDO/JAM2");
+    const std::string originals[] = {conversion.original, second.bytes()};
+    const std::string areaFiles[] = {"GECHO/AREAFILE.GE", "GECHO2/AREAFILE.GE"};
+
+    PhasedRun runs[] = {PhasedRun(root, "WORK", "C:\\GECHO"),
+                        PhasedRun(root, "WORK", "C:\\GECHO2")};
+    for (PhasedRun& run : runs) {
+      // Each run's first lock is that of its AREAFILE.GE, on the GEcho
+      // directory's own file system; the temporary files' are refused.
+      if (!locks) run.faulty.addFault({CallKind::lock, 2, true, ENOLCK, {}, {}});
+    }
+    runs[0].stage("C:\\FIDO\\JAM", {key::kF2, key::kEnter});
+    runs[1].stage("C:\\FIDO\\JAM2", {key::kF2, key::kEnter});
+    for (PhasedRun& run : runs) run.commit();
+
+    for (int i = 0; i < 2; ++i) {
+      const std::string which = what + ", " + areaFiles[i];
+      const std::string after = root.readFile(areaFiles[i]);
+      const int exitCode = runs[i].exitCode();
+      if (exitCode == 8 || exitCode == 9) {
+        EXPECT_EQ(after, originals[i]) << which << ": " << runs[i].standardError.text();
+        continue;
+      }
+      EXPECT_EQ(exitCode, 0) << which << ": " << runs[i].standardError.text();
+      const std::string batches =
+          root.readFile("WORK/RIDARUZU.BAT") + "\r\n" + root.readFile("WORK/RIDARUZU.BAK");
+      EXPECT_EQ(expectConverterLines(which, originals[i], after, batches), 3);
+    }
+    EXPECT_EQ(runs[0].exitCode(), locks ? 0 : 8) << what << ": " << runs[0].standardError.text();
+    EXPECT_EQ(runs[1].exitCode(), 8) << what << ": " << runs[1].standardError.text();
+    if (!locks) {
+      EXPECT_EQ(runs[0].standardError.text().substr(0, 38),
+                "\r\nUnable to lock RIDARUZU.$$$, nothing")
+          << what;
+    }
+  }
+}
+
+// --- Locks that other programs hold.
+
+/// How another program locks a file: fcntl, or lockf.
+enum class LockKind { fcntl, lockf };
+
+/// Takes a write lock on the whole of an open file, of one kind, without
+/// waiting; whether it was had.
+bool lockWholeFile(int fd, LockKind kind) {
+  if (kind == LockKind::lockf) return ::lockf(fd, F_TLOCK, 0) == 0;
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_SETLK, &whole) == 0;
+}
+
+/// Whether another process can lock the whole of a file now.
+bool anotherProcessCanLock(const std::string& path, LockKind kind) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    ::_exit(fd >= 0 && lockWholeFile(fd, kind) ? 0 : 1);
+  }
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+/// Another program, a process of its own, that holds a lock on the whole of
+/// a file from its start until it goes.
+class LockingProgram {
+ public:
+  LockingProgram(const std::string& path, LockKind kind) {
+    int ready[2];
+    if (::pipe(ready) != 0 || ::pipe(release_) != 0) return;
+    child_ = ::fork();
+    if (child_ == 0) {
+      ::close(ready[0]);
+      ::close(release_[1]);
+      const int fd = ::open(path.c_str(), O_RDWR);
+      const char state = fd >= 0 && lockWholeFile(fd, kind) ? 'L' : 'F';
+      if (::write(ready[1], &state, 1) != 1) ::_exit(1);
+      char end = 0;
+      // Held until the test closes its end of the pipe.
+      while (::read(release_[0], &end, 1) > 0) {
+      }
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release_[0]);
+    char state = 0;
+    locked_ = ::read(ready[0], &state, 1) == 1 && state == 'L';
+    ::close(ready[0]);
+  }
+  ~LockingProgram() {
+    ::close(release_[1]);
+    if (child_ > 0) ::waitpid(child_, nullptr, 0);
+  }
+  LockingProgram(const LockingProgram&) = delete;
+  LockingProgram& operator=(const LockingProgram&) = delete;
+
+  bool locked() const { return locked_; }
+
+ private:
+  int release_[2] = {-1, -1};
+  pid_t child_ = -1;
+  bool locked_ = false;
+};
+
+// A program that holds a record lock on AREAFILE.GE (fcntl or lockf, as a
+// DOS program under an emulator may) keeps tolvex from converting: exit 8,
+// naming another program, and nothing changed.
+TEST(OtherPrograms, ALockAnotherProgramHoldsOnTheAreaFileKeepsTheRunFromConverting) {
+  for (const LockKind kind : {LockKind::fcntl, LockKind::lockf}) {
+    const std::string what = kind == LockKind::fcntl ? "fcntl" : "lockf";
+    ConversionWorld conversion;
+    conversion.writeSetup(numberedHudsonAreas(3));
+    const auto before = snapshotTree(conversion.world.root.path());
+    const LockingProgram other(conversion.world.root.at(kAreaFile), kind);
+    ASSERT_TRUE(other.locked()) << what;
+    EXPECT_EQ(conversion.run({key::kF2, key::kEnter}), 8) << what;
+    EXPECT_EQ(conversion.world.standardError.text(),
+              "\r\nAnother program holds a lock on AREAFILE.GE, nothing converted")
+        << what;
+    EXPECT_TRUE(changedEntries(before, snapshotTree(conversion.world.root.path())).empty()) << what;
+  }
+}
+
+// tolvex's own lock of AREAFILE.GE meets other programs' locks from Enter
+// until the last record is written, and stays when another descriptor of
+// the file closes meanwhile: here the earlier RIDARUZU.BAT is a second name
+// of AREAFILE.GE, read while the files are staged, and the same process
+// opens and closes that name again at the first name the commit gives.
+TEST(OtherPrograms, TheRunsLockOfTheAreaFileHoldsWhenAnotherDescriptorCloses) {
+  for (const LockKind kind : {LockKind::fcntl, LockKind::lockf}) {
+    const std::string what = kind == LockKind::fcntl ? "fcntl" : "lockf";
+    ConversionWorld conversion;
+    conversion.writeSetup(numberedHudsonAreas(3));
+    const TempDir& root = conversion.world.root;
+    ASSERT_EQ(::link(root.at(kAreaFile).c_str(), root.at(kBatchFile).c_str()), 0);
+    bool lockableDuringTheCommit = true;
+    conversion.useFaultyHost().atCall(CallKind::rename, 1, [&] {
+      const int second = ::open(root.at(kBatchFile).c_str(), O_RDONLY);
+      if (second >= 0) ::close(second);
+      lockableDuringTheCommit = anotherProcessCanLock(root.at(kAreaFile), kind);
+    });
+    EXPECT_EQ(conversion.run({key::kF2, key::kEnter}), 0)
+        << what << ": " << conversion.world.standardError.text();
+    EXPECT_FALSE(lockableDuringTheCommit) << what;
+    EXPECT_EQ(expectConverterLines(what, conversion.original, conversion.areaFile(),
+                                   conversion.batchFile(), {.everyLineConverted = true}),
+              3);
+    // Closed, the file is free again.
+    EXPECT_TRUE(anotherProcessCanLock(root.at(kAreaFile), kind)) << what;
+  }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -82,14 +83,18 @@ struct UnprivilegedResult {
 
 /// The conversion's run with keys as user 65534 (or as the current user when
 /// that is not root); nothing when no unprivileged user can be had.
-inline std::optional<UnprivilegedResult> runUnprivileged(ConversionWorld& conversion,
-                                                         std::initializer_list<KeyCode> keys) {
+/// `afterHandover` runs once the files are the user's, before the run.
+inline std::optional<UnprivilegedResult> runUnprivileged(
+    ConversionWorld& conversion, std::initializer_list<KeyCode> keys,
+    const std::function<void()>& afterHandover = {}) {
   if (geteuid() != 0) {
+    if (afterHandover) afterHandover();
     const int code = conversion.run(keys);
     return UnprivilegedResult{code, conversion.world.standardError.text()};
   }
   const std::string root = conversion.world.root.path();
   if (!giveToUnprivilegedUser(conversion)) return std::nullopt;
+  if (afterHandover) afterHandover();
   int report[2];
   if (::pipe(report) != 0) return std::nullopt;
   const pid_t child = ::fork();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "convert/conversion_fixture.h"
 #include "convert/unprivileged_run.h"
@@ -13,6 +14,13 @@ namespace {
 
 constexpr char kHints[] =
     "\r\nCopy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory\r\nand run RIDARUZU.BAT";
+
+/// A row of the terminal without the blanks after its text.
+std::string trimmedRow(const PtyHarness& terminal, int row) {
+  std::string text = terminal.rowText(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
 
 struct RealRun {
   RealRun() {
@@ -58,27 +66,56 @@ TEST(WholeRun, TwoTaggedAreasAreConvertedAndTheHintsFollow) {
 
 // Standard output not redirected: banner and hints stand on the terminal's
 // own screen, which comes back as it was when the full screen ends.
+// On a terminal the closing hints follow the banner, and below them the
+// lines for the operator: what was converted and how tolvex-move carries the
+// batch file out here, or that nothing changed.
 TEST(WholeRun, WithStandardOutputOnTheTerminalTheHintsFollowTheBanner) {
-  RealRun run;
-  PtyOptions options = run.options();
-  options.standardOutputToTerminal = true;
-  PtyHarness terminal(options);
-  ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << terminal.screenText();
-  terminal.sendKey(key::kSpace);
-  terminal.sendKey(key::kEnter);
-  const auto end = terminal.waitExit();
-  ASSERT_TRUE(end && end->exited) << terminal.screenText();
-  EXPECT_EQ(end->exitCode, 0) << terminal.standardError();
-  EXPECT_FALSE(terminal.alternateScreen());
-  EXPECT_EQ(terminal.rowText(0).rfind("tolvex - GEcho hudson messagebase to JAM converter", 0), 0u)
-      << terminal.screenText();
-  EXPECT_EQ(terminal.rowText(1).rfind("Copyright", 0), 0u) << terminal.screenText();
-  EXPECT_EQ(terminal.rowText(3).rfind("Copy ZELCONV.EXE and RIDARUZU.BAT", 0), 0u)
-      << terminal.screenText();
-  EXPECT_EQ(terminal.rowText(4).rfind("and run RIDARUZU.BAT", 0), 0u) << terminal.screenText();
-  // The shell's prompt starts on a line of its own.
-  EXPECT_EQ(terminal.cursorRow(), 5);
-  EXPECT_EQ(terminal.cursorColumn(), 0);
+  struct Case {
+    const char* what;
+    std::vector<KeyCode> keys;
+    std::vector<std::string> rows;  // from row 3 on
+  };
+  const Case cases[] = {
+      {"one area converted",
+       {key::kSpace, key::kEnter},
+       {"Copy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory", "and run RIDARUZU.BAT",
+        "", "1 area converted; AREAFILE.BAK holds AREAFILE.GE as it was before.",
+        "On this system tolvex-move --dry-run, then tolvex-move, carry RIDARUZU.BAT out",
+        "in this directory."}},
+      {"every area converted",
+       {key::kF2, key::kEnter},
+       {"Copy ZELCONV.EXE and RIDARUZU.BAT to your messagebase directory", "and run RIDARUZU.BAT",
+        "", "3 areas converted; AREAFILE.BAK holds AREAFILE.GE as it was before.",
+        "On this system tolvex-move --dry-run, then tolvex-move, carry RIDARUZU.BAT out",
+        "in this directory."}},
+      {"Esc", {key::kF2, key::kEsc}, {"Nothing was changed: no area was converted."}},
+      {"Enter with nothing tagged", {key::kEnter}, {"Nothing was changed: no area was converted."}},
+  };
+  for (const Case& c : cases) {
+    RealRun run;
+    PtyOptions options = run.options();
+    options.standardOutputToTerminal = true;
+    PtyHarness terminal(options);
+    ASSERT_TRUE(terminal.waitForText(22, kCountLine)) << c.what << "\n" << terminal.screenText();
+    for (const KeyCode code : c.keys) terminal.sendKey(code);
+    const auto end = terminal.waitExit();
+    ASSERT_TRUE(end && end->exited) << c.what << "\n" << terminal.screenText();
+    EXPECT_EQ(end->exitCode, 0) << c.what << ": " << terminal.standardError();
+    EXPECT_FALSE(terminal.alternateScreen()) << c.what;
+    EXPECT_EQ(terminal.rowText(0).rfind("tolvex - GEcho hudson messagebase to JAM converter", 0),
+              0u)
+        << c.what << "\n"
+        << terminal.screenText();
+    EXPECT_EQ(terminal.rowText(1).rfind("Copyright", 0), 0u) << c.what;
+    for (std::size_t i = 0; i < c.rows.size(); ++i) {
+      const int row = static_cast<int>(3 + i);
+      EXPECT_EQ(trimmedRow(terminal, row), c.rows[i]) << c.what << ", row " << row << "\n"
+                                                      << terminal.screenText();
+    }
+    // The shell's prompt starts on a line of its own.
+    EXPECT_EQ(terminal.cursorRow(), static_cast<int>(3 + c.rows.size())) << c.what;
+    EXPECT_EQ(terminal.cursorColumn(), 0) << c.what;
+  }
 }
 
 TEST(WholeRun, EscChangesNothingAndShowsNoHints) {
@@ -93,6 +130,8 @@ TEST(WholeRun, EscChangesNothingAndShowsNoHints) {
   EXPECT_EQ(run.conversion.areaFile(), run.conversion.original);
   EXPECT_FALSE(run.conversion.exists(kBatchFile));
   EXPECT_EQ(terminal.standardOutput().find("RIDARUZU"), std::string::npos);
+  // Redirected, the output keeps its bytes: no line for the operator.
+  EXPECT_EQ(terminal.standardOutput().find("Nothing was changed"), std::string::npos);
 }
 
 // The operator gives the current area a base name of their own with F3.

@@ -4,10 +4,11 @@
 // It draws frames, text in colours and all 256 code page 437 codes as
 // glyphs, then shows the code of every key it reads on the status row, until
 // F10. F5 holds the signals that end or suspend the run and F6 releases them;
-// F7 hides the cursor and F8 shows it; Alt+L reads a line on row 19 and shows
-// it on row 20; Alt+F ends the run through the service failure path. Every way out leaves the
-// terminal as it found it. The lines "console demo: started" and "console demo: ended" go to
-// standard output.
+// Alt+T gives the terminal back and ends with 100 + the ending signal that
+// came while they were held (100 for none); F7 hides the cursor and F8 shows it; Alt+L reads a line
+// on row 19 and shows it on row 20; Alt+F ends the run through the service failure path. Every way
+// out leaves the terminal as it found it. The lines "console demo: started" and "console demo:
+// ended" go to standard output.
 #include <clocale>
 #include <cstdio>
 #include <optional>
@@ -145,6 +146,13 @@ void runDemo(Console& console, Failures& failures) {
     }
     if (code == key::altLetter('l')) readDemoLine(console);
     if (code == key::altLetter('f')) failures.raise(failure::kNotEnoughMemory);
+    if (code == key::altLetter('t')) {
+      // A run that completed what it held the signals for: the terminal
+      // given back, then the ending that came meanwhile taken, as the exit
+      // code 100 + the signal.
+      console.giveTerminalBack();
+      throw ProgramExit{100 + console.releaseSignalsTakingEnding()};
+    }
     console.flush();
   }
 }

@@ -600,6 +600,26 @@ TEST(TerminalTest, HeldSignalsWaitForTheRelease) {
   }
 }
 
+// A run that completes what it held the signals for takes the ending that
+// came meanwhile, also once the terminal is given back, instead of being
+// ended by it; without one there is none to take.
+TEST(TerminalTest, AHeldEndingIsTakenByARunThatCompletes) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, 0}) {
+    SCOPED_TRACE(signal);
+    Demo demo;
+    PtyHarness& t = demo.terminal;
+    ASSERT_TRUE(demo.ready());
+    t.sendKey(key::kF5);
+    ASSERT_TRUE(demo.showsKey(1, key::kF5));
+    if (signal != 0) t.sendSignal(signal);
+    t.sendBytes("a");
+    ASSERT_TRUE(demo.showsKey(2, 0x61)) << "ended while signals were held";
+    t.sendBytes("\x1bt");  // Alt+T
+    demo.expectExit(100 + signal);
+    demo.expectTerminalGivenBack();
+  }
+}
+
 TEST(TerminalTest, SuspendGivesTheTerminalBackAndContinueRepaints) {
   Demo demo;
   PtyHarness& t = demo.terminal;

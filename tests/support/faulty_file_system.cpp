@@ -220,6 +220,11 @@ int FaultyFileSystem::lockRange(int fd, std::int64_t start, std::int64_t length,
   return inner_.lockRange(fd, start, length, lock);
 }
 
+bool FaultyFileSystem::mayRemoveEntry(const std::string& path) {
+  if (begin(CallKind::inspect).error != 0) return false;
+  return inner_.mayRemoveEntry(path);
+}
+
 std::optional<std::string> FaultyFileSystem::realPath(const std::string& path) {
   // A failed call resolves nothing, as for a path that does not exist.
   if (begin(CallKind::realPath).error != 0) return std::nullopt;

@@ -65,6 +65,7 @@ struct DiskChange {
   std::size_t bytes = 0;       // write: the bytes asked for; truncate: the length
   std::int64_t position = -1;  // a positioned write: where it writes
   std::int64_t result = 0;     // the call's result (below 0: -errno)
+  int call = 0;                // its number among all calls
 };
 
 class FaultyFileSystem : public HostFileSystem {
@@ -113,6 +114,8 @@ class FaultyFileSystem : public HostFileSystem {
   std::string currentDirectory() override;
   int truncate(int fd, std::int64_t length) override;
   int lockRange(int fd, std::int64_t start, std::int64_t length, bool lock) override;
+  /// Counted and failed (as not allowed) as inspect.
+  bool mayRemoveEntry(const std::string& path) override;
   std::optional<std::string> realPath(const std::string& path) override;
 
  private:
@@ -124,7 +127,10 @@ class FaultyFileSystem : public HostFileSystem {
   };
   Outcome begin(CallKind kind);
   std::string pathOf(int fd) const;
-  void log(DiskChange change) { changes_.push_back(std::move(change)); }
+  void log(DiskChange change) {
+    change.call = totalCalls_;
+    changes_.push_back(std::move(change));
+  }
 
   HostFileSystem& inner_;
   std::vector<Fault> faults_;

@@ -44,6 +44,13 @@ void ScriptedTerminal::releaseSignals() {
   endRun(signal);
 }
 
+int ScriptedTerminal::releaseSignalsTakingEnding() {
+  held_ = false;
+  const int signal = pendingSignal_;
+  pendingSignal_ = 0;
+  return signal;
+}
+
 void ScriptedTerminal::deliverSignal(int signal) {
   if (held_) {
     pendingSignal_ = signal;

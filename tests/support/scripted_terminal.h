@@ -32,6 +32,7 @@ class ScriptedTerminal : public Terminal {
   void stop() override { ++stops_; }
   void holdSignals() override { held_ = true; }
   void releaseSignals() override;
+  int releaseSignalsTakingEnding() override;
 
   /// Delivers a signal as the real terminal would see it: when signals are not
   /// held the run ends now (stop, then exit code 128 + signal); when held it

@@ -91,12 +91,12 @@ bool readConverterLine(const std::vector<std::string_view>& words, MoveLine& lin
   return true;
 }
 
-}  // namespace
-
-bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, BatchLineError& error) {
-  lines.clear();
-  // End-of-file bytes that end the file, as DOS editors leave one (and
-  // older ones pad the last record with them), end the text quietly.
+// Calls `each` with the number and the text of every line, without its
+// line end, until it returns false; false then. End-of-file bytes that end
+// the file, as DOS editors leave one (and older ones pad the last record
+// with them), end the text quietly.
+template <typename Each>
+bool forEachLine(std::string_view content, Each each) {
   while (content.ends_with(kEndOfFile)) content.remove_suffix(1);
   unsigned lineNumber = 0;
   std::size_t start = 0;
@@ -107,27 +107,57 @@ bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, Batc
     if (text.ends_with('\r')) text.remove_suffix(1);
     start = end + 1;
     ++lineNumber;
+    if (!each(lineNumber, text)) return false;
+  }
+  return true;
+}
+
+// A command interpreter would end the batch at an end-of-file byte, or cut
+// its line at a NUL: the line it carried out would not be the one written.
+const char* whyNotAsWritten(std::string_view text) {
+  if (text.find(kEndOfFile) != std::string_view::npos) {
+    return "it holds an end-of-file byte (Ctrl-Z) before the end of the file";
+  }
+  if (text.find('\0') != std::string_view::npos) return "it holds a NUL byte";
+  return nullptr;
+}
+
+}  // namespace
+
+bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, BatchLineError& error) {
+  lines.clear();
+  return forEachLine(content, [&](unsigned lineNumber, std::string_view text) {
     const std::vector<std::string_view> words = wordsOf(text);
     MoveLine line;
     line.lineNumber = lineNumber;
-    // A command interpreter would end the batch at the end-of-file byte, or
-    // cut its line at the NUL: the line it carried out would not be the
-    // one written.
-    const bool endsEarly = text.find(kEndOfFile) != std::string_view::npos;
-    const bool holdsNul = text.find('\0') != std::string_view::npos;
-    if (endsEarly || holdsNul) {
-      error.reason = endsEarly ? "it holds an end-of-file byte (Ctrl-Z) before the end of the file"
-                               : "it holds a NUL byte";
-    }
-    if (!endsEarly && !holdsNul && isSkipped(words)) continue;
-    if (endsEarly || holdsNul || !readConverterLine(words, line, error.reason)) {
+    const char* notAsWritten = whyNotAsWritten(text);
+    if (notAsWritten != nullptr) error.reason = notAsWritten;
+    if (notAsWritten == nullptr && isSkipped(words)) return true;
+    if (notAsWritten != nullptr || !readConverterLine(words, line, error.reason)) {
       error.lineNumber = lineNumber;
       error.text = std::string(text);
       return false;
     }
     lines.push_back(line);
-  }
-  return true;
+    return true;
+  });
+}
+
+std::vector<ConverterCall> converterCallsOf(std::string_view content) {
+  std::vector<ConverterCall> calls;
+  forEachLine(content, [&](unsigned lineNumber, std::string_view text) {
+    const std::vector<std::string_view> words = wordsOf(text);
+    if (words.empty() || !equalsFolded(words[0], kConverter)) return true;
+    ConverterCall call{std::string(text), MoveLine{}};
+    call.line->lineNumber = lineNumber;
+    std::string reason;
+    if (whyNotAsWritten(text) != nullptr || !readConverterLine(words, *call.line, reason)) {
+      call.line.reset();
+    }
+    calls.push_back(std::move(call));
+    return true;
+  });
+  return calls;
 }
 
 }  // namespace tolvex

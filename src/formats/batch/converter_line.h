@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,5 +48,17 @@ bool readBoard(std::string_view text, std::uint16_t& board);
 /// The converter lines of a batch file's text, in file order; false, with
 /// the first line that cannot be read, when there is one.
 bool readBatchLines(std::string_view content, std::vector<MoveLine>& lines, BatchLineError& error);
+
+/// A line of a batch file that calls the converter: its text as written and,
+/// when it can be carried out, its board and JAM base path.
+struct ConverterCall {
+  std::string text;
+  std::optional<MoveLine> line;
+};
+
+/// Every line of a batch file's text whose first word names the converter,
+/// in file order; the lines that are skipped and any other command are left
+/// out.
+std::vector<ConverterCall> converterCallsOf(std::string_view content);
 
 }  // namespace tolvex

@@ -18,26 +18,6 @@ std::span<const unsigned char> asBytes(const Bytes& bytes, std::size_t at = 0) {
   return {reinterpret_cast<const unsigned char*>(bytes.data()) + at, bytes.size() - at};
 }
 
-bool readWholeFile(DosFiles& files, const ShortString& name, Bytes& bytes) {
-  FileHandle handle = 0;
-  if (!files.fileOpen(name, readOnly, handle)) return false;
-  const std::int64_t length = files.fileLength(handle);
-  bool complete = length >= 0;
-  if (complete) {
-    bytes.assign(static_cast<std::size_t>(length), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      const unsigned count =
-          files.fileRead(handle, bytes.data() + got, static_cast<unsigned>(bytes.size() - got));
-      if (count == 0) break;
-      got += count;
-    }
-    complete = got == bytes.size();
-  }
-  files.fileClose(handle);
-  return complete;
-}
-
 // The header at an offset of .JHR, when it is there whole: its fixed part and
 // the end of its subfields.
 bool headerAt(const Bytes& jhr, std::uint64_t offset, JamMessageHeader& header,
