@@ -18,6 +18,9 @@ namespace tolvex::fuzz {
 /// Choices of a run, the bits of byte 1.
 inline constexpr std::uint8_t kMoveAgain = 0x01;
 inline constexpr std::uint8_t kAppendNextBoard = 0x02;
+/// A BBS's USERS.BBS of a few users beside the base, and MSGHDR.BBS's bytes
+/// as its LASTREAD.BBS: arbitrary pointers, the last record often cut short.
+inline constexpr std::uint8_t kWithUsers = 0x04;
 
 inline constexpr std::uint16_t kMissingFile = 0xFFFF;
 inline constexpr unsigned kBoards = 200;

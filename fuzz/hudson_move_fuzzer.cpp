@@ -14,7 +14,9 @@
 // other than the movable messages, numbered from 1, with counters to match,
 // texts no longer than their Hudson texts, subfields within their limits and
 // control lines' values without CR or LF, and no header the index does not
-// name. A second run moves nothing and leaves the base byte for byte.
+// name, and (with the BBS's users) last-read records other than one per
+// live user of a name, each pointing at one of the moved messages. A
+// second run moves nothing and leaves the base byte for byte.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +31,7 @@
 
 #include "dos/dos_files.h"
 #include "dos/environment.h"
+#include "fixtures/bbs_user_files_builder.h"
 #include "formats/hudson/hudson_layout.h"
 #include "formats/hudson/hudson_reader.h"
 #include "formats/jam/jam_reader.h"
@@ -101,7 +104,9 @@ int moveOnce(test::MemoryFileSystem& disk) {
               {},
               [] { return kMoveDate; }};
   const int exitCode = runMove({"--hudson", kHudsonDirectory}, run);
-  if (exitCode < move_exit::kDone || exitCode > move_exit::kRecordFailed) {
+  const bool documented = (exitCode >= move_exit::kDone && exitCode <= move_exit::kRecordFailed) ||
+                          exitCode == move_exit::kLastReadsLeftOut;
+  if (!documented) {
     violated("an exit code the program does not document");
   }
   return exitCode;
@@ -111,6 +116,35 @@ std::map<std::string, std::string> filesOf(const test::MemoryFileSystem& disk) {
   std::map<std::string, std::string> files;
   for (const std::string& path : disk.files()) files[path] = *disk.fileBytes(path);
   return files;
+}
+
+/// The BBS's users of an input with kWithUsers: two live names, one of
+/// them again in other letters, a deleted user and one without a name.
+std::string fuzzUsers() {
+  UserFileBuilder users;
+  for (const BbsUserRecord& user : std::initializer_list<BbsUserRecord>{
+           {"Ruth Imbach"}, {"Joe Sixpack", true}, {""}, {"RUTH IMBACH"}, {"Hans Egli"}}) {
+    users.add(user);
+  }
+  return users.bytes(UserFileLayout::records158);
+}
+constexpr std::size_t kLiveUserNames = 2;
+
+/// The last-read records of a moved base: one at most per live user's
+/// name, keyed by its CRC, each at one of the messages.
+void checkLastReads(const JamBaseImage& base, std::size_t messages) {
+  if (base.lastReads.size() > kLiveUserNames) violated("more last-read records than users");
+  for (std::size_t i = 0; i < base.lastReads.size(); ++i) {
+    const JamLastReadRecord& record = base.lastReads[i];
+    if (record.userId != record.userCrc) violated("a last-read record's UserID is not its CRC");
+    if (record.lastReadMsg != record.highReadMsg || record.lastReadMsg == 0 ||
+        record.lastReadMsg > messages) {
+      violated("a last-read record points at no moved message");
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (base.lastReads[j].userCrc == record.userCrc) violated("a user's record twice");
+    }
+  }
 }
 
 /// Whether a subfield holds the value of a control line of the text (not a
@@ -157,6 +191,7 @@ void checkJamBase(test::MemoryFileSystem& disk, const MovableTexts& movable) {
       }
     }
   }
+  checkLastReads(*base, movable.size());
 }
 
 void checkLeftFiles(const std::map<std::string, std::string>& before,
@@ -192,6 +227,10 @@ void runOnce(std::string_view bytes) {
   addFile(disk, hudson_layout::kIndexFileName, input.index);
   addFile(disk, hudson_layout::kHeaderFileName, input.header);
   addFile(disk, hudson_layout::kTextFileName, input.text);
+  if ((input.choices & fuzz::kWithUsers) != 0) {
+    addFile(disk, user_file_layout::kUserFileName, fuzzUsers());
+    addFile(disk, hudson_layout::kLastReadFileName, input.header.value_or(""));
+  }
   disk.addFile(kBatchFile, batchFor(input));
 
   const HostEncoding encoding(true);
@@ -218,7 +257,8 @@ void runOnce(std::string_view bytes) {
   if (!readable && exitCode != move_exit::kHudsonUnusable) {
     violated("an unreadable Hudson base did not end the run");
   }
-  const bool done = exitCode == move_exit::kDone || exitCode == move_exit::kDamageLeftOut;
+  const bool done = exitCode == move_exit::kDone || exitCode == move_exit::kDamageLeftOut ||
+                    exitCode == move_exit::kLastReadsLeftOut;
   if (!done) return;
   checkJamBase(disk, movable);
   if ((input.choices & fuzz::kMoveAgain) == 0) return;

@@ -133,6 +133,8 @@ std::vector<MoveSeed> moveSeeds() {
   list.push_back(
       {"next-board-appended", moveInput(varied, varied_boards::kEchomail, fuzz::kAppendNextBoard)});
   list.push_back({"partly-filled-blocks", moveInput(partlyFilled, varied_boards::kEchomail)});
+  list.push_back(
+      {"users-and-pointers", moveInput(varied, varied_boards::kEchomail, fuzz::kWithUsers)});
   list.push_back({"damaged-headers", moveInput(damagedHeaders(), 5)});
   fuzz::HudsonFuzzInput noIndex = moveInput(varied, varied_boards::kEchomail);
   noIndex.index.reset();

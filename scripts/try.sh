@@ -5,8 +5,9 @@
 # When tolvex ends, shows what changed: the converted areas before and after,
 # and the RIDARUZU.BAT it wrote; then carries that batch file out with
 # tolvex-move, which moves the messages from the sample's Hudson base
-# (C:\FIDO\HUDSON) into the JAM bases, and shows for each JAM base how many
-# messages it holds and the header of the first.
+# (C:\FIDO\HUDSON) into the JAM bases with the BBS users' last-read
+# pointers, and shows for each JAM base how many messages it holds and the
+# header of the first, and where one user had read to before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repository=$(pwd)
@@ -44,23 +45,61 @@ else
        before[FNR] != $0 { print "before  " before[FNR]; print "after   " $0 }' \
     "$scratch/areas-before.txt" "$scratch/areas-after.txt"
 fi
+# The sample's point, record 1 of the BBS's USERS.BBS, whose last-read
+# pointers the move carries; and the Hudson files they point into.
+reader="Hans Egli"
+reader_record=1
+hudson="$scratch/FIDO/HUDSON"
+
+# The little-endian word at an offset of a file.
+word_at() {
+  od -An -v -tu1 -j "$2" -N2 "$1" | awk '{ print $1 + 256 * $2 }'
+}
+
+# The subject of Hudson message N: the header record whose number
+# MSGIDX.BBS gives as N, its subject a Pascal string at offset 114.
+hudson_subject() {
+  local record length
+  record=$(od -An -v -tu1 -w3 "$hudson/MSGIDX.BBS" |
+    awk -v n="$1" '$1 + 256 * $2 == n { print NR - 1; exit }')
+  [ -n "$record" ] || return 0
+  length=$(od -An -tu1 -j $((record * 187 + 114)) -N1 "$hudson/MSGHDR.BBS" | tr -d ' ')
+  dd if="$hudson/MSGHDR.BBS" bs=1 skip=$((record * 187 + 115)) count="$length" 2>/dev/null |
+    iconv -f CP437 -t UTF-8
+}
+
 if [ -f "$scratch/GECHO/RIDARUZU.BAT" ]; then
   echo
   echo "RIDARUZU.BAT (in C:\\GECHO):"
   iconv -f CP437 -t UTF-8 "$scratch/GECHO/RIDARUZU.BAT" | tr -d '\r' | sed 's/^/    /'
+  # The boards and JAM base paths of the batch file's converter lines.
+  mapfile -t boards < <(iconv -f CP437 -t UTF-8 "$scratch/GECHO/RIDARUZU.BAT" | tr -d '\r' |
+    awk 'toupper($1) == "ZELCONV" { print $2 }')
+  mapfile -t bases < <(iconv -f CP437 -t UTF-8 "$scratch/GECHO/RIDARUZU.BAT" | tr -d '\r' |
+    awk 'toupper($1) == "ZELCONV" { print $3 }')
+  if [ ${#boards[@]} -gt 0 ]; then
+    echo
+    echo "Where $reader had read to in Hudson (LASTREAD.BBS):"
+    for board in "${boards[@]}"; do
+      pointer=$(word_at "$hudson/LASTREAD.BBS" $((reader_record * 400 + (board - 1) * 2)))
+      if [ "${pointer:-0}" -eq 0 ]; then
+        echo "    board $board: nothing read"
+      else
+        echo "    board $board: message $pointer: $(hudson_subject "$pointer")"
+      fi
+    done
+  fi
   echo
   echo "Carrying it out with tolvex-move in C:\\GECHO ..."
   move_status=0
   (cd "$scratch/GECHO" && TOLVEX_DRIVE_C="$scratch" "$repository/build/tolvex-move") ||
     move_status=$?
   echo "tolvex-move ended with exit code $move_status."
-  # The JAM base paths of the batch file's converter lines.
-  mapfile -t bases < <(iconv -f CP437 -t UTF-8 "$scratch/GECHO/RIDARUZU.BAT" | tr -d '\r' |
-    awk 'toupper($1) == "ZELCONV" { print $3 }')
   if [ ${#bases[@]} -gt 0 ]; then
     echo
-    echo "The JAM bases now:"
-    TOLVEX_DRIVE_C="$scratch" build/jam-summary "${bases[@]}" | sed 's/^/    /' || true
+    echo "The JAM bases now, and where $reader has read to in each (.JLR):"
+    TOLVEX_DRIVE_C="$scratch" build/jam-summary --user "$reader" "${bases[@]}" |
+      sed 's/^/    /' || true
   fi
   echo
 fi

@@ -9,7 +9,8 @@
 // options keep it from counting as a plain Hudson area. Every area has its
 // links as connection entries. The Hudson areas' messages, a few hundred,
 // are in the Hudson base in C:\FIDO\HUDSON, where SETUP.GE's Hudson path
-// points.
+// points; beside them the BBS's USERS.BBS and LASTREAD.BBS tell how far
+// each user has read each board.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "fixtures/area_file_builder.h"
 #include "fixtures/hudson_base_builder.h"
 #include "sample_messages.h"
+#include "sample_users.h"
 
 namespace {
 
@@ -171,7 +173,12 @@ void writeSampleHudsonBase(const fs::path& root, const std::vector<AreaSpec>& ar
   }
   const fs::path directory = hostPathOf(root, kHudsonPath);
   fs::create_directories(directory);
-  writeHudsonBase(sampleHudsonBase(boards), directory.string());
+  HudsonFiles files = sampleHudsonBase(boards);
+  const SampleUsers users = sampleUsers(files);
+  files.lastRead = users.lastRead.bytes();
+  writeHudsonBase(files, directory.string());
+  writeFile(directory / user_file_layout::kUserFileName,
+            users.users.bytes(UserFileLayout::records1016));
 }
 
 void writeSample(const fs::path& root) {

@@ -4,13 +4,13 @@
 
 #include "dos/services.h"
 #include "formats/gecho/jam_path_rule.h"
+#include "formats/gecho/setup_layout.h"
 #include "screen/console.h"
 
 namespace tolvex {
 
 namespace {
 
-constexpr std::uint16_t kAcceptedRevision = 2;
 /// The GEcho directory names a host directory and goes into no file; this
 /// limit keeps every message built from it within the text limit.
 constexpr unsigned kMaxGechoPathLength = 192;
@@ -42,7 +42,7 @@ Result<GechoSetup> checkGechoSetup(Services& services, Console& console, GechoFi
   }
 
   ShortString gecho;
-  if (files.fileExists("SETUP.GE")) {
+  if (files.fileExists(setup_layout::kSetupFileName)) {
     gecho = files.currentDirectory(0);
   } else {
     gecho = services.environmentValue("GE");
@@ -55,7 +55,8 @@ Result<GechoSetup> checkGechoSetup(Services& services, Console& console, GechoFi
   // DOS name holds: such a directory cannot be named.
   nameable = nameable && textLength(gecho) <= kMaxGechoPathLength && findFirst("?", gecho) == 0;
   setup.gechoDirectory = leftPart(gecho, kMaxGechoPathLength);
-  const ShortString setupName = text.concatenate(setup.gechoDirectory, "SETUP.GE");
+  const ShortString setupName =
+      text.concatenate(setup.gechoDirectory, setup_layout::kSetupFileName);
   if (!nameable || !files.fileOpen(setupName, readOnly, open.setupFile)) {
     return RunEnd{text.concatenate("Path to GEcho not found or unable to open ", setupName),
                   convert_exit::kGechoNotFound};
@@ -67,7 +68,7 @@ Result<GechoSetup> checkGechoSetup(Services& services, Console& console, GechoFi
     return RunEnd{text.concatenate("Read error in ", setupName), convert_exit::kSetupUnreadable};
   }
   const std::uint16_t revision = wordAt(revisionBytes, 0);
-  if (revision != kAcceptedRevision) {
+  if (revision != setup_layout::kKnownRevision) {
     return RunEnd{text.concatenate(
                       text.concatenate("Incorrect GEcho revision (", numberToText(revision)), ")"),
                   convert_exit::kUnknownRevision};

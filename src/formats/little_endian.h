@@ -7,8 +7,14 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace tolvex {
+
+/// The bytes of a byte string as a buffer to read from.
+inline std::span<const unsigned char> bytesOf(std::string_view bytes) {
+  return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+}
 
 /// The little-endian word at a position of a buffer; 0 when the buffer
 /// ends before it.

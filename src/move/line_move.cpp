@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "formats/hudson/hudson_reader.h"
+#include "formats/jam/jam_reader.h"
+#include "formats/little_endian.h"
 #include "move/area_kinds.h"
 #include "move/base_survey.h"
 #include "move/done_record.h"
@@ -56,6 +59,104 @@ bool cutBack(JamBaseFiles& base, JamFile file, std::int64_t length) {
   return base.truncate(file, length) && base.flush(file);
 }
 
+/// What a line's pointers do, before the .JLR is read: carried, or why the
+/// .JLR is left as it is. `resumed`: a run that ended began the line, so a
+/// record cut short at the end of .JLR is what its append left.
+LastReadOutcome lastReadOutcome(bool heldMessages, bool cutShort, bool resumed) {
+  if (heldMessages) return LastReadOutcome::baseHeldMessages;
+  if (cutShort && !resumed) return LastReadOutcome::lastReadCutShort;
+  return LastReadOutcome::carried;
+}
+
+/// Carries the users' pointers on the line's board into a .JLR's records,
+/// or counts what they would have been when `outcome` leaves the .JLR as
+/// it is; the report takes the outcome and the counts. The records
+/// afterwards, when carried.
+std::optional<std::vector<JamLastReadRecord>> decideLastReads(
+    const UsersLastReads& lastReads, const MoveLine& line, const std::vector<MovedNumber>& moved,
+    const std::vector<JamLastReadRecord>& existing, LastReadOutcome outcome, LineReport& report) {
+  CarriedLastReads carried = carryBoardLastReads(lastReads, line.board, moved, existing);
+  report.lastRead = outcome;
+  report.lastReadCounts = carried.counts;
+  if (outcome != LastReadOutcome::carried) return std::nullopt;
+  return std::move(carried.records);
+}
+
+/// A line's change to its base's .JLR: its whole records before and after.
+struct LastReadChange {
+  std::vector<JamLastReadRecord> before;
+  std::vector<JamLastReadRecord> after;
+
+  bool empty() const { return before == after; }
+};
+
+// The pointers of a line into its locked base, planned: `heldMessages`
+// whether the base held messages before the line, `resumed` whether a run
+// that ended began it. A record cut short that such a run's append left is
+// cut off first.
+bool planLastReads(MoveContext& context, const MoveLine& line, JamBaseFiles& base,
+                   const JamBaseState& state, const std::vector<MovedNumber>& moved,
+                   bool heldMessages, bool resumed, LastReadChange& change, LineReport& report) {
+  if (context.lastReads == nullptr) return true;
+  const auto recordSize = static_cast<std::int64_t>(kLastReadRecordSize);
+  const std::int64_t whole = state.lastReadLength - state.lastReadLength % recordSize;
+  const LastReadOutcome outcome =
+      lastReadOutcome(heldMessages, whole != state.lastReadLength, resumed);
+  if (outcome == LastReadOutcome::carried) {
+    if (whole != state.lastReadLength) {
+      if (!cutBack(base, JamFile::lastRead, whole)) return false;
+      report.notes.push_back(std::to_string(state.lastReadLength - whole) +
+                             " bytes of a last-read record an interrupted run had left were "
+                             "removed");
+    }
+    std::string bytes(static_cast<std::size_t>(whole), '\0');
+    if (!base.readAt(JamFile::lastRead, 0, bytes.data(), bytes.size())) return false;
+    change.before = decodeLastReadRecords(bytesOf(bytes));
+  }
+  std::optional<std::vector<JamLastReadRecord>> after =
+      decideLastReads(*context.lastReads, line, moved, change.before, outcome, report);
+  change.after = after ? std::move(*after) : change.before;
+  return true;
+}
+
+// The records that changed, each where it is, then the new ones in one
+// write at the end.
+bool writeLastReads(JamBaseFiles& base, const LastReadChange& change) {
+  const auto recordSize = static_cast<std::int64_t>(kLastReadRecordSize);
+  for (std::size_t i = 0; i < change.before.size(); ++i) {
+    if (change.after[i] == change.before[i]) continue;
+    std::string bytes;
+    appendLastReadRecord(bytes, change.after[i]);
+    if (!base.writeAt(JamFile::lastRead, static_cast<std::int64_t>(i) * recordSize, bytes)) {
+      return false;
+    }
+  }
+  std::string appended;
+  for (std::size_t i = change.before.size(); i < change.after.size(); ++i) {
+    appendLastReadRecord(appended, change.after[i]);
+  }
+  return (appended.empty() ||
+          base.writeAt(JamFile::lastRead,
+                       static_cast<std::int64_t>(change.before.size()) * recordSize, appended)) &&
+         base.flush(JamFile::lastRead);
+}
+
+// The records as they were, and the file cut back to them.
+bool putLastReadsBack(JamBaseFiles& base, const LastReadChange& change) {
+  const auto recordSize = static_cast<std::int64_t>(kLastReadRecordSize);
+  bool undone = true;
+  for (std::size_t i = 0; i < change.before.size(); ++i) {
+    if (change.after[i] == change.before[i]) continue;
+    std::string bytes;
+    appendLastReadRecord(bytes, change.before[i]);
+    undone =
+        base.writeAt(JamFile::lastRead, static_cast<std::int64_t>(i) * recordSize, bytes) && undone;
+  }
+  return cutBack(base, JamFile::lastRead,
+                 static_cast<std::int64_t>(change.before.size()) * recordSize) &&
+         undone;
+}
+
 // The counters of the fixed header, as 8 bytes from ModCounter on.
 std::string countersBytes(std::uint32_t modCounter, std::uint32_t activeMsgs) {
   std::string bytes;
@@ -68,8 +169,13 @@ std::string countersBytes(std::uint32_t modCounter, std::uint32_t activeMsgs) {
 class LineWriter {
  public:
   LineWriter(MoveContext& context, const MoveLine& line, JamBaseFiles& base,
-             const JamBaseState& start, const BegunLine& begun)
-      : context_(context), line_(line), base_(base), start_(start), begun_(begun) {}
+             const JamBaseState& start, const BegunLine& begun, const LastReadChange& lastReads)
+      : context_(context),
+        line_(line),
+        base_(base),
+        start_(start),
+        begun_(begun),
+        lastReads_(lastReads) {}
 
   /// Writes the messages and makes them visible; on a failure the base is
   /// put back as it was and `report` says why.
@@ -86,12 +192,14 @@ class LineWriter {
   JamBaseFiles& base_;
   const JamBaseState& start_;
   const BegunLine& begun_;
+  const LastReadChange& lastReads_;
   std::string text_;
   std::string headers_;
   std::string index_;
   std::int64_t textWritten_ = 0;
   std::int64_t headersWritten_ = 0;
   bool countersWritten_ = false;
+  bool lastReadsWritten_ = false;
 };
 
 bool LineWriter::fail(LineReport& report, LineFailure failure, const std::string& error) {
@@ -100,13 +208,13 @@ bool LineWriter::fail(LineReport& report, LineFailure failure, const std::string
   return false;
 }
 
-// Undoes whatever of the line reached the base: the counters, the index
-// records, the headers and the texts; whether all of it was undone. What
-// cannot be undone now is tidied by the next run, which finds the line not
-// done in the record.
+// Undoes whatever of the line reached the base: the last-read records, the
+// counters, the index records, the headers and the texts; whether all of it
+// was undone. What cannot be undone now is tidied by the next run, which
+// finds the line not done in the record.
 bool putBaseBack(JamBaseFiles& base, const JamBaseState& start, bool countersWritten,
-                 LineReport& report) {
-  bool undone = true;
+                 const LastReadChange* lastReads, LineReport& report) {
+  bool undone = lastReads == nullptr || putLastReadsBack(base, *lastReads);
   if (countersWritten) {
     undone = base.writeAt(JamFile::header, kModCounterOffset,
                           countersBytes(start.fixed.modCounter, start.fixed.activeMsgs)) &&
@@ -126,7 +234,10 @@ bool putBaseBack(JamBaseFiles& base, const JamBaseState& start, bool countersWri
 // next run moves the line afresh without looking for leftovers. Should the
 // entry not reach the disk, that run finds none by their content.
 void LineWriter::putBack(LineReport& report) {
-  if (!putBaseBack(base_, start_, countersWritten_, report)) return;
+  if (!putBaseBack(base_, start_, countersWritten_, lastReadsWritten_ ? &lastReads_ : nullptr,
+                   report)) {
+    return;
+  }
   std::string ignored;
   context_.record.putBack(line_.board, line_.jamPath, ignored);
 }
@@ -187,6 +298,15 @@ bool LineWriter::write(const std::vector<HudsonMessageEntry>& messages, LineRepo
   // One write shows every message at once.
   if (!base_.writeAt(JamFile::index, start_.indexLength, index_) || !base_.flush(JamFile::index)) {
     return fail(report, LineFailure::jamBase, base_.error());
+  }
+  // The pointers before the counters: records that cannot be put back are
+  // carried again to the same numbers by the next run, while counters that
+  // cannot be put back would be counted on twice.
+  if (!lastReads_.empty()) {
+    lastReadsWritten_ = true;
+    if (!writeLastReads(base_, lastReads_)) {
+      return fail(report, LineFailure::jamBase, base_.error());
+    }
   }
   countersWritten_ = true;
   if (!base_.writeAt(JamFile::header, kModCounterOffset,
@@ -308,6 +428,25 @@ LineReport dryRun(MoveContext& context, const MoveLine& line, const LineState& s
   report.newBase = presence == JamBasePresence::missing;
   report.earlierMessages = existing.indexCount();
   report.moved = static_cast<std::uint32_t>(movable.size());
+  if (context.lastReads != nullptr) {
+    // Only a base without messages gets pointers: only its .JLR is read.
+    std::vector<JamLastReadRecord> records;
+    std::int64_t lastReadLength = 0;
+    std::string error;
+    if (!report.newBase && existing.indexCount() == 0) {
+      if (const std::optional<JamBaseImage> image =
+              readJamBase(context.files, context.encoding, line.jamPath, error)) {
+        records = image->lastReads;
+        lastReadLength = image->lastReadLength;
+      }
+    }
+    const bool cutShort = lastReadLength % static_cast<std::int64_t>(kLastReadRecordSize) != 0;
+    decideLastReads(
+        *context.lastReads, line,
+        movedNumbers(movable, existing.fixed.baseMsgNum + existing.indexCount()), records,
+        lastReadOutcome(existing.indexCount() > 0, cutShort, state.stage != LineState::Stage::none),
+        report);
+  }
   if (state.stage != LineState::Stage::none) {
     report.notes.push_back(
         "a run that ended had begun this line: it is completed, or tidied and "
@@ -406,8 +545,16 @@ Step recoverInterrupted(MoveContext& context, const MoveLine& line, const LineSt
                            "interrupted run are kept");
   }
   if (left.complete) {
+    // The messages stay shown whatever happens to their pointers now.
+    LastReadChange lastReads;
     if (!completeCounters(base, start, begun)) {
       setFailure(report, LineFailure::jamBase, base.error());
+    } else if (!planLastReads(context, line, base, start, movedNumbers(movable, begun.firstNumber),
+                              begun.indexLength > 0, true, lastReads, report) ||
+               (!lastReads.empty() && !writeLastReads(base, lastReads))) {
+      setFailure(report, LineFailure::jamBase, base.error());
+      if (!lastReads.empty()) putLastReadsBack(base, lastReads);
+      report.failedWhenDone = true;
     } else if (!context.record.done(line.board, line.jamPath, begun.count, error)) {
       setFailure(report, LineFailure::record, error);
     } else {
@@ -471,7 +618,13 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
   report.earlierMessages = start.indexCount();
   const auto count = static_cast<std::uint32_t>(movable.size());
   std::string error;
+  LastReadChange lastReads;
   if (count == 0) {
+    // Nothing moved carries nothing; the users' pointers are only counted.
+    if (!planLastReads(context, line, base, start, {}, start.indexCount() > 0, interrupted,
+                       lastReads, report)) {
+      return setFailure(report, LineFailure::jamBase, base.error());
+    }
     if (!context.record.done(line.board, line.jamPath, 0, error)) {
       return setFailure(report, LineFailure::record, error);
     }
@@ -480,6 +633,10 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
   }
   std::uint32_t first = 0;
   if (numberTheLine(base, start, count, first, report) == Step::ended) return;
+  if (!planLastReads(context, line, base, start, movedNumbers(movable, first),
+                     start.indexCount() > 0, interrupted, lastReads, report)) {
+    return setFailure(report, LineFailure::jamBase, base.error());
+  }
   const BegunLine begun{count,
                         start.headerLength,
                         start.textLength,
@@ -491,7 +648,7 @@ void moveIntoLockedBase(MoveContext& context, const MoveLine& line, const LineSt
   if (!context.record.begun(line.board, line.jamPath, begun, error)) {
     return setFailure(report, LineFailure::record, error);
   }
-  LineWriter writer(context, line, base, start, begun);
+  LineWriter writer(context, line, base, start, begun, lastReads);
   if (writer.write(movable, report)) report.outcome = LineOutcome::moved;
 }
 
@@ -510,7 +667,8 @@ LineReport moveLine(MoveContext& context, const MoveLine& line) {
   if (context.options.dryRun) return dryRun(context, line, state, movable, std::move(report));
 
   JamBaseFiles base(context.files, context.encoding, line.jamPath);
-  if (!base.openOrCreate(context.options.processedDate, report.newBase) ||
+  if (!base.openOrCreate(context.options.processedDate, context.lastReads != nullptr,
+                         report.newBase) ||
       !base.keepApartFrom(context.keptApart) || !base.lock(context.options.lockWait)) {
     setFailure(
         report,

@@ -7,19 +7,23 @@
 // from (BEGUN); the texts are appended to .JDT and the headers to .JHR and
 // both flushed, which no reader sees, since no index record names them; the
 // record notes it (WRITTEN); then the index records go to .JDX in one write
-// and are flushed, which shows every message at once; then the fixed
-// header's ModCounter and ActiveMsgs, and the record's DONE. A failure
-// before DONE puts the base back as it was, and the record says so. A later
-// run that finds a line begun but neither done nor put back tells what the
-// interrupted run left by its content (move/leftovers.h): when the index
-// shows all of the line's messages it only brings the counters up to date;
-// when no other program has written to the base since, it cuts off what the
-// run left; otherwise it marks the run's own headers deleted, keeps all
-// that another program wrote, counts the active messages afresh, and moves
-// the line afresh. A run killed inside the one index write, which the
-// system may cut where it crosses a 4 KiB page of .JDX, can leave the first
-// of the line's messages shown: the next run finds their index records and
-// takes them back with the rest.
+// and are flushed, which shows every message at once; then the users'
+// last-read records in .JLR (changed ones in place, new ones in one write
+// at its end), the fixed header's ModCounter and ActiveMsgs, and the
+// record's DONE. A failure before DONE puts the base back as it was, and
+// the record says so. A later run that finds a line begun but neither done
+// nor put back tells what the interrupted run left by its content
+// (move/leftovers.h): when the index shows all of the line's messages it
+// only brings the counters and the last-read records up to date (carrying
+// the pointers again finds the records already carried and changes nothing
+// twice, after cutting off a record an append cut short left); when no
+// other program has written to the base since, it cuts off what the run
+// left; otherwise it marks the run's own headers deleted, keeps all that
+// another program wrote, counts the active messages afresh, and moves the
+// line afresh. A run killed inside the one index write, which the system
+// may cut where it crosses a 4 KiB page of .JDX, can leave the first of the
+// line's messages shown: the next run finds their index records and takes
+// them back with the rest.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,7 @@
 
 #include "formats/batch/converter_line.h"
 #include "formats/jam/jam_base_files.h"
+#include "move/last_read_carry.h"
 #include "move/message_mapping.h"
 
 namespace tolvex {
@@ -75,6 +80,19 @@ enum class LineFailure {
   stopped,
 };
 
+/// What became of the users' last-read pointers on the line's board.
+enum class LastReadOutcome {
+  /// The run carries no pointers.
+  notCarried,
+  /// They are in the base's .JLR (in a dry run: would be).
+  carried,
+  /// The base held messages before the line, which a pointer into the
+  /// moved ones would mark read: its .JLR is left as it is.
+  baseHeldMessages,
+  /// The base's .JLR ends in a record cut short: it is left as it is.
+  lastReadCutShort,
+};
+
 /// A message left out for damage.
 struct LeftOutMessage {
   std::uint16_t number = 0;
@@ -98,12 +116,21 @@ struct LineReport {
   LineFailure failure = LineFailure::none;
   /// Why the line failed (host text).
   std::string error;
-  /// The line failed after its messages were in the base (only its DONE
-  /// could not be recorded): the base keeps them and the next run records
-  /// the line done.
+  /// The line failed after its messages were in the base (their pointers
+  /// or its DONE could not be written): the base keeps them and the next
+  /// run completes the line.
   bool failedWhenDone = false;
+  LastReadOutcome lastRead = LastReadOutcome::notCarried;
+  /// What the carry did, or (when the .JLR was left as it is) would have.
+  LastReadCounts lastReadCounts;
 
   std::uint32_t damaged() const { return static_cast<std::uint32_t>(leftOut.size()); }
+  /// Users' pointers that the line could not carry.
+  std::uint32_t lastReadsLeftOut() const {
+    const bool leftAlone =
+        lastRead != LastReadOutcome::notCarried && lastRead != LastReadOutcome::carried;
+    return leftAlone ? lastReadCounts.carried : 0;
+  }
 };
 
 /// Messages written so far of a line's messages.
@@ -125,6 +152,8 @@ struct MoveContext {
   /// The files the run reads or keeps its record in: no JAM base file may
   /// be one of them.
   std::vector<NamedFile> keptApart;
+  /// The users and their pointers, when the run carries them.
+  const UsersLastReads* lastReads = nullptr;
 };
 
 /// Carries out one line; the report says what it did or why it failed.

@@ -8,9 +8,11 @@
 #include "formats/hudson/hudson_reader.h"
 #include "formats/jam/jam_reader.h"
 #include "move/area_kinds.h"
+#include "move/last_read_carry.h"
 #include "move/line_image.h"
 #include "move/message_key.h"
 #include "move/message_mapping.h"
+#include "text/code_page.h"
 
 namespace tolvex {
 
@@ -152,6 +154,35 @@ bool expectedMessages(VerifyContext& context, const MoveLine& line,
   return true;
 }
 
+// The last-read records the line's pointers made, each at least where the
+// pointer put it.
+void checkLastReads(VerifyContext& context, const MoveLine& line,
+                    const std::vector<HudsonMessageEntry>& movable, std::uint32_t firstNumber,
+                    const JamBaseImage& base, LineCheck& check) {
+  const UsersLastReads& lastReads = *context.lastReads;
+  const CarriedLastReads carried =
+      carryBoardLastReads(lastReads, line.board, movedNumbers(movable, firstNumber), {});
+  check.lastReads = static_cast<std::uint32_t>(carried.users.size());
+  for (const CarriedUser& user : carried.users) {
+    const JamLastReadRecord* held = nullptr;
+    for (const JamLastReadRecord& record : base.lastReads) {
+      if (record.userCrc == user.record.userCrc && record.userId == user.record.userId) {
+        held = &record;
+        break;
+      }
+    }
+    const std::string name = context.encoding.toHostReadable(lastReads.users[user.user].name);
+    const std::uint32_t number = user.record.highReadMsg;
+    if (held == nullptr) {
+      check.differences.push_back({user.pointer, number, name + "'s last-read record is missing"});
+    } else if (held->highReadMsg < number) {
+      check.differences.push_back(
+          {user.pointer, number,
+           name + "'s last-read record points at " + std::to_string(held->highReadMsg)});
+    }
+  }
+}
+
 }  // namespace
 
 LineCheck verifyLine(VerifyContext& context, const MoveLine& line) {
@@ -224,6 +255,10 @@ LineCheck verifyLine(VerifyContext& context, const MoveLine& line) {
           {expected[i].hudsonNumber, expected[i].mapped.header.messageNumber,
            "held twice, also as message " + std::to_string(message.number)});
     }
+  }
+  // A base that held messages before the line got no pointers from it.
+  if (context.lastReads != nullptr && state.begun.indexLength == 0) {
+    checkLastReads(context, line, movable, own->first, *base, check);
   }
   check.messages = static_cast<std::uint32_t>(expected.size());
   check.outcome = check.differences.empty() && check.problem.empty() ? LineCheck::Outcome::verified

@@ -14,7 +14,11 @@
 // move left none. No other message of the base may hold the same subfields,
 // text and date as one of the line's (a message twice), unless another line
 // that the record shows done into the same base moved it there; messages of
-// other programs are allowed. Nothing is written.
+// other programs are allowed. With the users' last-read pointers, each user
+// whose pointer the line carried must have a record in the base's .JLR
+// (found by its UserCRC and UserID) whose HighReadMsg is at least the number
+// the pointer became: a BBS moves it on as its user reads. A line into a
+// base that held messages before carried none. Nothing is written.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +35,7 @@ class AreaKinds;
 class DosFiles;
 class HostEncoding;
 class HudsonBase;
+struct UsersLastReads;
 
 /// A message of the line that the base does not hold as the move gave it.
 struct MessageDifference {
@@ -55,6 +60,8 @@ struct LineCheck {
   Outcome outcome = Outcome::notDone;
   /// The line's messages checked.
   std::uint32_t messages = 0;
+  /// The users' last-read records checked.
+  std::uint32_t lastReads = 0;
   std::vector<MessageDifference> differences;
   /// Why the line could not be checked, or a difference of the line as a
   /// whole (host text).
@@ -70,6 +77,8 @@ struct VerifyContext {
   HudsonBase& hudson;
   const DoneRecord& record;
   const AreaKinds& areaKinds;
+  /// The users and their pointers, when the move carried them.
+  const UsersLastReads* lastReads = nullptr;
   /// For header addresses of zone 0, as the move gives them.
   MainZone mainZone;
 };

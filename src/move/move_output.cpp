@@ -15,6 +15,33 @@ std::string leftOutText(std::uint32_t deleted, std::uint32_t damaged) {
          " deleted, " + std::to_string(damaged) + " damaged)";
 }
 
+// What a line's result says of the users' last-read pointers on its board.
+std::vector<std::string> lastReadPieces(const LineReport& report) {
+  const LastReadCounts& counts = report.lastReadCounts;
+  const std::string leftOut = "(" + plural(counts.carried, "user's", "users'") + " left out)";
+  switch (report.lastRead) {
+    case LastReadOutcome::notCarried:
+      return {};
+    case LastReadOutcome::carried: {
+      std::vector<std::string> pieces = {
+          "last-read pointers:",
+          std::to_string(counts.carried) +
+              (report.outcome == LineOutcome::wouldMove ? " would be carried" : " carried") +
+              (counts.clamped > 0 ? "" : ",")};
+      if (counts.clamped > 0) {
+        pieces.push_back("(" + std::to_string(counts.clamped) + " past the board's last message),");
+      }
+      pieces.push_back(std::to_string(counts.skipped) + " skipped");
+      return pieces;
+    }
+    case LastReadOutcome::baseHeldMessages:
+      return {"no last-read pointers,", "as the base held messages before", leftOut};
+    case LastReadOutcome::lastReadCutShort:
+      return {"no last-read pointers,", "as the base's .JLR ends in a record cut short", leftOut};
+  }
+  return {};
+}
+
 // The pieces of a line's result after its label: its counts, then what
 // it says of the base, each kept whole on a row of the terminal.
 std::vector<std::string> resultPieces(const LineReport& report) {
@@ -51,6 +78,10 @@ std::string differenceText(const MessageDifference& difference) {
 std::vector<std::string> checkPieces(const LineCheck& check) {
   switch (check.outcome) {
     case LineCheck::Outcome::verified:
+      if (check.lastReads > 0) {
+        return {"verified,", plural(check.messages, "message", "messages") + ",",
+                plural(check.lastReads, "last-read record", "last-read records")};
+      }
       return {"verified,", plural(check.messages, "message", "messages")};
     case LineCheck::Outcome::notDone:
       return {check.interrupted ? "begun by a run that ended early, not done" : "not done"};
@@ -117,7 +148,15 @@ void MoveOutput::lineReport(const MoveLine& line, const LineReport& report) {
     tell(board + ", Hudson message " + std::to_string(message.number) +
          " left out: " + message.reason);
   }
-  if (!quiet_) writeResult(line, resultPieces(report));
+  if (quiet_) return;
+  std::vector<std::string> result = resultPieces(report);
+  const std::vector<std::string> lastReads = lastReadPieces(report);
+  if (!lastReads.empty() && report.outcome != LineOutcome::failed &&
+      report.outcome != LineOutcome::doneBefore) {
+    result.back() += ";";
+    result.insert(result.end(), lastReads.begin(), lastReads.end());
+  }
+  writeResult(line, std::move(result));
 }
 
 void MoveOutput::summary(const MoveTotals& totals, bool dryRun) {
@@ -127,6 +166,13 @@ void MoveOutput::summary(const MoveTotals& totals, bool dryRun) {
       plural(totals.moved, "message", "messages") + (dryRun ? "," : " moved,"),
       leftOutText(totals.deleted, totals.damaged) + ",",
       plural(totals.linesBefore, "line", "lines") + " done before"};
+  if (totals.lastReads) {
+    pieces.back() += ";";
+    pieces.push_back("last-read pointers:");
+    pieces.push_back(std::to_string(totals.lastReadsCarried) +
+                     (dryRun ? " would be carried," : " carried,"));
+    pieces.push_back(std::to_string(totals.lastReadsLeftOut) + " left out");
+  }
   out_.write(pieces);
 }
 

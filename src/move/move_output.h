@@ -31,6 +31,10 @@ struct MoveTotals {
   std::uint32_t damaged = 0;
   /// Lines the record showed done before the run.
   std::uint32_t linesBefore = 0;
+  /// The run carries the users' last-read pointers.
+  bool lastReads = false;
+  std::uint32_t lastReadsCarried = 0;
+  std::uint32_t lastReadsLeftOut = 0;
 };
 
 /// What the checks of a run's lines came to.

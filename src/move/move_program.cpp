@@ -28,6 +28,7 @@
 #include "move/done_record.h"
 #include "move/hand_line.h"
 #include "move/hudson_location.h"
+#include "move/last_read_source.h"
 #include "move/line_move.h"
 #include "move/line_verify.h"
 #include "move/move_output.h"
@@ -51,21 +52,29 @@ constexpr char kUsageText[] =
     "such line given by hand.\n"
     "\n"
     "Options:\n"
-    "  --hudson DIR  read the Hudson base in the host directory DIR\n"
-    "  --dry-run     read and check everything, show what would be moved,\n"
-    "                write nothing\n"
-    "  --verify      check that each JAM base holds the messages its done lines\n"
-    "                moved, as they were moved, once; write nothing\n"
-    "  -q, --quiet   say only warnings, errors and the summary\n"
-    "  --help        show this text\n"
-    "  --version     show the version\n"
+    "  --hudson DIR          read the Hudson base in the host directory DIR\n"
+    "  --users FILE          the BBS's user file (USERS.BBS beside the Hudson base\n"
+    "                        unless named), for the users' last-read pointers\n"
+    "  --users-format F      its records: auto (by its size), 158 or 1016\n"
+    "  --lastread-key K      a .JLR record's UserID: crc (the name's CRC) or record\n"
+    "                        (the user's record number)\n"
+    "  --no-lastread         carry no last-read pointers; leave every .JLR alone\n"
+    "  --dry-run             read and check everything, show what would be moved,\n"
+    "                        write nothing\n"
+    "  --verify              check that each JAM base holds the messages its done\n"
+    "                        lines moved, as they were moved, once, and the users'\n"
+    "                        last-read pointers; write nothing\n"
+    "  -q, --quiet           say only warnings, errors and the summary\n"
+    "  --help                show this text\n"
+    "  --version             show the version\n"
     "\n"
     "TOLVMOVE.LOG beside the batch file (in the current directory for a line given\n"
     "by hand) records what is done; a line it shows done is skipped. Exit codes:\n"
     "0 done, 1 damaged messages left out, 2 usage, 3 batch file unreadable,\n"
-    "4 Hudson base unusable, 5 a JAM base failed, 6 the record failed;\n"
-    "with --verify 0 every line done and verified, 7 a done line does not verify,\n"
-    "8 the done lines verify but not every line is done.\n";
+    "4 Hudson base or user files unusable, 5 a JAM base failed, 6 the record failed,\n"
+    "9 last-read pointers left out; with --verify 0 every line done and verified,\n"
+    "7 a done line does not verify, 8 the done lines verify but not every line is\n"
+    "done.\n";
 
 /// The command line, taken apart.
 struct Command {
@@ -75,13 +84,55 @@ struct Command {
   bool verify = false;
   bool quiet = false;
   std::optional<std::string> hudson;
+  LastReadRequest lastRead;
   std::vector<std::string> operands;
 };
+
+/// The options that take a value, with what the value must be.
+struct ValueOption {
+  const char* name;
+  const char* needs;
+};
+constexpr ValueOption kValueOptions[] = {{"--hudson", "a directory"},
+                                         {"--users", "a file"},
+                                         {"--users-format", "auto, 158 or 1016"},
+                                         {"--lastread-key", "crc or record"}};
+
+// An option's value into the command; false when it is not one the option
+// takes.
+bool takeValue(const std::string& name, const std::string& value, Command& command) {
+  if (value.empty()) return false;
+  if (name == "--hudson") {
+    command.hudson = value;
+  } else if (name == "--users") {
+    command.lastRead.usersFile = value;
+  } else if (name == "--users-format") {
+    if (value == "158") {
+      command.lastRead.layout = UserFileLayout::records158;
+    } else if (value == "1016") {
+      command.lastRead.layout = UserFileLayout::records1016;
+    } else if (value == "auto") {
+      command.lastRead.layout.reset();
+    } else {
+      return false;
+    }
+  } else if (value == "crc" || value == "record") {
+    command.lastRead.key = value == "crc" ? LastReadKey::crc : LastReadKey::record;
+  } else {
+    return false;
+  }
+  return true;
+}
 
 bool readCommand(const std::vector<std::string>& arguments, Command& command, std::string& error) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    const std::string name = argument.substr(0, argument.find('='));
+    const ValueOption* valued = nullptr;
+    for (const ValueOption& option : kValueOptions) {
+      if (name == option.name) valued = &option;
+    }
     if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
       command.operands.push_back(argument);
     } else if (argument == "--") {
@@ -96,22 +147,23 @@ bool readCommand(const std::vector<std::string>& arguments, Command& command, st
       command.verify = true;
     } else if (argument == "-q" || argument == "--quiet") {
       command.quiet = true;
-    } else if (argument == "--hudson") {
-      if (i + 1 == arguments.size()) {
-        error = "--hudson needs a directory";
+    } else if (argument == "--no-lastread") {
+      command.lastRead.off = true;
+    } else if (valued != nullptr) {
+      const bool joined = name.size() < argument.size();
+      if (!joined && i + 1 == arguments.size()) {
+        error = name + " needs " + valued->needs;
         return false;
       }
-      command.hudson = arguments[++i];
-    } else if (argument.starts_with("--hudson=")) {
-      command.hudson = argument.substr(std::strlen("--hudson="));
+      const std::string value = joined ? argument.substr(name.size() + 1) : arguments[++i];
+      if (!takeValue(name, value, command)) {
+        error = name + " needs " + valued->needs;
+        return false;
+      }
     } else {
       error = "unknown option " + argument;
       return false;
     }
-  }
-  if (command.hudson && command.hudson->empty()) {
-    error = "--hudson needs a directory";
-    return false;
   }
   if (command.dryRun && command.verify) {
     error = "--dry-run and --verify cannot be given together";
@@ -175,8 +227,8 @@ class MoveProgram {
   void warnOfDoubtfulHandLine(const MoveLine& line, const AreaKinds& kinds,
                               const DoneRecord& record, const ShortString& areaFile);
   /// Checks every line of the work; the exit code.
-  int verify(const Work& work, HudsonBase& hudson, const DoneRecord& record, const AreaKinds& kinds,
-             MainZone mainZone);
+  int verify(const Work& work, HudsonBase& hudson, const DoneRecord& record,
+             const UsersLastReads* lastReads, const AreaKinds& kinds, MainZone mainZone);
   /// The run's line on the zone header addresses of zone 0 take.
   std::string mainZoneLine(const std::optional<GechoSetup>& setup) const;
   /// Adds a GEcho file, when it is there, to the files no JAM base may be.
@@ -230,8 +282,9 @@ std::string MoveProgram::mainZoneLine(const std::optional<GechoSetup>& setup) co
 }
 
 int MoveProgram::verify(const Work& work, HudsonBase& hudson, const DoneRecord& record,
-                        const AreaKinds& kinds, MainZone mainZone) {
-  VerifyContext context{files_, run_.encoding, hudson, record, kinds, mainZone};
+                        const UsersLastReads* lastReads, const AreaKinds& kinds,
+                        MainZone mainZone) {
+  VerifyContext context{files_, run_.encoding, hudson, record, kinds, lastReads, mainZone};
   VerifyTotals totals;
   totals.lines = static_cast<std::uint32_t>(work.lines.size());
   for (const MoveLine& line : work.lines) {
@@ -364,6 +417,15 @@ int MoveProgram::run() {
                 "cannot read " + shown(ShortString(gecho->str() + area_layout::kAreaFileName)) +
                     ": " + error + "\nNothing was moved.");
   }
+  const LastReadSource lastReads =
+      findLastReadSource(run_.host, files_, run_.environment, run_.encoding, location.hostDirectory,
+                         command_.lastRead);
+  if (!lastReads.failure.empty()) {
+    return fail(move_exit::kHudsonUnusable, lastReads.failure + "\nNothing was moved.");
+  }
+  if (!lastReads.refusal.empty()) {
+    output_.tell(lastReads.refusal + "; no last-read pointers are carried");
+  }
   std::vector<NamedFile> keptApart = hudson->files();
   if (work.batch) keptApart.push_back(*work.batch);
   if (gecho) {
@@ -371,6 +433,7 @@ int MoveProgram::run() {
       keepApart(ShortString(gecho->str() + name), keptApart);
     }
   }
+  keptApart.insert(keptApart.end(), lastReads.files.begin(), lastReads.files.end());
   if (const std::optional<std::string> entangled =
           entangledBaseFile(files_, run_.host, run_.encoding, work.lines, keptApart)) {
     return fail(move_exit::kJamBaseFailed, *entangled + "\nNothing was moved.");
@@ -391,8 +454,12 @@ int MoveProgram::run() {
                    : std::string("by each message's netmail attribute (no AREAFILE.GE)")));
   const MainZone mainZone = setup ? setup->mainZone : MainZone{};
   output_.say(mainZoneLine(setup));
+  output_.say("Last-read pointers: " + lastReads.description);
   output_.say("Record of what is done: " + record.hostPath());
-  if (command_.verify) return verify(work, *hudson, record, kinds, mainZone);
+  if (command_.verify) {
+    return verify(work, *hudson, record, lastReads.read ? &*lastReads.read : nullptr, kinds,
+                  mainZone);
+  }
   if (!work.batch) {
     warnOfDoubtfulHandLine(
         work.lines.front(), kinds, record,
@@ -400,6 +467,7 @@ int MoveProgram::run() {
   }
 
   MoveContext context{files_, run_.encoding, *hudson, record, kinds, {}, {}, {}, keptApart};
+  if (lastReads.read) context.lastReads = &*lastReads.read;
   if (const std::optional<FileIdentity> kept = record.identity()) {
     context.keptApart.push_back({record.hostPath(), *kept});
   }
@@ -411,6 +479,7 @@ int MoveProgram::run() {
   context.options.lockWait.givenUp = context.stopAsked;
   MoveTotals totals;
   totals.lines = static_cast<std::uint32_t>(work.lines.size());
+  totals.lastReads = context.lastReads != nullptr;
   for (std::size_t i = 0; i < work.lines.size(); ++i) {
     const MoveLine& line = work.lines[i];
     const std::string after = linesDoneText(i);
@@ -434,9 +503,15 @@ int MoveProgram::run() {
     totals.moved += report.moved;
     totals.deleted += report.deleted;
     totals.damaged += report.damaged();
+    if (report.lastRead == LastReadOutcome::carried) {
+      totals.lastReadsCarried += report.lastReadCounts.carried;
+    }
+    totals.lastReadsLeftOut += report.lastReadsLeftOut();
   }
   output_.summary(totals, command_.dryRun);
-  return totals.damaged > 0 ? move_exit::kDamageLeftOut : move_exit::kDone;
+  if (totals.damaged > 0) return move_exit::kDamageLeftOut;
+  const bool lastReadsLeftOut = !lastReads.refusal.empty() || totals.lastReadsLeftOut > 0;
+  return lastReadsLeftOut ? move_exit::kLastReadsLeftOut : move_exit::kDone;
 }
 
 }  // namespace

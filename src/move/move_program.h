@@ -34,7 +34,8 @@ inline constexpr int kUsage = 2;
 /// The batch file cannot be read, or one of its lines: nothing was written.
 inline constexpr int kBatchUnreadable = 3;
 /// The Hudson base cannot be read (or SETUP.GE cannot name it, or an
-/// AREAFILE.GE beside it cannot be opened): nothing was moved.
+/// AREAFILE.GE beside it cannot be opened, or the BBS's user file or
+/// LASTREAD.BBS is there but cannot be read): nothing was moved.
 inline constexpr int kHudsonUnusable = 4;
 /// A JAM base was refused, locked or could not be written: that line is as
 /// it was, the lines before it are done.
@@ -48,6 +49,11 @@ inline constexpr int kNotVerified = 7;
 /// With --verify: every line the record shows done verifies, but some lines
 /// are not done.
 inline constexpr int kNotAllDone = 8;
+/// Every line is done and no message was left out, but users' last-read
+/// pointers were: the user file's layout could not be told, a named user
+/// file had no LASTREAD.BBS beside the Hudson base, or a base held messages
+/// before its line (or its .JLR ends in a record cut short).
+inline constexpr int kLastReadsLeftOut = 9;
 }  // namespace move_exit
 
 /// What one run of the program is given by its host.

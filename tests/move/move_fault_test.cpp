@@ -1,7 +1,9 @@
-// Faults at every file call of a whole move, each followed by a second run:
-// whatever happens, every JAM base shows none or all of its line's messages
-// (and never one a reader refuses), and after the second run every message
-// is there exactly once, the bases byte for byte as a move without faults
+// Faults at every file call of a whole move that carries the users'
+// last-read pointers, each followed by a second run: whatever happens,
+// every JAM base shows none or all of its line's messages (and never one a
+// reader refuses) and no last-read record of a line whose messages it does
+// not show, and after the second run every message and every record is
+// there exactly once, the bases byte for byte as a move without faults
 // leaves them, the JAM directory holds nothing else and the Hudson base is
 // as it was. The same faults again with another program tossing messages
 // into every base before the second run: then every Hudson message and
@@ -31,7 +33,8 @@ const std::uint32_t kLineCounts[] = {2, 7};
 constexpr char kExistingBase[] = "FIDOSYS";
 
 bool documented(int exitCode) {
-  return exitCode >= move_exit::kDone && exitCode <= move_exit::kRecordFailed;
+  return (exitCode >= move_exit::kDone && exitCode <= move_exit::kRecordFailed) ||
+         exitCode == move_exit::kLastReadsLeftOut;
 }
 
 /// What differs between two directories' files, shortly: "" when nothing.
@@ -53,17 +56,34 @@ std::string differences(const std::map<std::string, std::string>& expected,
   return text;
 }
 
-/// A world with the standard Hudson base, its batch, and (with `existing`)
-/// a FIDOSYS base that holds messages of its own, moved in from board 11.
+/// A world with the standard Hudson base, its batch, (with `withUsers`)
+/// the standard users, and (with `existing`) a FIDOSYS base that holds
+/// messages of its own, moved in from board 11 with their pointers. That
+/// base gets none of board 10's, so a run that carries its line out ends
+/// with the status that says so.
 struct FaultWorld {
-  FaultWorld(bool withExisting, bool inMemory) : existing(withExisting), world(inMemory) {
+  FaultWorld(bool withExisting, bool inMemory, bool withUsers = true)
+      : existing(withExisting), users(withUsers), world(inMemory) {
     world.writeHudson(standardHudsonBase());
+    if (users) {
+      const StandardUsers standard = standardUsers();
+      world.writeUsers(standard.users, standard.lastRead);
+    }
     if (existing) {
       EXPECT_TRUE(world.giveFidosysMessagesOfItsOwn());
+      const std::optional<JamBaseImage> base = world.jam("C:\\JAM\\FIDOSYS");
+      EXPECT_TRUE(base && base->lastReads.size() == (users ? 1u : 0u));
+      if (base) existingLastReads = base->lastReads;
     }
     world.writeBatch(kBatch);
     hudsonBefore = world.filesIn("HMB");
     earlierMessages = existing ? 2 : 0;
+  }
+
+  /// The exit code of a run without faults after this one's output.
+  int expectedExitCode(const MoveResult& result) const {
+    const bool fidosysCarriedOut = !contains(result.out, "FIDOSYS: done before");
+    return users && existing && fidosysCarriedOut ? move_exit::kLastReadsLeftOut : move_exit::kDone;
   }
 
   /// Each base shows none or all of its line's messages, and a reader
@@ -89,21 +109,33 @@ struct FaultWorld {
       const std::size_t shown = image->messages.size() - earlier;
       EXPECT_TRUE(shown == 0 || shown == kLineCounts[i] || (indexCut && shown < kLineCounts[i]))
           << what << ": " << base << " shows " << shown;
+      // No last-read record points into messages the base does not show.
+      if (shown == 0) {
+        const bool held = existing && base == kExistingBase;
+        EXPECT_EQ(image->lastReads, held ? existingLastReads : std::vector<JamLastReadRecord>{})
+            << what << ": " << base;
+      }
     }
     EXPECT_EQ(differences(hudsonBefore, world.filesIn("HMB")), "") << what;
   }
 
   bool existing;
+  bool users;
   MoveWorld world;
   std::map<std::string, std::string> hudsonBefore;
   std::size_t earlierMessages = 0;
+  std::vector<JamLastReadRecord> existingLastReads;
 };
 
 /// The JAM directory after a move without faults.
 std::map<std::string, std::string> faultFreeResult(bool existing, bool inMemory) {
   FaultWorld reference(existing, inMemory);
   const MoveResult result = reference.world.run();
-  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_EQ(result.exitCode, reference.expectedExitCode(result)) << result.err;
+  EXPECT_TRUE(contains(result.out,
+                       "NETMAIL: 2 moved, 0 left out (0 deleted, 0 damaged); new "
+                       "base; last-read pointers: 2 carried"))
+      << result.out;
   return reference.world.filesIn("JAM");
 }
 
@@ -115,11 +147,12 @@ struct CallCounts {
   std::vector<std::string> writePaths;
 };
 
-CallCounts moveCalls(bool existing, bool inMemory) {
-  FaultWorld counted(existing, inMemory);
+CallCounts moveCalls(bool existing, bool inMemory, bool withUsers) {
+  FaultWorld counted(existing, inMemory, withUsers);
   FaultyFileSystem counter(counted.world.disk());
   counted.world.host = &counter;
-  EXPECT_EQ(counted.world.run().exitCode, 0);
+  const MoveResult result = counted.world.run();
+  EXPECT_EQ(result.exitCode, counted.expectedExitCode(result));
   CallCounts counts{counter.callCount(), counter.callCount(CallKind::write), {}};
   for (const DiskChange& change : counter.diskChanges()) {
     if (change.kind == CallKind::write) counts.writePaths.push_back(change.path);
@@ -133,7 +166,8 @@ void expectSecondRunCompletes(FaultWorld& faulted, const std::string& what,
                               const std::map<std::string, std::string>& expected) {
   faulted.world.host = &faulted.world.disk();
   const MoveResult second = faulted.world.run();
-  EXPECT_EQ(second.exitCode, 0) << what << ": " << second.out << second.err;
+  EXPECT_EQ(second.exitCode, faulted.expectedExitCode(second))
+      << what << ": " << second.out << second.err;
   EXPECT_EQ(differences(expected, faulted.world.filesIn("JAM")), "") << what;
   EXPECT_EQ(differences(faulted.hudsonBefore, faulted.world.filesIn("HMB")), "") << what;
   const MoveResult third = faulted.world.run();
@@ -149,8 +183,8 @@ using Afterwards = std::function<void(FaultWorld&, const std::string& what)>;
 // Through the fault seam, on files in memory: a failing call, a disk gone or
 // full, a short write at every call of a move, each followed by
 // `afterwards`.
-void sweepFailingCalls(bool existing, const Afterwards& afterwards) {
-  const CallCounts calls = moveCalls(existing, true);
+void sweepFailingCalls(bool existing, bool withUsers, const Afterwards& afterwards) {
+  const CallCounts calls = moveCalls(existing, true, withUsers);
   struct Variant {
     const char* name;
     std::function<void(FaultyFileSystem&, int)> apply;
@@ -176,13 +210,13 @@ void sweepFailingCalls(bool existing, const Afterwards& afterwards) {
     for (int k = 1; k <= variant.count; ++k) {
       const std::string what = std::string(existing ? "existing base, " : "new bases, ") +
                                variant.name + " " + std::to_string(k);
-      FaultWorld faulted(existing, true);
+      FaultWorld faulted(existing, true, withUsers);
       FaultyFileSystem faulty(faulted.world.disk());
       variant.apply(faulty, k);
       faulted.world.host = &faulty;
       const MoveResult result = faulted.world.run();
       EXPECT_TRUE(documented(result.exitCode)) << what << ": exit " << result.exitCode;
-      if (result.exitCode != 0) {
+      if (result.exitCode != faulted.expectedExitCode(result)) {
         ++failedRuns;
         EXPECT_FALSE(result.err.empty()) << what;
       }
@@ -198,13 +232,13 @@ void sweepFailingCalls(bool existing, const Afterwards& afterwards) {
 // ends abruptly at every call of a move, and in every write after a few of
 // its bytes, as a kill during a long write leaves it; each followed by
 // `afterwards`.
-void sweepAbruptEnds(bool existing, const Afterwards& afterwards) {
+void sweepAbruptEnds(bool existing, bool withUsers, const Afterwards& afterwards) {
   constexpr int kAbrupt = 77;
-  const CallCounts calls = moveCalls(existing, false);
+  const CallCounts calls = moveCalls(existing, false, withUsers);
   for (int k = 1; k <= calls.all; ++k) {
     const std::string what = std::string(existing ? "existing base, " : "new bases, ") +
                              "_exit at call " + std::to_string(k);
-    FaultWorld faulted(existing, false);
+    FaultWorld faulted(existing, false, withUsers);
     const int status = statusOfChild([&] {
       FaultyFileSystem faulty(faulted.world.disk());
       faulty.atCall(k, [] { ::_exit(kAbrupt); });
@@ -219,7 +253,7 @@ void sweepAbruptEnds(bool existing, const Afterwards& afterwards) {
   for (int k = 1; k <= calls.writes; ++k) {
     const std::string what = std::string(existing ? "existing base, " : "new bases, ") + "write " +
                              std::to_string(k) + " cut short by _exit";
-    FaultWorld faulted(existing, false);
+    FaultWorld faulted(existing, false, withUsers);
     const int status = statusOfChild([&] {
       FaultyFileSystem faulty(faulted.world.disk());
       faulty.shortWrite(k, 8);
@@ -236,7 +270,7 @@ void sweepAbruptEnds(bool existing, const Afterwards& afterwards) {
 TEST(MoveFaults, AFailingCallOrAFullDiskAtEveryCallLosesNothing) {
   for (const bool existing : {false, true}) {
     const std::map<std::string, std::string> expected = faultFreeResult(existing, true);
-    sweepFailingCalls(existing, [&](FaultWorld& faulted, const std::string& what) {
+    sweepFailingCalls(existing, true, [&](FaultWorld& faulted, const std::string& what) {
       expectSecondRunCompletes(faulted, what, expected);
     });
   }
@@ -245,7 +279,7 @@ TEST(MoveFaults, AFailingCallOrAFullDiskAtEveryCallLosesNothing) {
 TEST(MoveFaults, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {
   for (const bool existing : {false, true}) {
     const std::map<std::string, std::string> expected = faultFreeResult(existing, false);
-    sweepAbruptEnds(existing, [&](FaultWorld& faulted, const std::string& what) {
+    sweepAbruptEnds(existing, true, [&](FaultWorld& faulted, const std::string& what) {
       expectSecondRunCompletes(faulted, what, expected);
     });
   }
@@ -253,7 +287,7 @@ TEST(MoveFaults, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {
 
 /// The messages each base shows after a move without faults.
 std::map<std::string, std::multiset<std::string>> faultFreeMessages(bool existing, bool inMemory) {
-  FaultWorld reference(existing, inMemory);
+  FaultWorld reference(existing, inMemory, false);
   EXPECT_EQ(reference.world.run().exitCode, 0);
   std::map<std::string, std::multiset<std::string>> messages;
   for (const std::string& base : kBases) {
@@ -268,7 +302,8 @@ constexpr unsigned kTossedPerBase = 2;
 
 /// Another program writing as a tosser does between a faulted run and the
 /// next, with or without counting ModCounter on; on the bases of the
-/// batch, each of which it creates where it finds none.
+/// batch, each of which it creates where it finds none. The users'
+/// pointers are left out here: a base the tosser has written to gets none.
 struct TosserCase {
   bool existing;
   bool countsModCounter;
@@ -315,7 +350,7 @@ class MoveFaultsThenATosser : public testing::TestWithParam<TosserCase> {
 TEST_P(MoveFaultsThenATosser, AFailingCallOrAFullDiskAtEveryCallLosesNothing) {
   const std::map<std::string, std::multiset<std::string>> moved =
       faultFreeMessages(GetParam().existing, true);
-  sweepFailingCalls(GetParam().existing, [&](FaultWorld& faulted, const std::string& what) {
+  sweepFailingCalls(GetParam().existing, false, [&](FaultWorld& faulted, const std::string& what) {
     tossThenExpectEveryMessageOnce(faulted, what, moved, true);
   });
 }
@@ -323,7 +358,7 @@ TEST_P(MoveFaultsThenATosser, AFailingCallOrAFullDiskAtEveryCallLosesNothing) {
 TEST_P(MoveFaultsThenATosser, TheProcessEndingAbruptlyAtEveryCallLosesNothing) {
   const std::map<std::string, std::multiset<std::string>> moved =
       faultFreeMessages(GetParam().existing, false);
-  sweepAbruptEnds(GetParam().existing, [&](FaultWorld& faulted, const std::string& what) {
+  sweepAbruptEnds(GetParam().existing, false, [&](FaultWorld& faulted, const std::string& what) {
     tossThenExpectEveryMessageOnce(faulted, what, moved, false);
   });
 }
@@ -342,7 +377,9 @@ INSTANTIATE_TEST_SUITE_P(Bases, MoveFaultsThenATosser,
 // what the ended run had left deleted and moves the line afresh.
 TEST(MoveFaults, ALineEndedEarlyInABaseAnotherProgramWroteToSinceIsMovedAfresh) {
   constexpr int kAbrupt = 77;
-  const CallCounts calls = moveCalls(false, false);
+  // Without the users' pointers: the base holds another program's messages
+  // then, so it would get none anyway.
+  const CallCounts calls = moveCalls(false, false, false);
   int indexWrite = 0;
   for (std::size_t i = 0; i < calls.writePaths.size(); ++i) {
     if (calls.writePaths[i].ends_with("FIDOSYS.JDX")) indexWrite = static_cast<int>(i) + 1;
@@ -350,7 +387,7 @@ TEST(MoveFaults, ALineEndedEarlyInABaseAnotherProgramWroteToSinceIsMovedAfresh) 
   ASSERT_GT(indexWrite, 0);
   for (const bool torn : {false, true}) {
     const std::string what = torn ? "index write cut short" : "before the index write";
-    FaultWorld faulted(false, false);
+    FaultWorld faulted(false, false, false);
     statusOfChild([&] {
       FaultyFileSystem faulty(faulted.world.disk());
       if (torn) faulty.shortWrite(indexWrite, 8);

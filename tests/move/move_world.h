@@ -21,6 +21,7 @@
 #include "dos/dos_files.h"
 #include "dos/host_file_system.h"
 #include "fixtures/area_file_builder.h"
+#include "fixtures/bbs_user_files_builder.h"
 #include "fixtures/hudson_base_builder.h"
 #include "formats/gecho/setup_layout.h"
 #include "formats/jam/jam_reader.h"
@@ -128,6 +129,13 @@ class MoveWorld {
   void writeHudson(const HudsonBaseBuilder& builder, bool lowerCaseNames = false) {
     const HudsonFiles files = builder.files();
     for (const auto& [name, bytes] : files.named(lowerCaseNames)) writeFile("HMB/" + name, *bytes);
+  }
+
+  /// Writes the BBS's user file and LASTREAD.BBS beside the Hudson base.
+  void writeUsers(const UserFileBuilder& users, const LastReadBuilder& lastRead,
+                  UserFileLayout layout = UserFileLayout::records1016) {
+    writeFile("HMB/USERS.BBS", users.bytes(layout));
+    writeFile("HMB/LASTREAD.BBS", lastRead.bytes());
   }
 
   /// Writes a batch file of converter lines (CR LF, as tolvex writes it).
@@ -360,6 +368,34 @@ inline HudsonBaseBuilder standardHudsonBase() {
   builder.add(sibling);
   builder.linkReply(2, 13);
   return builder;
+}
+
+/// The BBS's users of the standard base and their pointers.
+struct StandardUsers {
+  UserFileBuilder users;
+  LastReadBuilder lastRead;
+};
+
+/// Records 0 to 6: Ruth Imbach (board 1: 6, board 10: 5, a deleted
+/// message), Hans Müller (board 10: 300, past its end), Joe Sixpack
+/// (deleted; board 10: 12), Sysop (board 1: 1, board 10: 11, deleted in
+/// MSGIDX.BBS), one without a name (board 10: 4), RUTH IMBACH (board 10:
+/// 13, Ruth's name again) and Eva Early (board 10: 1, before its first
+/// message; board 11: 9). Board 1's moved messages 1 and 6 become JAM 1 and
+/// 2, board 10's 2, 4, 7, 8, 10, 12 and 13 JAM 1 to 7: board 1 carries
+/// Ruth's 2 and Sysop's 1, board 10 Ruth's 2, Hans's 7 and Sysop's 5, and
+/// skips four.
+inline StandardUsers standardUsers() {
+  StandardUsers standard;
+  const char* const names[] = {"Ruth Imbach", "Hans M\x81ller", "Joe Sixpack", "Sysop", "",
+                               "RUTH IMBACH", "Eva Early"};
+  for (const char* name : names) {
+    standard.users.add({name, std::string(name) == "Joe Sixpack"});
+  }
+  standard.lastRead.set(0, 1, 6).set(0, 10, 5).set(1, 10, 300).set(2, 10, 12);
+  standard.lastRead.set(3, 1, 1).set(3, 10, 11).set(4, 10, 4).set(5, 10, 13);
+  standard.lastRead.set(6, 10, 1).set(6, 11, 9);
+  return standard;
 }
 
 /// SETUP.GE of the known revision naming a Hudson base path.

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -19,6 +22,10 @@
 #include "fixtures/hudson_base_builder.h"
 #include "fixtures/varied_hudson_base.h"
 #include "formats/hudson/hudson_reader.h"
+#include "formats/hudson/last_read_pointers.h"
+#include "formats/hudson/user_file.h"
+#include "formats/jam/jam_crc.h"
+#include "formats/little_endian.h"
 #include "move/move_world.h"
 #include "support/built_programs.h"
 #include "support/jam_news_server.h"
@@ -387,9 +394,47 @@ std::vector<std::pair<HudsonHeader, std::string>> movableMessages(HudsonBase& ba
   return messages;
 }
 
+std::string hostFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string lowerAToZ(std::string name) {
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+/// The last-read records a board's users should have in its JAM base: for
+/// each live, named user (the first of a name), the position of the last
+/// moved message at or below their pointer, counted from 1.
+std::vector<JamLastReadRecord> expectedLastReads(
+    const std::vector<BbsUser>& users, const std::vector<std::uint16_t>& pointers,
+    const std::vector<std::pair<HudsonHeader, std::string>>& moved) {
+  std::vector<JamLastReadRecord> records;
+  std::vector<std::string> seen;
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    const BbsUser& user = users[i];
+    if (user.deleted || user.name.empty()) continue;
+    const std::string key = lowerAToZ(user.name);
+    if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+    seen.push_back(key);
+    const std::uint16_t pointer = i < pointers.size() ? pointers[i] : 0;
+    std::uint32_t number = 0;
+    for (std::size_t m = 0; m < moved.size(); ++m) {
+      if (moved[m].first.msgNum <= pointer) number = static_cast<std::uint32_t>(m + 1);
+    }
+    if (pointer == 0 || number == 0) continue;
+    records.push_back({jamCrc(user.name), jamCrc(user.name), number, number});
+  }
+  return records;
+}
+
 // The whole migration of the sample: every tagged area's messages end up in
-// its JAM base, readable by the independent reader, --verify finds every
-// line verified, and the Hudson base is byte for byte as it was.
+// its JAM base, readable by the independent reader, each user's last-read
+// record points at the message they last read in Hudson, --verify finds
+// every line verified, and the Hudson base is byte for byte as it was.
 TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
   if (jamNewsServerProgram().empty()) GTEST_SKIP() << "jamnntpd (Debian package) is not installed";
   TempDir drive;
@@ -417,6 +462,19 @@ TEST(IndependentReader, ReadsEveryMessageOfTheSampleAfterTolvexAndTolvexMove) {
   for (const auto& [board, path] : lines) {
     groups.push_back({"BOARD" + std::to_string(board), hostPathOf(drive, path)});
   }
+  const std::string userFile = hostFile(drive.at("FIDO/HUDSON/USERS.BBS"));
+  const std::vector<BbsUser> users = decodeUsers(bytesOf(userFile), UserFileLayout::records1016);
+  const std::string lastRead = hostFile(drive.at("FIDO/HUDSON/LASTREAD.BBS"));
+  ASSERT_EQ(users.size(), 7u);
+  std::size_t carried = 0;
+  for (const auto& [board, path] : lines) {
+    const std::vector<JamLastReadRecord> expected = expectedLastReads(
+        users, boardPointers(bytesOf(lastRead), board), movableMessages(*base, board));
+    EXPECT_EQ(decodeLastReadRecords(bytesOf(hostFile(hostPathOf(drive, path) + ".JLR"))), expected)
+        << "board " << board << " into " << path;
+    carried += expected.size();
+  }
+  EXPECT_GE(carried, 40u);
   JamNewsServer server(groups);
   NntpClient reader(server.port());
   std::size_t articles = 0;

@@ -13,10 +13,6 @@ std::uint8_t byteAt(std::span<const unsigned char> buffer, std::size_t position)
   return position < buffer.size() ? buffer[position] : 0;
 }
 
-std::span<const unsigned char> asBytes(std::string_view bytes) {
-  return {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
-}
-
 }  // namespace
 
 ShortString textAt(std::span<const unsigned char> buffer, std::size_t position) {
@@ -62,7 +58,7 @@ DecodedAreaFile decodeAreaFile(std::string_view bytes) {
     file.damaged = true;
     return file;
   }
-  const auto all = asBytes(bytes);
+  const auto all = bytesOf(bytes);
   file.header = decodeAreaHeader(all.first<area_layout::kHeaderSize>());
   const std::size_t recordSize = file.header.recordSize;
   const std::size_t stride = areaStrideOf(file.header);

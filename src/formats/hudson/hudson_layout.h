@@ -83,7 +83,7 @@ inline constexpr std::size_t kSubjectSize = 72;
 inline constexpr std::size_t kTextBlockSize = 256;
 inline constexpr std::size_t kTextBlockCapacity = 255;
 
-// LASTREAD.BBS: 200 words per user.
+// LASTREAD.BBS: 200 words per user; board n's is the word at 2 (n - 1).
 inline constexpr std::size_t kLastReadRecordSize = 400;
 }  // namespace hudson_layout
 

@@ -165,12 +165,13 @@ JamBasePresence JamBaseFiles::look(JamBaseState* state) {
     state->headerLength = header.length;
     state->textLength = text.length;
     state->indexLength = index.length;
+    state->lastReadLength = looks_[slot(JamFile::lastRead)].length;
   }
   return JamBasePresence::usable;
 }
 
-bool JamBaseFiles::openExisting(JamFile file) {
-  if (!files_.fileOpen(nameOf(file), readWrite, handles_[slot(file)])) {
+bool JamBaseFiles::openExisting(JamFile file, int mode) {
+  if (!files_.fileOpen(nameOf(file), mode, handles_[slot(file)])) {
     return fail(file, "cannot open");
   }
   open_[slot(file)] = true;
@@ -202,7 +203,7 @@ bool JamBaseFiles::createNew(JamFile file) {
 // when all four files are there never meets a header file without its
 // fixed header. Every file is created only where none is, so that a look
 // gone wrong can never replace a file.
-bool JamBaseFiles::openOrCreate(std::uint32_t dateCreated, bool& created) {
+bool JamBaseFiles::openOrCreate(std::uint32_t dateCreated, bool writeLastRead, bool& created) {
   created = false;
   closeAll();
   for (bool& made : created_) made = false;
@@ -224,11 +225,12 @@ bool JamBaseFiles::openOrCreate(std::uint32_t dateCreated, bool& created) {
   for (const JamFile file : {JamFile::text, JamFile::index}) {
     if (!(looks_[slot(file)].exists ? openExisting(file) : createNew(file))) return false;
   }
-  if (!looks_[slot(JamFile::lastRead)].exists) {
-    // The last-read file is never written: it only has to be there.
-    if (!createNew(JamFile::lastRead)) return false;
-    files_.fileClose(handles_[slot(JamFile::lastRead)]);
-    open_[slot(JamFile::lastRead)] = false;
+  // Opened even when it is not written, so that it is kept apart from the
+  // files the run reads as the others are.
+  const JamFile lastRead = JamFile::lastRead;
+  if (!(looks_[slot(lastRead)].exists ? openExisting(lastRead, writeLastRead ? readWrite : readOnly)
+                                      : createNew(lastRead))) {
+    return false;
   }
   const bool madeEntries =
       std::any_of(std::begin(created_), std::end(created_), [](bool made) { return made; });
@@ -296,9 +298,10 @@ bool JamBaseFiles::readState(JamBaseState& state) {
     return false;
   }
   state.fixed = decodeFixedHeader(fixed);
-  const JamFile files[] = {JamFile::header, JamFile::text, JamFile::index};
-  std::int64_t* lengths[] = {&state.headerLength, &state.textLength, &state.indexLength};
-  for (int i = 0; i < 3; ++i) {
+  const JamFile files[] = {JamFile::header, JamFile::text, JamFile::index, JamFile::lastRead};
+  std::int64_t* lengths[] = {&state.headerLength, &state.textLength, &state.indexLength,
+                             &state.lastReadLength};
+  for (int i = 0; i < 4; ++i) {
     *lengths[i] = files_.fileLength(handles_[slot(files[i])]);
     if (*lengths[i] < 0) return fail(files[i], "cannot read");
     if (*lengths[i] > kLargestOffset) {

@@ -37,6 +37,7 @@ struct JamBaseState {
   std::int64_t headerLength = 0;
   std::int64_t textLength = 0;
   std::int64_t indexLength = 0;
+  std::int64_t lastReadLength = 0;
 
   /// The number of index records, one per message number from BaseMsgNum.
   std::uint32_t indexCount() const {
@@ -82,12 +83,13 @@ class JamBaseFiles {
   /// Looks at the base's files without changing or keeping any; for a
   /// usable base whose fixed header is whole, `state` receives what it holds.
   JamBasePresence look(JamBaseState* state = nullptr);
-  /// Opens the base, creating what is missing of it (every file of a
-  /// missing base; the header file, or the rest of its fixed header, of a
-  /// begun one; a missing .JLR); false
-  /// when it is refused or a call fails. `created` tells whether the header
-  /// file was made now, with `dateCreated` as its creation date.
-  bool openOrCreate(std::uint32_t dateCreated, bool& created);
+  /// Opens the base's four files, creating what is missing of it (every
+  /// file of a missing base; the header file, or the rest of its fixed
+  /// header, of a begun one; a missing .JLR); false when it is refused or a
+  /// call fails. The .JLR is opened for writing only with `writeLastRead`,
+  /// the others always. `created` tells whether the header file was made
+  /// now, with `dateCreated` as its creation date.
+  bool openOrCreate(std::uint32_t dateCreated, bool writeLastRead, bool& created);
   /// Refuses the open base when one of its files is one of `others` (the
   /// same file, reached through a link or a second name): false, with
   /// `error` naming both.
@@ -123,7 +125,7 @@ class JamBaseFiles {
   std::string shownName(JamFile file) const;
   bool fail(JamFile file, const std::string& what);
   bool createNew(JamFile file);
-  bool openExisting(JamFile file);
+  bool openExisting(JamFile file, int mode = readWrite);
   void closeAll();
 
   DosFiles& files_;

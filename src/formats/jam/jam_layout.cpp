@@ -131,4 +131,24 @@ JamIndexRecord decodeIndexRecord(std::span<const unsigned char, kIndexRecordSize
   return {longAt(bytes, 0), longAt(bytes, 4)};
 }
 
+void appendLastReadRecord(std::string& out, const JamLastReadRecord& record) {
+  for (const std::uint32_t value :
+       {record.userCrc, record.userId, record.lastReadMsg, record.highReadMsg}) {
+    appendLong(out, value);
+  }
+}
+
+JamLastReadRecord decodeLastReadRecord(std::span<const unsigned char, kLastReadRecordSize> bytes) {
+  return {longAt(bytes, 0), longAt(bytes, 4), longAt(bytes, 8), longAt(bytes, 12)};
+}
+
+std::vector<JamLastReadRecord> decodeLastReadRecords(std::span<const unsigned char> bytes) {
+  std::vector<JamLastReadRecord> records;
+  records.reserve(bytes.size() / kLastReadRecordSize);
+  for (std::size_t at = 0; at + kLastReadRecordSize <= bytes.size(); at += kLastReadRecordSize) {
+    records.push_back(decodeLastReadRecord(bytes.subspan(at).first<kLastReadRecordSize>()));
+  }
+  return records;
+}
+
 }  // namespace tolvex

@@ -170,6 +170,19 @@ struct JamMessageHeader {
   std::uint32_t cost = 0;
 };
 
+/// One .JLR record: a user's last-read position in the base.
+struct JamLastReadRecord {
+  /// The JAM CRC of the user's name.
+  std::uint32_t userCrc = jam_layout::kNoCrc;
+  std::uint32_t userId = jam_layout::kNoCrc;
+  std::uint32_t lastReadMsg = 0;
+  std::uint32_t highReadMsg = 0;
+
+  /// A record a program has given up: UserCRC and UserID both 0xFFFFFFFF.
+  bool deleted() const { return userCrc == jam_layout::kNoCrc && userId == jam_layout::kNoCrc; }
+  friend bool operator==(const JamLastReadRecord&, const JamLastReadRecord&) = default;
+};
+
 struct JamIndexRecord {
   std::uint32_t userCrc = jam_layout::kNoMessage;
   std::uint32_t headerOffset = jam_layout::kNoMessage;
@@ -199,5 +212,12 @@ std::optional<std::vector<JamSubfield>> decodeSubfields(std::span<const unsigned
 void appendIndexRecord(std::string& out, const JamIndexRecord& record);
 JamIndexRecord decodeIndexRecord(
     std::span<const unsigned char, jam_layout::kIndexRecordSize> bytes);
+
+void appendLastReadRecord(std::string& out, const JamLastReadRecord& record);
+JamLastReadRecord decodeLastReadRecord(
+    std::span<const unsigned char, jam_layout::kLastReadRecordSize> bytes);
+/// The whole records of a .JLR's bytes, in order; bytes after the last
+/// whole record are not decoded.
+std::vector<JamLastReadRecord> decodeLastReadRecords(std::span<const unsigned char> bytes);
 
 }  // namespace tolvex

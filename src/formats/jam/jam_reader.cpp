@@ -75,6 +75,7 @@ std::optional<JamBaseImage> readJamBase(DosFiles& files, const HostEncoding& enc
   image.textLength = static_cast<std::int64_t>(jdt.size());
   image.indexLength = static_cast<std::int64_t>(jdx.size());
   image.lastReadLength = static_cast<std::int64_t>(jlr.size());
+  image.lastReads = decodeLastReadRecords(asBytes(jlr));
 
   std::set<std::uint32_t> indexed;
   for (std::size_t at = 0; at < jdx.size(); at += kIndexRecordSize) {

@@ -45,6 +45,8 @@ struct JamBaseImage {
   std::int64_t textLength = 0;
   std::int64_t indexLength = 0;
   std::int64_t lastReadLength = 0;
+  /// The whole records of .JLR, in order.
+  std::vector<JamLastReadRecord> lastReads;
   /// Headers found by walking .JHR that no index record names and that are
   /// not marked deleted.
   unsigned unindexedHeaders = 0;

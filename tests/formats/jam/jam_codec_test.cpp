@@ -99,5 +99,24 @@ TEST(JamLayout, MessageHeadersAndSubfieldsRoundTrip) {
   EXPECT_FALSE(decodeSubfields(subfieldBytes.first(5)));
 }
 
+// A .JLR record is four little-endian longs: UserCRC, UserID, LastReadMsg,
+// HighReadMsg; a file cut inside a record yields only the whole ones.
+TEST(JamLayout, LastReadRecordsAreFourLongsAndOnlyWholeOnesAreRead) {
+  const JamLastReadRecord record{0x11223344, 7, 0x0102, 0xA0B0C0D0};
+  std::string bytes;
+  appendLastReadRecord(bytes, record);
+  EXPECT_EQ(bytes, std::string("\x44\x33\x22\x11\x07\0\0\0\x02\x01\0\0\xD0\xC0\xB0\xA0", 16));
+  appendLastReadRecord(bytes, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF});
+  bytes += std::string(15, '\x01');
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::vector<JamLastReadRecord> records =
+      decodeLastReadRecords(std::span<const unsigned char>(data, bytes.size()));
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], record);
+  EXPECT_FALSE(records[0].deleted());
+  EXPECT_TRUE(records[1].deleted());
+  EXPECT_TRUE(decodeLastReadRecords({}).empty());
+}
+
 }  // namespace
 }  // namespace tolvex
