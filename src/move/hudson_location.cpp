@@ -1,5 +1,7 @@
 #include "move/hudson_location.h"
 
+#include <span>
+
 #include "dos/dos_files.h"
 #include "dos/drive_map.h"
 #include "dos/environment.h"
@@ -7,6 +9,7 @@
 #include "dos/regular_file.h"
 #include "formats/gecho/area_layout.h"
 #include "formats/gecho/setup_layout.h"
+#include "formats/little_endian.h"
 #include "text/code_page.h"
 
 namespace tolvex {
@@ -25,6 +28,12 @@ bool holdsSetupFile(DosFiles& files, const ShortString& directory) {
          EntryKind::none;
 }
 
+// The zone of the main address at `offset`, when the file holds it.
+std::uint16_t zoneAt(std::span<const unsigned char> bytes, std::size_t offset) {
+  if (bytes.size() < offset + setup_layout::kAddressSize) return 0;
+  return wordAt(bytes, offset);
+}
+
 }  // namespace
 
 std::optional<ShortString> findGechoDirectory(DosFiles& files, const Environment& environment,
@@ -41,9 +50,41 @@ std::optional<ShortString> findGechoDirectory(DosFiles& files, const Environment
   return directory;
 }
 
+bool readGechoSetup(DosFiles& files, const HostEncoding& encoding,
+                    const ShortString& gechoDirectory, GechoSetup& setup, std::string& error) {
+  setup.fileName = ShortString(gechoDirectory.str() + setup_layout::kSetupFileName);
+  const std::string shownSetup = encoding.glyphsToHost(setup.fileName.view());
+  FileHandle handle = 0;
+  if (!files.fileOpen(setup.fileName, readOnly, handle)) {
+    error = "cannot open " + shownSetup + ": " +
+            openRefusalText(files, setup.fileName, files.lastError());
+    return false;
+  }
+  unsigned char buffer[setup_layout::kMainAddressOffset + setup_layout::kAddressSize] = {};
+  const unsigned got = files.fileRead(handle, buffer, sizeof buffer);
+  files.fileClose(handle);
+  const std::span<const unsigned char> bytes(buffer, got);
+  const std::uint16_t revision = wordAt(buffer, setup_layout::kRevisionOffset);
+  if (got < 2 || revision != setup_layout::kKnownRevision) {
+    error = shownSetup + " is of revision " + std::to_string(revision) +
+            "; only the layout of revision 2 is known";
+    return false;
+  }
+  constexpr std::size_t kHudsonPathEnd =
+      setup_layout::kHudsonPathOffset + setup_layout::kHudsonPathSize;
+  if (got >= kHudsonPathEnd) {
+    // A path that fills its field without a NUL ends with the field.
+    setup.hudsonPath = textAt(bytes.first(kHudsonPathEnd), setup_layout::kHudsonPathOffset);
+  }
+  const std::uint16_t mainZone = zoneAt(bytes, setup_layout::kMainAddressOffset);
+  setup.mainZone.zone =
+      mainZone != 0 ? mainZone : zoneAt(bytes, setup_layout::kOldMainAddressOffset);
+  return true;
+}
+
 bool locateHudsonBase(DosFiles& files, HostFileSystem& host, const HostEncoding& encoding,
                       const std::optional<std::string>& hudsonOption,
-                      const std::optional<ShortString>& gechoDirectory, HudsonLocation& location,
+                      const std::optional<GechoSetup>& setup, HudsonLocation& location,
                       std::string& error) {
   const std::string current = host.currentDirectory();
   if (hudsonOption) {
@@ -52,33 +93,17 @@ bool locateHudsonBase(DosFiles& files, HostFileSystem& host, const HostEncoding&
     location.origin = "given with --hudson";
     return true;
   }
-  if (!gechoDirectory) {
+  if (!setup) {
     location.hostDirectory = current;
     location.origin = "the current directory";
     return true;
   }
-  const ShortString setupName(gechoDirectory->str() + setup_layout::kSetupFileName);
-  const std::string shownSetup = encoding.glyphsToHost(setupName.view());
-  FileHandle handle = 0;
-  if (!files.fileOpen(setupName, readOnly, handle)) {
-    error =
-        "cannot open " + shownSetup + ": " + openRefusalText(files, setupName, files.lastError());
-    return false;
-  }
-  unsigned char bytes[setup_layout::kHudsonPathOffset + setup_layout::kHudsonPathSize] = {};
-  const unsigned got = files.fileRead(handle, bytes, sizeof bytes);
-  files.fileClose(handle);
-  const std::uint16_t revision = wordAt(bytes, setup_layout::kRevisionOffset);
-  if (got < 2 || revision != setup_layout::kKnownRevision) {
-    error = shownSetup + " is of revision " + std::to_string(revision) +
-            "; only the layout of revision 2 is known";
-    return false;
-  }
-  if (got < sizeof bytes) {
+  const std::string shownSetup = encoding.glyphsToHost(setup->fileName.view());
+  if (!setup->hudsonPath) {
     error = shownSetup + " is too short to hold the Hudson base path";
     return false;
   }
-  const ShortString path = textAt(bytes, setup_layout::kHudsonPathOffset);
+  const ShortString& path = *setup->hudsonPath;
   if (path.empty()) {
     error = shownSetup + " names no Hudson base path";
     return false;

@@ -7,10 +7,11 @@
 namespace tolvex {
 
 LineImage::LineImage(HudsonBase& hudson, const std::vector<HudsonMessageEntry>& messages,
-                     const BegunLine& begun)
+                     const BegunLine& begun, MainZone mainZone)
     : hudson_(hudson),
       messages_(messages),
       begun_(begun),
+      mainZone_(mainZone),
       replyLinks_(jamReplyLinks(hudsonLinksOf(messages), begun.firstNumber)),
       textOffset_(begun.textLength),
       headerOffset_(begun.headerLength) {}
@@ -19,8 +20,8 @@ bool LineImage::next(LineMessage& message, std::string& error) {
   const std::size_t i = next_;
   const HudsonHeader& hudson = messages_[i].header;
   if (!hudson_.readText(hudson, hudsonText_, error)) return false;
-  MappedMessage mapped =
-      mapHudsonMessage(hudson, hudsonText_, begun_.kind.value(), begun_.processedDate.value());
+  MappedMessage mapped = mapHudsonMessage(hudson, hudsonText_, begun_.kind.value(),
+                                          begun_.processedDate.value(), mainZone_);
   mapped.header.messageNumber = begun_.firstNumber + static_cast<std::uint32_t>(i);
   // Offsets past 2 GiB are never written: the writer refuses them first.
   mapped.header.txtOffset = static_cast<std::uint32_t>(textOffset_);

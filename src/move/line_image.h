@@ -5,7 +5,8 @@
 // numbered on from the line's first number, with the reply links among
 // them. The bytes follow from the Hudson base, which the move only reads,
 // and from what the line began from: the lengths of the base's files, the
-// first number, the time of the move and the kind of area. A later run
+// first number, the time of the move and the kind of area, and from the
+// zone of GEcho's main address. A later run
 // makes them again, byte for byte, to tell what an interrupted run left in
 // the base from what other programs wrote there since.
 #pragma once
@@ -16,6 +17,7 @@
 
 #include "formats/hudson/hudson_reader.h"
 #include "move/done_record.h"
+#include "move/message_mapping.h"
 #include "move/reply_links.h"
 
 namespace tolvex {
@@ -34,7 +36,7 @@ class LineImage {
   /// The messages of a line that began from `begun`, whose date and kind
   /// must be known.
   LineImage(HudsonBase& hudson, const std::vector<HudsonMessageEntry>& messages,
-            const BegunLine& begun);
+            const BegunLine& begun, MainZone mainZone);
 
   bool atEnd() const { return next_ == messages_.size(); }
   /// The next message; false, with `error`, when its text cannot be read.
@@ -44,6 +46,7 @@ class LineImage {
   HudsonBase& hudson_;
   const std::vector<HudsonMessageEntry>& messages_;
   BegunLine begun_;
+  MainZone mainZone_;
   std::vector<JamReplyLinks> replyLinks_;
   std::size_t next_ = 0;
   std::int64_t textOffset_ = 0;

@@ -260,7 +260,7 @@ bool LineWriter::flushPending() {
 
 bool LineWriter::appendMessages(const std::vector<HudsonMessageEntry>& messages,
                                 LineReport& report) {
-  LineImage image(context_.hudson, messages, begun_);
+  LineImage image(context_.hudson, messages, begun_, context_.options.mainZone);
   const auto total = static_cast<std::uint32_t>(messages.size());
   index_.reserve(messages.size() * kIndexRecordSize);
   LineMessage message;
@@ -466,7 +466,8 @@ bool lineKeysOf(MoveContext& context, const std::vector<HudsonMessageEntry>& mov
   std::string text;
   for (const HudsonMessageEntry& message : movable) {
     if (!context.hudson.readText(message.header, text, error)) return false;
-    const MappedMessage mapped = mapHudsonMessage(message.header, text, kind, 0);
+    const MappedMessage mapped =
+        mapHudsonMessage(message.header, text, kind, 0, context.options.mainZone);
     const std::uint32_t written = mapped.header.dateWritten;
     keys.keys.push_back(messageKey(mapped.subfields, mapped.text, written));
     keys.headings.insert(messageHeadingKey(mapped.subfields, mapped.text.size(), written));
@@ -529,7 +530,7 @@ Step recoverInterrupted(MoveContext& context, const MoveLine& line, const LineSt
   if (!begun.processedDate) {
     begun.processedDate = dateOfLeftovers(base, start, begun, context.options.processedDate);
   }
-  LineImage image(context.hudson, movable, begun);
+  LineImage image(context.hudson, movable, begun, context.options.mainZone);
   Leftovers left;
   std::string error;
   const LeftoverSearch search = findLeftovers(base, start, begun, image, left, error);

@@ -34,6 +34,7 @@
 #include "formats/batch/converter_line.h"
 #include "formats/jam/jam_base_files.h"
 #include "move/last_read_carry.h"
+#include "move/message_mapping.h"
 
 namespace tolvex {
 
@@ -49,6 +50,8 @@ struct MoveOptions {
   /// The time of the move as a JAM date: each message's DateProcessed and a
   /// new base's DateCreated.
   std::uint32_t processedDate = 0;
+  /// For header addresses of zone 0.
+  MainZone mainZone;
   LockWait lockWait;
 };
 

@@ -134,7 +134,7 @@ bool expectedMessages(VerifyContext& context, const MoveLine& line,
                       std::vector<ExpectedMessage>& expected, std::string& error) {
   if (!begun.kind) begun.kind = context.areaKinds.kindOf(context.files, line.jamPath);
   if (!begun.processedDate) begun.processedDate = 0;
-  LineImage image(context.hudson, movable, begun);
+  LineImage image(context.hudson, movable, begun, context.mainZone);
   LineMessage made;
   for (std::size_t i = 0; !image.atEnd(); ++i) {
     if (!image.next(made, error)) return false;

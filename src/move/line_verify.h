@@ -27,6 +27,7 @@
 
 #include "formats/batch/converter_line.h"
 #include "move/done_record.h"
+#include "move/message_mapping.h"
 
 namespace tolvex {
 
@@ -78,6 +79,8 @@ struct VerifyContext {
   const AreaKinds& areaKinds;
   /// The users and their pointers, when the move carried them.
   const UsersLastReads* lastReads = nullptr;
+  /// For header addresses of zone 0, as the move gives them.
+  MainZone mainZone;
 };
 
 /// Checks a line (the other lines that the record shows done into the same

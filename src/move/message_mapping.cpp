@@ -277,8 +277,9 @@ struct Addresses {
 };
 
 // An address whose zone is 0 takes the zone of another address of the
-// message that names the same net and node.
-void fillZone(FtnAddress& address, const ControlFindings& found) {
+// message that names the same net and node, else the main address's: a
+// Hudson header written without zones names this system's own zone.
+void fillZone(FtnAddress& address, const ControlFindings& found, MainZone mainZone) {
   if (address.zone != 0) return;
   const FtnAddress* others[] = {found.intl ? &found.intl->destination : nullptr,
                                 found.intl ? &found.intl->origin : nullptr,
@@ -291,6 +292,7 @@ void fillZone(FtnAddress& address, const ControlFindings& found) {
       return;
     }
   }
+  address.zone = mainZone.zone;
 }
 
 // The addresses of a message: the header's, with the zones and nets of
@@ -299,7 +301,8 @@ void fillZone(FtnAddress& address, const ControlFindings& found) {
 // else that of its MSGID, where they give one that fits the subfield;
 // Hudson's header holds no point, so a point's message would otherwise
 // carry its boss node's address.
-Addresses addressesOf(const HudsonHeader& header, bool netmail, const ControlFindings& found) {
+Addresses addressesOf(const HudsonHeader& header, bool netmail, const ControlFindings& found,
+                      MainZone mainZone) {
   Addresses addresses{{header.origZone, header.origNet, header.origNode, 0, {}},
                       {header.destZone, header.destNet, header.destNode, 0, {}}};
   if (found.intl) {
@@ -316,8 +319,8 @@ Addresses addressesOf(const HudsonHeader& header, bool netmail, const ControlFin
       }
     }
   }
-  fillZone(addresses.origin, found);
-  fillZone(addresses.destination, found);
+  fillZone(addresses.origin, found, mainZone);
+  fillZone(addresses.destination, found, mainZone);
   return addresses;
 }
 
@@ -413,7 +416,7 @@ std::uint32_t jamAttributesOf(const HudsonHeader& header, AreaKind kind) {
 }
 
 MappedMessage mapHudsonMessage(const HudsonHeader& header, std::string_view text, AreaKind kind,
-                               std::uint32_t processedDate) {
+                               std::uint32_t processedDate, MainZone mainZone) {
   MappedMessage message;
   JamMessageHeader& jam = message.header;
   jam.timesRead = header.timesRead;
@@ -428,7 +431,7 @@ MappedMessage mapHudsonMessage(const HudsonHeader& header, std::string_view text
   jam.txtLen = static_cast<std::uint32_t>(message.text.size());
   jam.attribute |= found.flagsAttributes;
 
-  const Addresses addresses = addressesOf(header, isNetmail(header, kind), found);
+  const Addresses addresses = addressesOf(header, isNetmail(header, kind), found, mainZone);
   message.subfields.push_back(subfield(jam_subfield::kOAddress, ftnAddressText(addresses.origin)));
   if (isNetmail(header, kind)) {
     message.subfields.push_back(

@@ -4,7 +4,9 @@
 // The names and the subject become SENDERNAME, RECEIVERNAME and SUBJECT;
 // the header's addresses, with the zones and nets of ^AINTL and the points
 // of ^AFMPT and ^ATOPT, become OADDRESS and (for netmail) DADDRESS, and
-// those three kludges are not kept otherwise. The text's control lines go to
+// those three kludges are not kept otherwise. A header address of zone 0
+// takes the zone of an address of the message of the same net and node,
+// else that of GEcho's main address when it is known. The text's control lines go to
 // their subfields in the order they stand: ^AMSGID, ^AREPLY (with their
 // CRCs), ^APID, ^AVia, ^AFLAGS, ^ATZUTC, ^APATH, SEEN-BY lines (as kludges,
 // or plain at the end of the text), and every other kludge as FTSKLUDGE.
@@ -32,6 +34,11 @@ enum class AreaKind : std::uint8_t {
   byAttribute,
 };
 
+/// The zone of GEcho's main address; 0 when it is not known.
+struct MainZone {
+  std::uint16_t zone = 0;
+};
+
 struct MappedMessage {
   JamMessageHeader header;
   std::vector<JamSubfield> subfields;
@@ -41,7 +48,7 @@ struct MappedMessage {
 /// The JAM message of a Hudson message whose date parses; `processedDate`
 /// is the time of the move as a JAM date.
 MappedMessage mapHudsonMessage(const HudsonHeader& header, std::string_view text, AreaKind kind,
-                               std::uint32_t processedDate);
+                               std::uint32_t processedDate, MainZone mainZone);
 
 /// The JAM attributes of a Hudson message in an area of a kind.
 std::uint32_t jamAttributesOf(const HudsonHeader& header, AreaKind kind);

@@ -228,7 +228,9 @@ class MoveProgram {
                               const DoneRecord& record, const ShortString& areaFile);
   /// Checks every line of the work; the exit code.
   int verify(const Work& work, HudsonBase& hudson, const DoneRecord& record,
-             const UsersLastReads* lastReads, const AreaKinds& kinds);
+             const UsersLastReads* lastReads, const AreaKinds& kinds, MainZone mainZone);
+  /// The run's line on the zone header addresses of zone 0 take.
+  std::string mainZoneLine(const std::optional<GechoSetup>& setup) const;
   /// Adds a GEcho file, when it is there, to the files no JAM base may be.
   void keepApart(const ShortString& dosName, std::vector<NamedFile>& kept);
 
@@ -271,9 +273,18 @@ void MoveProgram::keepApart(const ShortString& dosName, std::vector<NamedFile>& 
   if (info.regular) kept.push_back({shown(dosName), {info.device, info.inode}});
 }
 
+std::string MoveProgram::mainZoneLine(const std::optional<GechoSetup>& setup) const {
+  const std::string start = "Zone for header addresses of zone 0: ";
+  if (!setup) return start + "none (no SETUP.GE)";
+  const std::string source = shown(setup->fileName);
+  if (setup->mainZone.zone == 0) return start + "none (" + source + " gives no main address)";
+  return start + std::to_string(setup->mainZone.zone) + " (GEcho's main address in " + source + ")";
+}
+
 int MoveProgram::verify(const Work& work, HudsonBase& hudson, const DoneRecord& record,
-                        const UsersLastReads* lastReads, const AreaKinds& kinds) {
-  VerifyContext context{files_, run_.encoding, hudson, record, kinds, lastReads};
+                        const UsersLastReads* lastReads, const AreaKinds& kinds,
+                        MainZone mainZone) {
+  VerifyContext context{files_, run_.encoding, hudson, record, kinds, lastReads, mainZone};
   VerifyTotals totals;
   totals.lines = static_cast<std::uint32_t>(work.lines.size());
   for (const MoveLine& line : work.lines) {
@@ -381,9 +392,13 @@ int MoveProgram::run() {
 
   const std::optional<ShortString> gecho =
       findGechoDirectory(files_, run_.environment, run_.encoding);
-  HudsonLocation location;
   std::string error;
-  if (!locateHudsonBase(files_, run_.host, run_.encoding, command_.hudson, gecho, location,
+  std::optional<GechoSetup> setup;
+  if (gecho && !readGechoSetup(files_, run_.encoding, *gecho, setup.emplace(), error)) {
+    return fail(move_exit::kHudsonUnusable, error + "\nNothing was moved.");
+  }
+  HudsonLocation location;
+  if (!locateHudsonBase(files_, run_.host, run_.encoding, command_.hudson, setup, location,
                         error)) {
     return fail(move_exit::kHudsonUnusable, error + "\nNothing was moved.");
   }
@@ -437,10 +452,13 @@ int MoveProgram::run() {
               (kindsRead == AreaKinds::Read::read
                    ? "from " + shown(ShortString(gecho->str() + area_layout::kAreaFileName))
                    : std::string("by each message's netmail attribute (no AREAFILE.GE)")));
+  const MainZone mainZone = setup ? setup->mainZone : MainZone{};
+  output_.say(mainZoneLine(setup));
   output_.say("Last-read pointers: " + lastReads.description);
   output_.say("Record of what is done: " + record.hostPath());
   if (command_.verify) {
-    return verify(work, *hudson, record, lastReads.read ? &*lastReads.read : nullptr, kinds);
+    return verify(work, *hudson, record, lastReads.read ? &*lastReads.read : nullptr, kinds,
+                  mainZone);
   }
   if (!work.batch) {
     warnOfDoubtfulHandLine(
@@ -455,6 +473,7 @@ int MoveProgram::run() {
   }
   context.options.dryRun = command_.dryRun;
   context.options.processedDate = run_.now;
+  context.options.mainZone = mainZone;
   context.options.lockWait = run_.lockWait;
   context.stopAsked = [this] { return stopAsked(); };
   context.options.lockWait.givenUp = context.stopAsked;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
+#include "formats/gecho/setup_layout.h"
 #include "formats/jam/jam_crc.h"
 #include "move/move_world.h"
 
@@ -276,6 +278,65 @@ TEST(MoveMapping, EachHudsonMessageBecomesTheJamMessageToolsExpect) {
   }
   EXPECT_EQ(netmailRead, netmailBase->messages.size());
   EXPECT_EQ(echomailRead, echomailBase->messages.size());
+}
+
+// A header zone of 0 that no address of the message fills takes the zone of
+// GEcho's main address: the first of SETUP.GE's AKA list of 32 when the file
+// holds it and its zone is not 0, else the first of the older list of 11.
+// The move and its check give the same zone.
+TEST(MoveMapping, AHeaderZoneOf0TakesTheZoneOfGechosMainAddress) {
+  const auto setupWith = [](std::size_t length, std::uint16_t zone, std::uint16_t oldZone) {
+    std::string setup = setupFileImage(setup_layout::kKnownRevision, length);
+    putHudsonPath(setup, "C:\\HMB\\");
+    if (length >= setup_layout::kMainAddressOffset + setup_layout::kAddressSize) {
+      putSetupAddress(setup, setup_layout::kMainAddressOffset, {zone, 301, 712, 0});
+    }
+    putSetupAddress(setup, setup_layout::kOldMainAddressOffset, {oldZone, 301, 712, 0});
+    return setup;
+  };
+  constexpr std::size_t kFull = setup_layout::kMainAddressOffset + setup_layout::kAddressSize;
+  struct Case {
+    const char* what;
+    std::optional<std::string> setup;
+    bool withHudsonOption;
+    std::string zone;
+    std::string zoneLine;
+  };
+  const Case cases[] = {
+      {"the AKA list of 32", setupWith(kFull, 3, 4), false, "3",
+       "3 (GEcho's main address in C:\\WORK\\SETUP.GE)"},
+      {"the AKA list of 32, SETUP.GE found besides --hudson", setupWith(kFull, 3, 4), true, "3",
+       "3 (GEcho's main address in C:\\WORK\\SETUP.GE)"},
+      {"the older list when the newer one's zone is 0", setupWith(kFull, 0, 4), false, "4",
+       "4 (GEcho's main address in C:\\WORK\\SETUP.GE)"},
+      {"the older list of a SETUP.GE too short for the newer", setupWith(kFull - 1, 3, 4), false,
+       "4", "4 (GEcho's main address in C:\\WORK\\SETUP.GE)"},
+      {"no main address", setupWith(kFull, 0, 0), false, "0",
+       "none (C:\\WORK\\SETUP.GE gives no main address)"},
+      {"no SETUP.GE", std::nullopt, true, "0", "none (no SETUP.GE)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MoveWorld world(true);
+    HudsonBaseBuilder builder;
+    builder.add(zoneless(netmail("Body\r")));
+    builder.add(zoneless(netmail("\x01MSGID: 5:301/712 1\rBody\r")));
+    world.writeHudson(builder);
+    if (c.setup) world.writeFile("WORK/SETUP.GE", *c.setup);
+    world.writeBatch({"ZELCONV 1 C:\\JAM\\NETMAIL"});
+    const MoveResult moved = world.run({}, c.withHudsonOption);
+    ASSERT_EQ(moved.exitCode, 0) << moved.out << moved.err;
+    EXPECT_TRUE(contains(moved.out, "Zone for header addresses of zone 0: " + c.zoneLine + "\n"))
+        << moved.out;
+    const std::optional<JamBaseImage> base = world.jam("C:\\JAM\\NETMAIL");
+    ASSERT_TRUE(base);
+    ASSERT_EQ(base->messages.size(), 2u);
+    EXPECT_EQ(base->messages[0].subfields, head(c.zone + ":301/712", c.zone + ":301/1"));
+    EXPECT_EQ(base->messages[1].subfields, head("5:301/712", c.zone + ":301/1") +
+                                               Fields{field(jam_subfield::kMsgId, "5:301/712 1")});
+    const MoveResult verified = world.run({"--verify"}, c.withHudsonOption);
+    EXPECT_EQ(verified.exitCode, move_exit::kDone) << verified.out << verified.err;
+  }
 }
 
 }  // namespace

@@ -190,19 +190,26 @@ TEST(MoveProgram, ASetupFileThatNamesNoUsableHudsonBaseMovesNothing) {
   struct Case {
     std::string setup;
     std::string reason;
+    bool withHudsonOption = false;
   };
   const Case cases[] = {
       {setupFileImage(1), "C:\\WORK\\SETUP.GE is of revision 1"},
+      // Read for GEcho's main address also when the base is given.
+      {setupFileImage(1), "C:\\WORK\\SETUP.GE is of revision 1", true},
       {setupNaming(""), "C:\\WORK\\SETUP.GE names no Hudson base path"},
       {setupNaming("C:\\NOWHERE\\"), "the Hudson base path C:\\NOWHERE\\ of C:\\WORK\\SETUP.GE"},
       {setupFileImage(2, 100), "C:\\WORK\\SETUP.GE is too short"},
+      {setupFileImage(2), "the Hudson base path " +
+                              setupFileImage(2).substr(setup_layout::kHudsonPathOffset,
+                                                       setup_layout::kHudsonPathSize) +
+                              "\\ of C:\\WORK\\SETUP.GE"},
   };
   for (const Case& c : cases) {
     MoveWorld world(true);
     world.writeHudson(standardHudsonBase());
     world.writeFile("WORK/SETUP.GE", c.setup);
     world.writeBatch(kBatch);
-    const MoveResult result = world.run({}, false);
+    const MoveResult result = world.run({}, c.withHudsonOption);
     EXPECT_EQ(result.exitCode, move_exit::kHudsonUnusable) << c.reason;
     EXPECT_TRUE(contains(result.err, c.reason)) << result.err;
     EXPECT_TRUE(world.filesIn("JAM").empty()) << c.reason;

@@ -164,6 +164,7 @@ TEST(MoveRoundTrip, EveryFieldKludgeAttributeAndDateOfTheStandardBase) {
           world.hudsonDirectory() +
           " (given with --hudson)\n"
           "Area types: by each message's netmail attribute (no AREAFILE.GE)\n"
+          "Zone for header addresses of zone 0: none (no SETUP.GE)\n"
           "Last-read pointers: none (LASTREAD.BBS but no USERS.BBS beside the Hudson base; "
           "--users names a user file elsewhere)\n"
           "Record of what is done: " +
