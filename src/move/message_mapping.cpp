@@ -243,14 +243,18 @@ ControlFate kludgeFate(const ControlLine& kludge, const HudsonHeader& header,
       return toSubfield(jam_subfield::kFlags, options.rest);
     }
   }
-  if (tag == "INTL" && intlOf(value)) {
-    if (!found.intl) found.intl = intlOf(value);
-    return {ControlFate::Kind::taken, {}};
+  if (tag == "INTL") {
+    if (std::optional<Intl> intl = intlOf(value)) {
+      if (!found.intl) found.intl = std::move(intl);
+      return {ControlFate::Kind::taken, {}};
+    }
   }
-  if ((tag == "FMPT" || tag == "TOPT") && readAddressNumber(value)) {
-    std::optional<unsigned>& point = tag == "FMPT" ? found.fromPoint : found.toPoint;
-    if (!point) point = readAddressNumber(value);
-    return {ControlFate::Kind::taken, {}};
+  if (tag == "FMPT" || tag == "TOPT") {
+    if (const std::optional<unsigned> number = readAddressNumber(value)) {
+      std::optional<unsigned>& point = tag == "FMPT" ? found.fromPoint : found.toPoint;
+      if (!point) point = number;
+      return {ControlFate::Kind::taken, {}};
+    }
   }
   if (tag == "MSGID" && !found.msgIdAddress) found.msgIdAddress = leadingAddressOf(value);
   if (tag == "REPLY" && !found.replyAddress) found.replyAddress = leadingAddressOf(value);
