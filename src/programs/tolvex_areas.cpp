@@ -126,7 +126,8 @@ bool headerUsable(const DecodedAreaFile& file, std::size_t length) {
 std::string damageReason(const DecodedAreaFile& file, std::size_t length) {
   if (length < area_layout::kHeaderSize) return "it is shorter than its 6-byte header";
   if (!headerUsable(file, length)) {
-    return "its record size " + std::to_string(file.header.recordSize) + " is below 244 bytes";
+    return "its record size " + std::to_string(file.header.recordSize) + " is below " +
+           std::to_string(area_layout::kMinimumRecordSize) + " bytes";
   }
   return "its last area block is incomplete";
 }
