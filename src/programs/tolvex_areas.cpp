@@ -116,10 +116,18 @@ void printTable(const DecodedAreaFile& file, const HostEncoding& encoding) {
   }
 }
 
+// Whether the header could be read and gives a record size the areas can be
+// read with: without it there is no table to show.
+bool headerUsable(const DecodedAreaFile& file, std::size_t length) {
+  return length >= area_layout::kHeaderSize &&
+         file.header.recordSize >= area_layout::kMinimumRecordSize;
+}
+
 std::string damageReason(const DecodedAreaFile& file, std::size_t length) {
   if (length < area_layout::kHeaderSize) return "it is shorter than its 6-byte header";
-  if (file.header.recordSize < area_layout::kMinimumRecordSize) {
-    return "its record size " + std::to_string(file.header.recordSize) + " is below 244 bytes";
+  if (!headerUsable(file, length)) {
+    return "its record size " + std::to_string(file.header.recordSize) + " is below " +
+           std::to_string(area_layout::kMinimumRecordSize) + " bytes";
   }
   return "its last area block is incomplete";
 }
@@ -150,7 +158,7 @@ int main(int argc, char** argv) {
   }
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
     std::cout << "tolvex-areas " << HostEncoding::fromLocale().toHostReadable(kVersionText) << '\n';
-    return 0;
+    return kExitDone;
   }
   if (argc != 2) {
     std::cerr << kUsage;
@@ -162,9 +170,7 @@ int main(int argc, char** argv) {
   const std::string& bytes = read.value();
 
   const DecodedAreaFile file = decodeAreaFile(bytes);
-  const bool headerUsable = bytes.size() >= area_layout::kHeaderSize &&
-                            file.header.recordSize >= area_layout::kMinimumRecordSize;
-  if (headerUsable) printTable(file, HostEncoding::fromLocale());
+  if (headerUsable(file, bytes.size())) printTable(file, HostEncoding::fromLocale());
   if (file.damaged) {
     std::cout.flush();
     return endRun({kExitFailure, path + " is damaged: " + damageReason(file, bytes.size())});
