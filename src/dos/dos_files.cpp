@@ -97,6 +97,17 @@ struct DosFiles::Impl {
   // Resolves a DOS path; `asDirectory` makes every component a directory.
   // Without a result, `error` holds the DOS error code; with one, `error` is
   // left as it was.
+  // A name to delete resolves like any other, but never to a directory:
+  // that is refused as 5 "Access denied.".
+  std::optional<Resolved> resolveFileToDelete(std::string_view name, int& error) {
+    std::optional<Resolved> resolved = resolve(name, false, error);
+    if (resolved && resolved->namesDirectory()) {
+      error = dos_error::kAccessDenied;
+      return std::nullopt;
+    }
+    return resolved;
+  }
+
   std::optional<Resolved> resolve(std::string_view name, bool asDirectory, int& error) {
     DosPath path = parseDosPath(name);
     if (path.drive == 0) path.drive = drives().currentDrive();
@@ -643,12 +654,8 @@ void DosFiles::deleteFile(const ShortString& name) {
 
 bool DosFiles::deleteFileChecked(const ShortString& name) {
   lastError_ = 0;
-  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, lastError_);
+  std::optional<Resolved> resolved = impl_->resolveFileToDelete(name.view(), lastError_);
   if (!resolved) return false;
-  if (resolved->namesDirectory()) {
-    lastError_ = dos_error::kAccessDenied;
-    return false;
-  }
   if (!hostCallSucceeded(impl_->host.unlink(resolved->hostPath()))) return false;
   impl_->cache.removed(resolved->directory, resolved->hostName);
   return true;
@@ -695,12 +702,8 @@ bool DosFiles::namesFile(const ShortString& name, FileHandle handle) {
 
 bool DosFiles::deleteIfSameFile(const ShortString& name, const FileIdentity& identity) {
   lastError_ = 0;
-  std::optional<Resolved> resolved = impl_->resolve(name.view(), false, lastError_);
+  std::optional<Resolved> resolved = impl_->resolveFileToDelete(name.view(), lastError_);
   if (!resolved) return false;
-  if (resolved->namesDirectory()) {
-    lastError_ = dos_error::kAccessDenied;
-    return false;
-  }
   const HostEntryInfo info = impl_->host.inspectEntry(resolved->hostPath());
   if (!info.exists || info.link || FileIdentity{info.device, info.inode} != identity) {
     lastError_ = dos_error::kFileNotFound;

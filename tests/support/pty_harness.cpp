@@ -31,6 +31,13 @@ extern char** environ;
 
 namespace tolvex::test {
 
+namespace {
+// The character a cell shows: an empty cell shows a space.
+char32_t shownCharacter(const VTermScreenCell& cell) {
+  return cell.chars[0] == 0 ? U' ' : cell.chars[0];
+}
+}  // namespace
+
 struct HarnessCallbacks {
   static int termProp(VTermProp prop, VTermValue* value, void* user) {
     auto& harness = *static_cast<PtyHarness*>(user);
@@ -61,7 +68,7 @@ struct HarnessCallbacks {
   static int pushLine(int columns, const VTermScreenCell* cells, void* user) {
     std::string text;
     for (int column = 0; column < columns; ++column) {
-      appendUtf8(text, cells[column].chars[0] == 0 ? U' ' : cells[column].chars[0]);
+      appendUtf8(text, shownCharacter(cells[column]));
     }
     static_cast<PtyHarness*>(user)->scrolledOff_.push_back(std::move(text));
     return 1;
@@ -436,8 +443,7 @@ VTermScreenCell cellAt(VTermScreen* screen, int row, int column) {
 }  // namespace
 
 char32_t PtyHarness::character(int row, int column) const {
-  const char32_t c = cellAt(screen_, row, column).chars[0];
-  return c == 0 ? U' ' : c;
+  return shownCharacter(cellAt(screen_, row, column));
 }
 
 int PtyHarness::foreground(int row, int column) const {
