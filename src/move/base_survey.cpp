@@ -85,16 +85,15 @@ bool surveyBase(JamBaseFiles& base, const JamBaseState& state, const LineKeys& l
   std::string text;
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (records[i].empty()) continue;
+    const std::uint32_t number = state.fixed.baseMsgNum + static_cast<std::uint32_t>(i);
     NamedHeader named;
     std::string damage;
     if (!readNamedHeader(base, state, records[i].headerOffset, named, damage, error)) return false;
     if (!damage.empty()) {
-      survey.damage = "the index record of message " +
-                      std::to_string(state.fixed.baseMsgNum + static_cast<std::uint32_t>(i)) +
-                      " (offset " + std::to_string(records[i].headerOffset) + ") " + damage;
+      survey.damage = "the index record of message " + std::to_string(number) + " (offset " +
+                      std::to_string(records[i].headerOffset) + ") " + damage;
       return true;
     }
-    const std::uint32_t number = state.fixed.baseMsgNum + static_cast<std::uint32_t>(i);
     const bool another = std::any_of(others.begin(), others.end(),
                                      [&](const NumberRange& range) { return range.holds(number); });
     if (wanted.empty() || !named.readable || another) continue;

@@ -4,8 +4,6 @@ namespace tolvex {
 
 namespace {
 
-constexpr char kProgramName[] = "tolvex-move";
-
 std::string plural(std::uint32_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -129,7 +127,7 @@ void MoveOutput::say(const std::string& text) {
 
 void MoveOutput::tell(const std::string& text) {
   bar_.clear();
-  err_.writeText(std::string(kProgramName) + ": " + text);
+  err_.writeText(std::string(kMoveProgramName) + ": " + text);
 }
 
 void MoveOutput::writeResult(const MoveLine& line, std::vector<std::string> result) {

@@ -23,6 +23,9 @@
 
 namespace tolvex {
 
+/// The name the program gives itself in what it says.
+inline constexpr char kMoveProgramName[] = "tolvex-move";
+
 /// What the lines of a run came to.
 struct MoveTotals {
   std::uint32_t lines = 0;

@@ -41,7 +41,6 @@ namespace tolvex {
 
 namespace {
 
-constexpr char kProgramName[] = "tolvex-move";
 constexpr char kDefaultBatch[] = "RIDARUZU.BAT";
 
 constexpr char kUsageText[] =
@@ -443,7 +442,7 @@ int MoveProgram::run() {
     return fail(move_exit::kRecordFailed, error + "\nNothing was moved.");
   }
 
-  output_.say(std::string(kProgramName) +
+  output_.say(std::string(kMoveProgramName) +
               (command_.dryRun   ? ": dry run, nothing is written"
                : command_.verify ? ": checking what the done lines moved, nothing is written"
                                  : ""));
@@ -520,7 +519,7 @@ int runMove(const std::vector<std::string>& arguments, MoveRun& run) {
   Command command;
   std::string error;
   if (!readCommand(arguments, command, error)) {
-    run.err << kProgramName << ": " << error << "\n" << kUsageText;
+    run.err << kMoveProgramName << ": " << error << "\n" << kUsageText;
     return move_exit::kUsage;
   }
   if (command.help) {
@@ -528,7 +527,7 @@ int runMove(const std::vector<std::string>& arguments, MoveRun& run) {
     return move_exit::kDone;
   }
   if (command.version) {
-    run.out << kProgramName << " " << run.encoding.toHostReadable(kVersionText) << '\n';
+    run.out << kMoveProgramName << " " << run.encoding.toHostReadable(kVersionText) << '\n';
     return move_exit::kDone;
   }
   MoveProgram program(run, command);
